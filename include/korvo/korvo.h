@@ -1,0 +1,12 @@
+/* Korvo, the still-image codec library: every public header. */
+#pragma once
+
+#include <korvo/constants.h>
+#include <korvo/dec_handle.h>
+#include <korvo/dec_info.h>
+#include <korvo/exif.h>
+#include <korvo/os.h>
+#include <korvo/probe.h>
+#include <korvo/profiling.h>
+#include <korvo/source.h>
+#include <korvo/threadpool.h>

@@ -1,0 +1,24 @@
+// Stand-in for the platform log on systems other than Android.
+#pragma once
+
+enum { ANDROID_LOG_DEBUG = 3, ANDROID_LOG_INFO = 4, ANDROID_LOG_WARN = 5, ANDROID_LOG_ERROR = 6 };
+
+// Writes warnings and errors to standard error and drops the rest. Answers 1.
+extern "C" int __android_log_print(int priority, const char* tag, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+namespace korvo::host {
+
+// Receives every line, whatever its priority, in place of standard error. Calls never overlap.
+class LogSink {
+public:
+    virtual void write(int priority, const char* tag, const char* text) = 0;
+
+protected:
+    ~LogSink() = default;
+};
+
+// Null restores standard error.
+void setLogSink(LogSink* sink);
+
+}  // namespace korvo::host

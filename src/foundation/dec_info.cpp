@@ -1,0 +1,146 @@
+#include "foundation/dec_info.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "foundation/error.h"
+#include "foundation/input_source.h"
+#include "foundation/threads.h"
+
+namespace korvo {
+namespace {
+
+constexpr uint32_t kChecksPerReport = 3;
+
+std::atomic<uint32_t> checksSinceReport = 0;
+
+DecInfoPtr newDecInfo(InputPtr source, PixelFormat outputFormat, uint32_t options) {
+    if (!source) return nullptr;
+    DecInfoPtr info(allocateRecord<DecInfo>().release());
+    if (!info) return failWith(KORVO_ERROR_OUT_OF_MEMORY, nullptr);
+    info->source = source.release();
+    info->outputFormat = outputFormat;
+    info->options = options;
+    info->checkFn = ZIRUDEROR_CheckFn;
+    info->lastResult = -1;
+    pthread_mutex_init(&info->jobMutex, nullptr);
+    return info;
+}
+
+void unlinkFromParent(DecInfo& child) {
+    if (!child.parent) return;
+    const MutexLock lock(child.parent->jobMutex);
+    // A child that found no free slot must not clear another's.
+    std::replace(std::begin(child.parent->children), std::end(child.parent->children), &child,
+                 static_cast<DecInfo*>(nullptr));
+}
+
+void releaseSource(InputIO* source) {
+    if (source && source->type == KORVO_SOURCE_OWNED_MEMORY) std::free(source->source);
+    if (!ZIRUDEROR_Close_IO(source)) std::free(source);
+}
+
+}  // namespace
+
+void releaseDecInfo(DecInfo* info) {
+    unlinkFromParent(*info);
+    std::free(info->progress);
+    releaseSource(info->source);
+    std::free(info->regionMapCell);
+    for (int i = 0; i < std::min<int>(info->midpointCount, KORVO_MAX_MIDPOINTS); ++i)
+        std::free(info->midpoints[i]);
+    std::free(info->rdJobList);
+    std::free(info->agifBuffer2);
+    std::free(info->agifBuffer1);
+    pthread_mutex_destroy(&info->jobMutex);
+    std::free(info);
+}
+
+DecInfoPtr duplicateDecInfo(const DecInfo& info) {
+    return newDecInfo(reopenSource(*info.source), info.outputFormat, info.options);
+}
+
+void linkChild(DecInfo& parent, DecInfo& child) {
+    const MutexLock lock(parent.jobMutex);
+    child.parent = &parent;
+    if (isCancelled(parent)) storeStatus(child, KORVO_STATUS_CANCELLED);
+    DecInfo** slot = std::find(std::begin(parent.children), std::end(parent.children), nullptr);
+    if (slot == std::end(parent.children)) return;
+    *slot = &child;
+    child.childSlot = static_cast<uint32_t>(slot - parent.children);
+    ++parent.childCount;
+}
+
+// Locks are taken from parent to child only.
+void cancelDecInfo(DecInfo& info) {
+    const MutexLock lock(info.jobMutex);
+    storeStatus(info, KORVO_STATUS_CANCELLED);
+    for (DecInfo* child : info.children) {
+        if (child) cancelDecInfo(*child);
+    }
+}
+
+}  // namespace korvo
+
+using namespace korvo;
+
+DecInfo* ZIRUDEROR_CreateDecInfo(InputSourceType sourceType, const void* pathOrBuffer, int32_t size,
+                                 PixelFormat outputFormat, uint32_t options) {
+    setError(KORVO_ERROR_NONE);
+    InputPtr source(ZIRUDEROR_Open_IO(sourceType, pathOrBuffer, size));
+    return newDecInfo(std::move(source), outputFormat, options).release();
+}
+
+DecInfo* ZIRUDEROR_CreateDecInfoWithStream(void* context, int32_t size, KorvoStreamCallback read,
+                                           KorvoStreamCallback skip, KorvoStreamCallback rewind,
+                                           PixelFormat outputFormat, uint32_t options) {
+    setError(KORVO_ERROR_NONE);
+    InputPtr source(ZIRUDEROR_Open_Stream(context, read, skip, rewind, size));
+    return newDecInfo(std::move(source), outputFormat, options).release();
+}
+
+int ZIRUDEROR_DestroyDecInfo(DecInfo* info) {
+    if (!info) return failWith(KORVO_ERROR_NULL_ARGUMENT, 0);
+    setError(KORVO_ERROR_NONE);
+    releaseDecInfo(info);
+    return 1;
+}
+
+int ZIRUDEROR_DestroyInputBuffer(DecInfo* info) {
+    InputIO* io = info ? info->source : nullptr;
+    if (!io || io->type != KORVO_SOURCE_MEMORY || !io->source) return 0;
+    std::free(std::exchange(io->source, nullptr));
+    return 1;
+}
+
+int ZIRUDEROR_SetDecOption(DecInfo* info, uint32_t options) {
+    if (!info) return 0;
+    info->options = options;
+    return 1;
+}
+
+int ZIRUDEROR_SetDecMode(DecInfo* info, int32_t mode) {
+    if (!info) return 0;
+    info->decodeMode = std::clamp<int32_t>(mode, 0, KORVO_MAX_DECODE_MODE);
+    return 1;
+}
+
+int ZIRUDEROR_CheckFn(DecInfo* info, uint32_t rowsDone) {
+    uint32_t outsideStatus;
+    ZIRUDEROR_CheckExStatus(&outsideStatus);
+    if (outsideStatus != 0) return 0;
+    if (!info || !info->progress) return 1;
+
+    if (checksSinceReport >= kChecksPerReport) {
+        const KorvoProgress& progress = *info->progress;
+        if (progress.report && info->outputHeight != 0 &&
+            progress.report(progress.context, rowsDone * 100 / info->outputHeight) == 0) {
+            return 0;
+        }
+        checksSinceReport = 0;
+    }
+    ++checksSinceReport;
+    return 1;
+}
+
+int ZIRUDEROR_ZoomCheckFn() { return 1; }

@@ -1,0 +1,32 @@
+// Owning a DecInfo, and the links through which a cancellation reaches the handles that work for it.
+#pragma once
+
+#include <korvo/dec_info.h>
+
+#include "foundation/owning.h"
+
+namespace korvo {
+
+// ZIRUDEROR_DestroyDecInfo without the reset of gZIRUDEROR_Error, so that a failure's reason survives it.
+void releaseDecInfo(DecInfo* info);
+
+using DecInfoPtr = Owned<DecInfo, releaseDecInfo>;
+
+// A new, unlinked handle over reopenSource(*info.source), with the format and options of `info`.
+DecInfoPtr duplicateDecInfo(const DecInfo& info);
+
+// Registers `child` in the first free slot, from any thread; it unlinks itself when it is destroyed, which
+// must be before its parent is. The child of a cancelled parent starts cancelled.
+void linkChild(DecInfo& parent, DecInfo& child);
+
+// Cancels the handle and its children, from any thread.
+void cancelDecInfo(DecInfo& info);
+
+// The status is written by other threads, so it is touched through these alone.
+inline uint32_t loadStatus(const DecInfo& info) { return __atomic_load_n(&info.status, __ATOMIC_RELAXED); }
+inline void storeStatus(DecInfo& info, uint32_t status) {
+    __atomic_store_n(&info.status, status, __ATOMIC_RELAXED);
+}
+inline bool isCancelled(const DecInfo& info) { return loadStatus(info) == KORVO_STATUS_CANCELLED; }
+
+}  // namespace korvo

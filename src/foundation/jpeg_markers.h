@@ -1,0 +1,54 @@
+// JPEG's marker codes (T.81 table B.1), and the walk from one marker to the next.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "foundation/stream_cursor.h"
+
+namespace korvo {
+
+namespace marker {
+inline constexpr uint8_t kPrefix = 0xFF;
+inline constexpr uint8_t kSof0 = 0xC0;
+inline constexpr uint8_t kSof1 = 0xC1;
+inline constexpr uint8_t kSof2 = 0xC2;
+inline constexpr uint8_t kDht = 0xC4;
+inline constexpr uint8_t kRst0 = 0xD0;
+inline constexpr uint8_t kRst7 = 0xD7;
+inline constexpr uint8_t kSoi = 0xD8;
+inline constexpr uint8_t kEoi = 0xD9;
+inline constexpr uint8_t kSos = 0xDA;
+inline constexpr uint8_t kDqt = 0xDB;
+inline constexpr uint8_t kDnl = 0xDC;
+inline constexpr uint8_t kDri = 0xDD;
+inline constexpr uint8_t kApp0 = 0xE0;
+inline constexpr uint8_t kApp1 = 0xE1;
+inline constexpr uint8_t kApp14 = 0xEE;
+inline constexpr uint8_t kApp15 = 0xEF;
+inline constexpr uint8_t kCom = 0xFE;
+
+constexpr bool isRestart(uint32_t code) { return code >= kRst0 && code <= kRst7; }
+constexpr bool isApplication(uint32_t code) { return code >= kApp0 && code <= kApp15; }
+}  // namespace marker
+
+// Results of the JPEG parsers and of the decoder's own operations.
+using DecodeResult = uint32_t;
+inline constexpr DecodeResult kDecodeOk = 200;
+inline constexpr DecodeResult kDecodeFailed = 201;
+
+// Consumes everything up to and including the next marker's code, fill bytes too. A stuffed zero comes back
+// as code 0. Nothing when the source ends first.
+std::optional<uint8_t> nextMarker(Cursor cursor);
+
+// Consumes everything up to and including SOI.
+bool findStartOfImage(Cursor cursor);
+
+// Consumes a segment's length field and answers the length of its body; nothing when it is missing or
+// below 2.
+std::optional<uint32_t> readSegmentLength(Cursor cursor);
+
+// Consumes a segment's length field and its body.
+bool skipSegment(Cursor cursor);
+
+}  // namespace korvo

@@ -1,0 +1,111 @@
+#include <korvo/os.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "foundation/log.h"
+
+using namespace korvo;
+
+namespace {
+
+// Follows symbolic links: a link to a directory would open, and then measure as a huge file.
+bool isDirectory(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+void* ZIRUDEROR_OsMalloc(size_t size) { return std::malloc(size); }
+void* ZIRUDEROR_OsRealloc(void* block, size_t size) { return std::realloc(block, size); }
+void ZIRUDEROR_OsFree(void* block) { std::free(block); }
+
+void* ZIRUDEROR_OsMemset(void* destination, int value, size_t count) {
+    return std::memset(destination, value, count);
+}
+
+void* ZIRUDEROR_OsMemcpy(void* destination, const void* source, size_t count) {
+    return std::memcpy(destination, source, count);
+}
+
+FILE* ZIRUDEROR_OsFopen(const char* path, const char* mode) {
+    if (!path || !mode || (mode[0] == 'r' && isDirectory(path))) return nullptr;
+    return std::fopen(path, mode);
+}
+
+FILE* ZIRUDEROR_OpenFile(const char* path) {
+    FILE* file = ZIRUDEROR_OsFopen(path, "rb");
+    return file ? file : KORVO_INVALID_FILE;
+}
+
+int ZIRUDEROR_CloseFile(FILE* file) { return file && file != KORVO_INVALID_FILE ? std::fclose(file) : -1; }
+int ZIRUDEROR_OsFclose(FILE* file) { return ZIRUDEROR_CloseFile(file); }
+
+size_t ZIRUDEROR_ReadFile(FILE* file, void* buffer, size_t count) {
+    return std::fread(buffer, 1, count, file);
+}
+
+size_t ZIRUDEROR_OsFread(void* buffer, size_t size, size_t count, FILE* file) {
+    return std::fread(buffer, size, count, file);
+}
+
+size_t ZIRUDEROR_OsFwrite(const void* buffer, size_t size, size_t count, FILE* file) {
+    if (!buffer || !file || size == 0 || count == 0) return static_cast<size_t>(-1);
+    return std::fwrite(buffer, size, count, file);
+}
+
+long ZIRUDEROR_SeekFile(FILE* file, long offset, int whence) {
+    return std::fseek(file, offset, whence) == 0 ? std::ftell(file) : -1;
+}
+
+int ZIRUDEROR_OsFseek(FILE* file, long offset, int whence) { return std::fseek(file, offset, whence); }
+long ZIRUDEROR_OsFtell(FILE* file) { return std::ftell(file); }
+
+int ZIRUDEROR_OsThreadCreate(void* (*start)(void*), void* argument, pthread_t* thread) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setscope(&attributes, PTHREAD_SCOPE_SYSTEM);
+    pthread_t id;
+    const int error = pthread_create(&id, &attributes, start, argument);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        KORVO_LOG_INFO(kTagJpegStat, "pthread_create fail");
+        return 0;
+    }
+    *thread = id;
+    return 1;
+}
+
+int ZIRUDEROR_OsThreadWait(pthread_t thread, int) { return pthread_join(thread, nullptr); }
+
+int ZIRUDEROR_OsThreadMutex_Init(pthread_mutex_t* mutex, const pthread_mutexattr_t* attributes) {
+    return pthread_mutex_init(mutex, attributes);
+}
+
+int ZIRUDEROR_OsThreadMutex_Lock(pthread_mutex_t* mutex) { return pthread_mutex_lock(mutex); }
+int ZIRUDEROR_OsThreadMutex_Unlock(pthread_mutex_t* mutex) { return pthread_mutex_unlock(mutex); }
+void ZIRUDEROR_OsThreadMutex_Close(pthread_mutex_t*) {}
+
+int ZIRUDEROR_OsSleep(uint32_t microseconds) { return usleep(microseconds); }
+clock_t ZIRUDEROR_OsClock() { return clock(); }
+void ZIRUDEROR_CheckExStatus(uint32_t* status) { *status = 0; }
+
+// Both divide in 64 bits, where INT32_MIN over -1 is defined.
+int32_t GCD(int32_t a, int32_t b) {
+    while (b != 0) a = std::exchange(b, static_cast<int32_t>(int64_t{a} % b));
+    return a;
+}
+
+int32_t LCM(int32_t a, int32_t b) {
+    const int64_t divisor = GCD(a, b);
+    const auto product = static_cast<int32_t>(int64_t{a} * b);
+    return divisor == 0 ? 0 : static_cast<int32_t>(product / divisor);
+}
+
+uint32_t round_up_pow2(uint32_t value, uint32_t alignment) { return (value + alignment - 1) & -alignment; }

@@ -1,0 +1,9 @@
+// The vector layer: 128-bit vectors whose operations give the same bits with NEON and with SSE4.1.
+// Kernels include this header, and no intrinsics appear outside its folder.
+#pragma once
+
+#include "simd/arithmetic.h"
+#include "simd/interleave.h"
+#include "simd/shuffle.h"
+#include "simd/vector.h"
+#include "simd/width.h"

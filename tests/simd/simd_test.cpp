@@ -1,0 +1,147 @@
+// Each operation against its scalar meaning. Passing on both targets is what makes them agree.
+#include "simd/simd.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "support/guarded_buffer.h"
+#include "support/picture.h"
+
+namespace korvo::test {
+namespace {
+
+using namespace simd;
+
+constexpr int kTrials = 200;
+
+// Random lanes, among them zeros and both extremes.
+template <class T>
+Vec<T> someVector(uint32_t seed) {
+    const Bytes bytes = randomBytes(2 * kVectorBytes, seed);
+    const T special[] = {0, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+    T lanes[Vec<T>::kLanes];
+    std::memcpy(lanes, bytes.data(), sizeof lanes);
+    for (int i = 0; i < Vec<T>::kLanes; ++i) {
+        if (const int choice = bytes[kVectorBytes + i] % 12; choice < 3) lanes[i] = special[choice];
+    }
+    return load(lanes);
+}
+
+// `scalar` gives lane i of `vector`'s result from the two operands.
+template <class T>
+void check(const char* name, auto vector, auto scalar) {
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const Vec<T> a = someVector<T>(2 * trial), b = someVector<T>(2 * trial + 1);
+        const auto result = vector(a, b);
+        for (int i = 0; i < result.kLanes; ++i) {
+            ASSERT_EQ(result[i], static_cast<decltype(result[i])>(scalar(a, b, i))) << name << ", lane " << i;
+        }
+    }
+}
+
+#define CHECK_LANES(T, vector, scalar)                                   \
+    check<T>(                                                            \
+        #vector, [](auto a, [[maybe_unused]] auto b) { return vector; }, \
+        [](auto a, [[maybe_unused]] auto b, int i) { return scalar; })
+
+template <class T>
+T saturate(int64_t value) {
+    return static_cast<T>(
+        std::clamp<int64_t>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
+
+// Lane i of a followed by b.
+template <class T>
+T joined(Vec<T> a, Vec<T> b, int i) {
+    return i < a.kLanes ? a[i] : b[i - a.kLanes];
+}
+
+TEST(Simd, Arithmetic) {
+    CHECK_LANES(int32_t, a * b + a, int64_t{a[i]} * b[i] + a[i]);
+    CHECK_LANES(int16_t, (a >> 3) - (b << 5), (a[i] >> 3) - b[i] * 32);
+    CHECK_LANES(uint16_t, select(greater(a, b), a >> 1, b), a[i] > b[i] ? a[i] >> 1 : b[i]);
+    CHECK_LANES(int16_t, clamp(a, -9, 300), std::clamp<int>(a[i], -9, 300));
+    CHECK_LANES(int16_t, addSaturate(a, b), saturate<int16_t>(a[i] + b[i]));
+    CHECK_LANES(uint8_t, subtractSaturate(a, b), saturate<uint8_t>(a[i] - b[i]));
+    CHECK_LANES(uint8_t, averageRound(a, b), (a[i] + b[i] + 1) >> 1);
+    CHECK_LANES(int16_t, abs(a), std::abs(a[i]));
+    CHECK_LANES(uint16_t, multiplyHigh(a, b), uint32_t{a[i]} * b[i] >> 16);
+    CHECK_LANES(int16_t, multiplyQ15(a, b | splat<int16_t>(1)), (a[i] * (b[i] | 1) + 0x4000) >> 15);
+    CHECK_LANES(int32_t, truncate(toFloat(a) * splat<float>(0.3f)), static_cast<float>(a[i]) * 0.3f);
+}
+
+TEST(Simd, WideningAndNarrowing) {
+    CHECK_LANES(uint8_t, widen(a).low + widen(b).high, a[i] + b[i + 8]);
+    CHECK_LANES(uint16_t, widen(a).low + widen(b).high, a[i] + b[i + 4]);
+    CHECK_LANES(int16_t, widen(a).low + widen(b).high, a[i] + b[i + 4]);
+    CHECK_LANES(uint8_t, addPairs(a), a[2 * i] + a[2 * i + 1]);
+    CHECK_LANES(int16_t, descale<13>(weightedSum(a, 9000, b, -20000)),
+                saturate<int16_t>((a[i] * 9000 - b[i] * 20000 + 4096) >> 13));
+    CHECK_LANES(int16_t, narrowToU8(a >> 6, b), saturate<uint8_t>(joined(a >> 6, b, i)));
+    CHECK_LANES(int32_t, narrowToU16(a >> 14, b), saturate<uint16_t>(joined(a >> 14, b, i)));
+}
+
+template <class T>
+void checkShuffles() {
+    CHECK_LANES(T, zipLow(a, b), (i % 2 ? b : a)[i / 2]);
+    CHECK_LANES(T, zipHigh(a, b), (i % 2 ? b : a)[(a.kLanes + i) / 2]);
+    CHECK_LANES(T, evenLanes(a, b), joined(a, b, 2 * i));
+    CHECK_LANES(T, oddLanes(a, b), joined(a, b, 2 * i + 1));
+    CHECK_LANES(T, lowHalves(a, b), i < a.kLanes / 2 ? a[i] : b[i - a.kLanes / 2]);
+    CHECK_LANES(T, highHalves(a, b), i < a.kLanes / 2 ? a[i + a.kLanes / 2] : b[i]);
+    CHECK_LANES(T, reverse(a), a[a.kLanes - 1 - i]);
+
+    constexpr int kSize = Vec<T>::kLanes;
+    Vec<T> rows[kSize];
+    for (int y = 0; y < kSize; ++y) rows[y] = someVector<T>(y);
+    transpose(rows);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) ASSERT_EQ(rows[x][y], someVector<T>(y)[x]);
+    }
+}
+
+TEST(Simd, Shuffles) {
+    checkShuffles<uint8_t>();
+    checkShuffles<int16_t>();
+    checkShuffles<uint32_t>();
+    CHECK_LANES(uint8_t, lookUpBytes(a, min(b & splat<uint8_t>(0x8F), splat<uint8_t>(kZeroByte))),
+                b[i] & kZeroByte ? 0 : a[b[i] & 15]);
+}
+
+TEST(Simd, Masks) {
+    CHECK_LANES(uint8_t, splat<uint32_t>(nonZeroLanes(a)) & make<uint32_t>(1, 1 << 7, 1 << 8, 1 << 15),
+                (a[i / 2 * 8 + i % 2 * 7] != 0) << (i / 2 * 8 + i % 2 * 7));
+    EXPECT_TRUE(allZero(splat<int16_t>(0)));
+    EXPECT_FALSE(allZero(make<uint32_t>(0, 0, 0, 1u << 31)));
+}
+
+template <size_t Count>
+void checkInterleaving(Channels<Count> (*loadPixels)(const uint8_t*)) {
+    const GuardedBuffer pixels(randomBytes(16 * Count));
+    const Channels<Count> channels = loadPixels(pixels.data());
+    for (size_t i = 0; i < pixels.size(); ++i) ASSERT_EQ(channels[i % Count][i / Count], pixels[i]);
+
+    const GuardedBuffer stored(pixels.size());
+    std::apply([&](auto... channel) { storeInterleaved(stored.data(), channel...); }, channels);
+    EXPECT_TRUE(sameBytes(stored, pixels));
+}
+
+TEST(Simd, InterleavedPixels) {
+    checkInterleaving<2>([](const uint8_t* pixels) { return loadInterleaved2(pixels); });
+    checkInterleaving<3>([](const uint8_t* pixels) { return loadInterleaved3(pixels); });
+    checkInterleaving<4>([](const uint8_t* pixels) { return loadInterleaved4(pixels); });
+}
+
+TEST(Simd, HalfVectorsTouchEightBytes) {
+    const GuardedBuffer source(randomBytes(8)), low(8), high(8);
+    const U8x16 v = loadLow(source.data());
+    storeLow(low.data(), v);
+    storeHigh(high.data(), v);
+    EXPECT_TRUE(sameBytes(low, source));
+    EXPECT_TRUE(sameBytes(high, Bytes(8, 0)));
+}
+
+}  // namespace
+}  // namespace korvo::test

@@ -1,0 +1,93 @@
+#include "support/files.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+namespace korvo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kCommandNotFound = 127;
+constexpr size_t kFuzzRequestRoom = 32;
+
+struct Outcome {
+    int exitCode;
+    Bytes output;
+    std::string errors;
+};
+
+Outcome execute(const std::string& command, ByteSpan input) {
+    const TempFile in(input), out, errors;
+    const std::string line = "(" + command + ") <" + in.path() + " >" + out.path() + " 2>" + errors.path();
+    const int status = std::system(line.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read(), toText(errors.read())};
+}
+
+}  // namespace
+
+Bytes readFile(const std::string& path) {
+    Bytes bytes(fs::file_size(path));
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), std::ssize(bytes))) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return bytes;
+}
+
+void writeFile(const std::string& path, ByteSpan bytes) {
+    std::ofstream file(path, std::ios::binary);
+    if (!file.write(reinterpret_cast<const char*>(bytes.data()), std::ssize(bytes)).flush()) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+TempFile::TempFile(ByteSpan content, const std::string& suffix)
+    : path_(fs::temp_directory_path() / ("korvo-XXXXXX" + suffix)) {
+    const int descriptor = mkstemps(path_.data(), static_cast<int>(suffix.size()));
+    if (descriptor < 0) throw std::runtime_error("cannot create " + path_);
+    close(descriptor);
+    if (!content.empty()) writeFile(path_, content);
+}
+
+TempFile::~TempFile() { unlink(path_.c_str()); }
+
+Bytes run(const std::string& command, ByteSpan input) {
+    Outcome outcome = execute(command, input);
+    if (outcome.exitCode != 0) throw std::runtime_error("`" + command + "` failed: " + outcome.errors);
+    return std::move(outcome.output);
+}
+
+std::optional<Bytes> tryRun(const std::string& command, ByteSpan input) {
+    Outcome outcome = execute(command, input);
+    if (outcome.exitCode == kCommandNotFound) throw std::runtime_error(outcome.errors);
+    if (outcome.exitCode != 0) return {};
+    return std::move(outcome.output);
+}
+
+std::vector<std::string> corpusFiles(const std::string& subfolder) {
+    std::vector<std::string> paths;
+    const char* corpus = std::getenv("KORVO_CORPUS");
+    if (!corpus) return paths;
+    for (const auto& entry : fs::directory_iterator(fs::path(corpus) / subfolder))
+        paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+void saveFuzzSeed(const std::string& target, ByteSpan file) {
+    const fs::path folder = fs::path(KORVO_SEED_DIR) / target;
+    fs::create_directories(folder);
+    Bytes seed(file.size() + kFuzzRequestRoom);
+    std::copy(file.begin(), file.end(), seed.begin());
+    writeFile(folder / std::to_string(crc32_z(0, seed.data(), seed.size())), seed);
+}
+
+}  // namespace korvo::test

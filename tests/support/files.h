@@ -1,0 +1,48 @@
+// Files, and the outside tools that make fixtures and judge results. Failures throw, which fails the test.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "foundation/byte_reader.h"
+
+namespace korvo::test {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const std::string& path);
+void writeFile(const std::string& path, ByteSpan bytes);
+
+inline Bytes toBytes(std::string_view text) { return {text.begin(), text.end()}; }
+inline std::string toText(ByteSpan bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A file that is removed with this object.
+class TempFile {
+public:
+    explicit TempFile(ByteSpan content = {}, const std::string& suffix = "");
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    ~TempFile();
+
+    const std::string& path() const { return path_; }
+    Bytes read() const { return readFile(path_); }
+
+private:
+    std::string path_;
+};
+
+// The output of a shell command that is given `input`: `run("cjpeg -progressive", toPnm(picture))`.
+Bytes run(const std::string& command, ByteSpan input = {});
+
+// The same for a tool that may refuse its input: nothing when it does. A missing tool still throws.
+std::optional<Bytes> tryRun(const std::string& command, ByteSpan input = {});
+
+// The files in a subfolder of $KORVO_CORPUS, sorted; none when the variable is not set.
+std::vector<std::string> corpusFiles(const std::string& subfolder);
+
+// Offers a fixture to fuzz/<target>_fuzzer.cpp as a seed, with room for the request after it.
+void saveFuzzSeed(const std::string& target, ByteSpan file);
+
+}  // namespace korvo::test
