@@ -5,6 +5,7 @@
 #include <korvo/dec_handle.h>
 #include <korvo/dec_info.h>
 #include <korvo/exif.h>
+#include <korvo/imaging.h>
 #include <korvo/os.h>
 #include <korvo/probe.h>
 #include <korvo/profiling.h>
