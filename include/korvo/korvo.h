@@ -4,8 +4,13 @@
 #include <korvo/constants.h>
 #include <korvo/dec_handle.h>
 #include <korvo/dec_info.h>
+#include <korvo/dng.h>
+#include <korvo/dng_metadata.h>
 #include <korvo/exif.h>
 #include <korvo/imaging.h>
+== == == =
+#include <korvo/kv_param.h>
+             >>>>>>> Stashed changes
 #include <korvo/os.h>
 #include <korvo/probe.h>
 #include <korvo/profiling.h>
