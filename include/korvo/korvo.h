@@ -8,9 +8,7 @@
 #include <korvo/dng_metadata.h>
 #include <korvo/exif.h>
 #include <korvo/imaging.h>
-== == == =
 #include <korvo/kv_param.h>
-             >>>>>>> Stashed changes
 #include <korvo/os.h>
 #include <korvo/probe.h>
 #include <korvo/profiling.h>
