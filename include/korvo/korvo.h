@@ -8,6 +8,7 @@
 #include <korvo/dng_metadata.h>
 #include <korvo/exif.h>
 #include <korvo/imaging.h>
+#include <korvo/jpeg_decode.h>
 #include <korvo/kv_param.h>
 #include <korvo/os.h>
 #include <korvo/probe.h>

@@ -1,0 +1,116 @@
+/* JPEG decoding: whole, scaled, by region, by strip and on several threads.
+ *
+ * Every call works on a DecInfo, whose outputFormat and options say what to produce. Sequential and
+ * progressive Huffman-coded images of 8-bit gray, YCbCr, RGB, CMYK or YCCK samples are read. They are written
+ * as RGB565, ARGB8888, RGBA8888, BGRA8888 or any of the YUV formats, and gray images also as GRAY8; only the
+ * RGB formats are rotated. Output rows are packed. A call that fails may have written some of them.
+ *
+ * Data that ends within the last 15 rows is tolerated: the rest of the picture comes out flat. */
+#pragma once
+
+#include <korvo/dec_info.h>
+
+/* Whole images */
+
+/* Decodes onto a canvas of width x height pixels, sized, placed and rotated as the options say; margins that
+ * the picture does not cover are left unwritten. With regionFlag set in the handle, `output` holds only
+ * regionWidth x regionHeight pixels and receives that rectangle of the picture. Answers 1 or 0. */
+KORVO_API int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height);
+
+/* The same bytes, from several threads where that pays: for large sequential images in a file or in memory,
+ * unrotated, at full size or an exact power-of-two reduction. The threads have ended when it returns.
+ * sampleSize is the reduction that the caller had in mind; the requested size decides. */
+KORVO_API int ZIRUDEROR_PDecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height,
+                                    int32_t sampleSize);
+/* Two of its strategies, for a probed handle: a thread for each quarter of an image with restart markers, and
+ * the top 60 % on the calling thread with the rest on another. */
+KORVO_API int ZIRUDEROR_PDecodeJPEG_RST(DecInfo* info, void* output, int32_t width, int32_t height,
+                                        int32_t sampleSize);
+KORVO_API int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t width, int32_t height,
+                                           int32_t sampleSize);
+
+/* Decoding in two phases, for a caller that allocates in between. The first reads the header and stores the
+ * image size, and that size divided by sampleSize and rounded as the output size, in the handle: 1 or 0. The
+ * second, given the same sampleSize, decodes: 1 (also when the data fails after half the rows), 0, or
+ * KORVO_STATUS_CANCELLED. Without the second phase, call ZIRUDEROR_DestroyJpegInfo. Only here does decodeMode
+ * count: for images of at least 1024 x 1024, higher modes trade quality for speed. */
+KORVO_API int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize);
+KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize);
+
+/* Regions. A rectangle is given in pixels of the image reduced by sampleSize, a power of two; width and
+ * height are those of the whole reduced image. `output` holds regionWidth x regionHeight pixels, of which
+ * those that lie outside the image are left unwritten. All of these answer 1 or 0. */
+
+/* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
+ * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. */
+KORVO_API int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info);
+
+/* Several threads may decode regions of one indexed handle at once if its source is a path or memory. A stdio
+ * source is refused. */
+KORVO_API int ZIRUDEROR_DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x,
+                                     int32_t y, int32_t regionWidth, int32_t regionHeight,
+                                     int32_t sampleSize);
+/* The same as two halves on two threads, and as strips that two threads take in turn. */
+KORVO_API int ZIRUDEROR_PDecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x,
+                                      int32_t y, int32_t regionWidth, int32_t regionHeight,
+                                      int32_t sampleSize);
+KORVO_API int ZIRUDEROR_P2DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x,
+                                       int32_t y, int32_t regionWidth, int32_t regionHeight,
+                                       int32_t sampleSize);
+
+/* A handle for one region, or null. It shares the index of `info` until one of the two calls below has
+ * decoded it. Destroy it with ZIRUDEROR_DestroyDecInfo alone, before `info`. */
+KORVO_API DecInfo* ZIRUDEROR_CreateRegionDecoderInstance(DecInfo* info, int32_t x, int32_t y,
+                                                         int32_t regionWidth, int32_t regionHeight,
+                                                         int32_t sampleSize);
+KORVO_API int ZIRUDEROR_DecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height);
+KORVO_API int ZIRUDEROR_PDecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height,
+                                          int32_t x, int32_t y, int32_t regionWidth, int32_t regionHeight,
+                                          int32_t sampleSize);
+
+/* Strips. Prepare, decode while the answer is KORVO_STRIP_MORE, then abort to release what is left. */
+
+enum {
+    KORVO_STRIP_FAILED = 0,
+    KORVO_STRIP_FINISHED = 1,
+    KORVO_STRIP_NOTHING = 3, /* there was nothing to abort */
+    KORVO_STRIP_MORE = 4,
+    KORVO_STRIP_CANCELLED = KORVO_STATUS_CANCELLED
+};
+
+enum {
+    KORVO_STRIP_FLAG_STRIP_BUFFER = 0x1, /* `output` holds one strip, not the whole picture */
+    KORVO_STRIP_FLAG_BUILD_INDEX = 0x2   /* leave a region index in the handle */
+};
+
+/* The state from which a strip decode can start part-way down a sequential image. With midpointCount set, a
+ * whole decode saves that many in the handle. The bytes mean the same on every machine, and may be stored. */
+enum { KORVO_MIDPOINT_SIZE = 68 };
+struct MidPoint {
+    uint8_t bytes[KORVO_MIDPOINT_SIZE];
+};
+
+/* Sets a strip decode up for an output of width x height. For a progressive image it answers KORVO_STRIP_MORE
+ * whenever enough scans are known for a preview; call it again to go on. */
+KORVO_API int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height);
+/* The first step of that, which honours KORVO_OPTION_STRIP_THUMBNAIL: 1 or 0. */
+KORVO_API int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height);
+
+/* Decodes the next `rows` rows, an even number. */
+KORVO_API int ZIRUDEROR_DecodeJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height,
+                                       uint32_t flags, uint32_t rows);
+/* Decodes the next strip of stripHeight rows between margins that hold the neighbouring rows: one above and
+ * below, or two of luma and one of chroma in the 4:2:0 formats. Needs KORVO_STRIP_FLAG_STRIP_BUFFER. */
+KORVO_API int ZIRUDEROR_DecodeJPEGIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t height,
+                                           uint32_t flags, uint32_t stripHeight);
+/* The same from the top for index 1, and from midpoints[index - 2] for a higher index. */
+KORVO_API int ZIRUDEROR_DecodeJPEGMidpIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t height,
+                                               uint32_t flags, uint32_t index, uint32_t stripHeight);
+
+/* The first image row of midpoints[index - 1] divided by `divisor`; 0 when there is no such midpoint. */
+KORVO_API int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint32_t index);
+/* The rows decoded so far. */
+KORVO_API uint32_t ZIRUDEROR_GetCurOutputRow(DecInfo* info);
+/* Releases the strip decoders and any index: KORVO_STRIP_FINISHED when that index was complete, else
+ * KORVO_STRIP_MORE or KORVO_STRIP_NOTHING. */
+KORVO_API int ZIRUDEROR_AbortJPEGIter(DecInfo* info);

@@ -1,0 +1,69 @@
+// The limits, result codes and function slots that all stages of the JPEG decoder share.
+#pragma once
+
+#include <korvo/dec_info.h>
+
+namespace korvo {
+
+inline constexpr int kBlockSide = 8;
+inline constexpr int kBlockCoefs = kBlockSide * kBlockSide;
+inline constexpr int kMaxComponents = 4;
+inline constexpr int kMaxBlocksInMcu = 10;
+inline constexpr int kMaxTables = 4;  // of each kind: quantisation, DC and AC
+inline constexpr int kMaxScans = 30;  // later scans of a progressive image are ignored
+
+enum DecodeResult : int { kDecodeOk = 200, kDecodeFailed = 201 };
+
+enum RowResult : int {
+    kRowPending = 0,  // the call ended inside an iMCU row
+    kRowDone = 100,
+    kLastRowDone = 101,  // nothing more to produce
+    kRowDamaged = 102,   // the entropy data failed too far from the bottom to be tolerated
+    kRowFailed = 201,
+};
+
+// A scale index k stands for 1 / 2^k of each side.
+enum ScaleIndex : int {
+    kFullScale,
+    kHalfScale,
+    kQuarterScale,
+    kEighthScale,
+    kSixteenthScale,
+    kSmallestScale = 6
+};
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+
+    constexpr int right() const { return x + width; }
+    constexpr int bottom() const { return y + height; }
+    constexpr bool empty() const { return width <= 0 || height <= 0; }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+// A quantised DCT coefficient. A block is 64 of them in natural (row-major) order.
+using Coef = int16_t;
+
+using SampleRows = uint8_t* const*;       // the rows of one component
+using ComponentRows = const SampleRows*;  // the same for each component, by frame index
+
+// Handles the MCU at the decoder's published position: 1, or 0 when the data has failed.
+using McuDecodeFunc = int (*)(DecoderInfo* decoder, Coef* const* blocks);
+// Dequantises and transforms one block into rows[0...][column...]. `limit` points at the range-limit entry of
+// 0.
+using IdctFunc = void (*)(const uint8_t* limit, const void* multipliers, const Coef* block, SampleRows rows,
+                          uint32_t column);
+using DctMethodFunc = IdctFunc (*)(DecoderInfo* decoder, int index);
+
+using iMcuDecodeFunc = RowResult (*)(DecoderInfo* decoder, ComponentRows rows);
+using PartialiMcuDecodeFunc = RowResult (*)(DecoderInfo* decoder, ComponentRows rows, McuDecodeFunc decodeMcu,
+                                            DctMethodFunc chooseIdct);
+
+using ConvertFunc = int (*)(DecoderInfo* decoder, SampleRows rowPosition, int32_t rowCount);
+using WriteOutput1to1Func = int (*)(DecoderInfo* decoder, const uint8_t* yRow, const uint8_t* nextYRow,
+                                    const uint8_t* cbRow, const uint8_t* crRow, int32_t width);
+
+}  // namespace korvo
