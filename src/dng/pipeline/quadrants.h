@@ -1,0 +1,18 @@
+// How the pipeline uses threads: four of them, one for each quadrant of the image being written.
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include "dng/base/geometry.h"
+
+namespace korvo::dng {
+
+// Top left, top right, bottom left, bottom right of an image at the origin. Some are empty if a side is 1.
+std::array<KorvoDngRect, 4> quadrantsOf(const KorvoDngRect& bounds);
+
+// Calls `task` once for each quadrant, all at the same time, and waits for them. If any throws, the error of
+// the first such quadrant is rethrown here. A quadrant whose thread cannot start runs on the caller's.
+void runQuadrants(const KorvoDngRect& bounds, const std::function<void(const KorvoDngRect&)>& task);
+
+}  // namespace korvo::dng
