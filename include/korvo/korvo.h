@@ -9,6 +9,8 @@
 #include <korvo/exif.h>
 #include <korvo/imaging.h>
 #include <korvo/jpeg_decode.h>
+#include <korvo/jpeg_encode.h>
+#include <korvo/jpeg_encode_advanced.h>
 #include <korvo/kv_param.h>
 #include <korvo/os.h>
 #include <korvo/probe.h>

@@ -62,6 +62,15 @@ KORVO_INLINE I16x8 abs(I16x8 v) {
 #endif
 }
 
+// v where `sign` is positive, -v where it is negative, and 0 where it is 0.
+KORVO_INLINE I16x8 multiplyBySign(I16x8 v, I16x8 sign) {
+#if KORVO_NEON
+    return v * clamp(sign, -1, 1);
+#else
+    return {_mm_sign_epi16(v.native, sign.native)};
+#endif
+}
+
 // (a * b) >> 16.
 KORVO_INLINE U16x8 multiplyHigh(U16x8 a, U16x8 b) {
 #if KORVO_NEON
