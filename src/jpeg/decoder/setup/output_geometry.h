@@ -1,0 +1,48 @@
+// Choosing the size of the picture, and the scale at which the transforms run.
+#pragma once
+
+#include "jpeg/decoder/decoder_info.h"
+
+namespace korvo {
+
+// Values of decodeMode. From kModeFaster on they decode smaller than is asked for, and enlarge.
+enum DecodeMode : int {
+    kModeExact = 0,
+    kModeFaster = 2,
+    kModeFastest = 3,
+    kModeEighth = 4,
+    kModeThumbnail = 6,  // set by the strip decoder alone
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+
+    constexpr bool operator==(const Size&) const = default;
+};
+
+struct SizeRequest {
+    Size canvas;           // as the caller sees it, after rotation; both sides positive
+    uint32_t options = 0;  // rotation and sizing
+    int decodeMode = kModeExact;
+    bool sampled = false;      // a sample size was given, so a small image is enlarged to the canvas
+    Size thumbnailLimit;       // kModeThumbnail enlarges no further than this
+    bool regionClone = false;  // truncates where others round up, and never goes below 1/8
+    bool entropyOnly = false;  // nothing will be transformed
+};
+
+// Reads only the frame facts, the first scan's component count and the pixel format of `frame`.
+OutputGeometry planOutput(const DecoderState& frame, const SizeRequest& request);
+
+// value / divisor to the nearest integer, halves going up.
+constexpr int divideToNearest(int64_t value, int64_t divisor) {
+    return static_cast<int>((2 * value + divisor) / (2 * divisor));
+}
+
+constexpr bool isQuarterTurn(uint32_t rotation) { return (rotation & KORVO_OPTION_ROTATE_90) != 0; }
+
+constexpr Size turned(Size size, uint32_t rotation) {
+    return isQuarterTurn(rotation) ? Size{size.height, size.width} : size;
+}
+
+}  // namespace korvo

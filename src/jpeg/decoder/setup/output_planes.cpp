@@ -1,0 +1,137 @@
+#include "jpeg/decoder/setup/output_planes.h"
+
+#include "foundation/pixel_format.h"
+
+namespace korvo {
+namespace {
+
+constexpr int kYuyvPairBytes = 4;
+constexpr int kYuyvCbByte = 1;
+constexpr int kYuyvCrByte = 3;
+
+Rect placedPicture(const DecoderInfo& decoder) { return {0, 0, decoder.placedWidth, decoder.placedHeight}; }
+
+// Nothing when the handle asks for the whole picture.
+std::optional<Rect> regionOf(const DecInfo& handle, const DecoderInfo& decoder) {
+    if (!handle.regionFlag) return {};
+    const Rect region{static_cast<int>(handle.regionX), static_cast<int>(handle.regionY),
+                      static_cast<int>(handle.regionWidth), static_cast<int>(handle.regionHeight)};
+    // Building an index leaves the full-size image as the handle's region, whatever size is asked for later.
+    const bool leftByIndex =
+        handle.regionMapCell && !handle.parent && region == Rect{0, 0, decoder.imageWidth, decoder.imageHeight};
+    return leftByIndex ? std::nullopt : std::optional(region);
+}
+
+// The region that the caller's buffer holds; nothing when it holds the canvas.
+std::optional<Rect> bufferedRegion(const DecoderInfo& decoder) {
+    const DecInfo& owner = *decoder.owner;
+    if (!owner.splitPart) return regionOf(owner, decoder);
+    return owner.parent && !owner.parent->splitPart ? regionOf(*owner.parent, decoder) : std::nullopt;
+}
+
+// The region may lie anywhere, so its far edges need 64 bits.
+Rect clip(const Rect& region, const Rect& bounds) {
+    const int left = std::max(region.x, bounds.x);
+    const int top = std::max(region.y, bounds.y);
+    const int64_t right = std::min<int64_t>(int64_t{region.x} + region.width, bounds.right());
+    const int64_t bottom = std::min<int64_t>(int64_t{region.y} + region.height, bounds.bottom());
+    if (right <= left || bottom <= top) return {};
+    return {left, top, static_cast<int>(right - left), static_cast<int>(bottom - top)};
+}
+
+// The start and length of the source pixels behind `length` placed pixels from `start` on.
+std::pair<int, int> sourceSpan(int start, int length, int placed, int source) {
+    const auto first = static_cast<int>(int64_t{start} * source / placed);
+    const auto end = static_cast<int>(ceilDiv<int64_t>(int64_t{start + length} * source, placed));
+    return {first, end - first};
+}
+
+Rect sourceOf(const DecoderInfo& decoder, const Rect& window) {
+    if (window.empty()) return {};
+    const auto [x, width] = sourceSpan(window.x, window.width, decoder.placedWidth, decoder.sourceWidth);
+    const auto [y, height] = sourceSpan(window.y, window.height, decoder.placedHeight, decoder.sourceHeight);
+    // The resamplers' rounding can reach one pixel further.
+    const int margin = decoder.oneToOne ? 0 : 1;
+    return clip({decoder.cropX + x - margin, decoder.cropY + y - margin, width + 2 * margin, height + 2 * margin},
+                {decoder.cropX, decoder.cropY, decoder.sourceWidth, decoder.sourceHeight});
+}
+
+struct Point {
+    int x, y;
+};
+
+// Where a pixel of a picture of that size comes to lie when the picture is rotated.
+Point rotate(Point point, Size size, uint32_t rotation) {
+    switch (rotation) {
+        case KORVO_OPTION_ROTATE_90: return {size.height - 1 - point.y, point.x};
+        case KORVO_OPTION_ROTATE_180: return {size.width - 1 - point.x, size.height - 1 - point.y};
+        case KORVO_OPTION_ROTATE_270: return {point.y, size.width - 1 - point.x};
+        default: return point;
+    }
+}
+
+void rotateSteps(OutputCursors& cursors, uint32_t rotation) {
+    for (uint32_t done = 0; done != rotation; done += KORVO_OPTION_ROTATE_90) {
+        cursors.rowStep = -std::exchange(cursors.pixelStep, cursors.rowStep);
+    }
+}
+
+// The top-left corner of the rotated picture on the canvas.
+Point cornerOnCanvas(const DecoderInfo& decoder) {
+    if ((decoder.owner->options & KORVO_OPTION_SIZING_MASK) == KORVO_OPTION_FIT_TOP_LEFT) return {0, 0};
+    const Size picture = turned({decoder.placedWidth, decoder.placedHeight}, decoder.rotation);
+    return {(decoder.requestedWidth - picture.width) / 2, (decoder.requestedHeight - picture.height) / 2};
+}
+
+}  // namespace
+
+void chooseWindow(DecoderInfo& decoder) {
+    const Rect picture = placedPicture(decoder);
+    decoder.window = clip(regionOf(*decoder.owner, decoder).value_or(picture), picture);
+    decoder.sourceWindow = sourceOf(decoder, decoder.window);
+    decoder.firstIMcuRow = decoder.sourceWindow.y / scaledRowsPerFetch(decoder) * iMcuRowsPerFetch(decoder);
+}
+
+bool aimAtBuffer(DecoderInfo& decoder, uint8_t* buffer) {
+    if (decoder.window.empty()) return true;
+    const std::optional<Rect> region = bufferedRegion(decoder);
+    const Rect held = region.value_or(placedPicture(decoder));
+    const Size heldSize{held.width, held.height};
+    const Size bufferSize =
+        region ? turned(heldSize, decoder.rotation) : Size{decoder.requestedWidth, decoder.requestedHeight};
+    if (!pictureSize(decoder.pixelFormat, bufferSize.width, bufferSize.height)) return false;
+
+    const Point corner = region ? Point{0, 0} : cornerOnCanvas(decoder);
+    const Point first = rotate({decoder.window.x - held.x, decoder.window.y - held.y}, heldSize, decoder.rotation);
+    OutputCursors& cursors = decoder;
+    cursors = cursorsAt(decoder.pixelFormat, buffer, bufferSize, corner.x + first.x, corner.y + first.y);
+    rotateSteps(cursors, decoder.rotation);
+    return true;
+}
+
+OutputCursors cursorsAt(PixelFormat format, uint8_t* buffer, Size size, int x, int y) {
+    const auto at = [buffer](ptrdiff_t offset) { return buffer ? buffer + offset : nullptr; };
+    const ptrdiff_t width = size.width;
+    const std::optional<Subsampling> chroma = chromaSubsampling(format);
+    if (!chroma) {
+        const ptrdiff_t bytes = bytesPerPixel(format);
+        return {.outPlane0 = at((y * width + x) * bytes), .pixelStep = bytes, .rowStep = width * bytes};
+    }
+
+    const ptrdiff_t chromaWidth = ceilDiv(width, chroma->horizontal);
+    if (format == KORVO_PIXEL_YUYV) {
+        const ptrdiff_t pair = (y * chromaWidth + ceilDiv(x, 2)) * kYuyvPairBytes;
+        const ptrdiff_t row = chromaWidth * kYuyvPairBytes;
+        return {at(pair), at(pair + kYuyvCrByte), at(pair + kYuyvCbByte), kYuyvPairBytes / 2, row, row};
+    }
+
+    const bool interleaved = format == KORVO_PIXEL_NV21 || format == KORVO_PIXEL_NV12;
+    const int sampleBytes = interleaved ? 2 : 1;
+    const ptrdiff_t sample = y / chroma->vertical * chromaWidth + x / chroma->horizontal;
+    const ptrdiff_t firstChroma = width * size.height + sample * sampleBytes;
+    const ptrdiff_t toSecondChroma = interleaved ? 1 : chromaWidth * ceilDiv(size.height, chroma->vertical);
+    return {at(y * width + x), at(firstChroma + toSecondChroma), at(firstChroma), 1, width,
+            chromaWidth * sampleBytes};
+}
+
+}  // namespace korvo
