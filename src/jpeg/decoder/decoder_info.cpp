@@ -34,7 +34,6 @@ DecoderPtr borrowDecoder(const DecoderInfo& original) {
 void bindStream(DecoderInfo& decoder, StreamContext& stream) {
     decoder.stream = &stream;
     decoder.io = stream.io;
-    decoder.streamBuffer = stream.buffer;
 }
 
 }  // namespace korvo

@@ -44,6 +44,25 @@ struct ColorConverter {
     WriteOutput1to1Func writeFused;  // null when upsampling and conversion are separate
 };
 
+// The frame and its tables, which are the same for every decoder of an image.
+struct FrameState {
+    FrameInfo frameInfo;
+    ColorSpace colorSpace;
+    int imageWidth, imageHeight;
+    int numComponents;
+    ComponentInfo components[kMaxComponents];
+    int maxHSamp, maxVSamp;
+    int mcuWidth, mcuHeight;  // of an iMCU, in image pixels
+    int iMcuRows;
+    QuantTable* quantTables[kMaxTables];
+    HuffTable* dcHuffTables[kMaxTables];
+    HuffTable* acHuffTables[kMaxTables];
+    int huffHolderCount;
+    int firstScanComps;  // components of the first scan, or kAllComponents
+
+    bool isProgressive() const { return frameInfo.process == Process::Progressive; }
+};
+
 // How the image is scaled and sized. Each stage feeds the next:
 // image -> scaled (by the transforms) -> source (cropped) -> placed (resampled) -> on the requested canvas.
 struct OutputGeometry {
@@ -74,7 +93,7 @@ struct OutputCursors {
 
 // Every field that may be copied. No pointer here owns what it points at: that is in the work memory of this
 // decoder, or of one that outlives it.
-struct DecoderState : OutputGeometry, OutputCursors {
+struct DecoderState : FrameState, OutputGeometry, OutputCursors {
     // The request
     DecInfo* owner;
     KorvoCheckFn checkFn;  // may be null
@@ -86,22 +105,6 @@ struct DecoderState : OutputGeometry, OutputCursors {
     // The input
     InputIO* io;
     StreamContext* stream;
-    uint8_t* streamBuffer;  // the start of the stream's block
-
-    // The frame
-    FrameInfo frameInfo;
-    ColorSpace colorSpace;
-    int imageWidth, imageHeight;
-    int numComponents;
-    ComponentInfo components[kMaxComponents];
-    int maxHSamp, maxVSamp;
-    int mcuWidth, mcuHeight;  // of an iMCU, in image pixels
-    int iMcuRows;
-    QuantTable* quantTables[kMaxTables];
-    HuffTable* dcHuffTables[kMaxTables];
-    HuffTable* acHuffTables[kMaxTables];
-    int huffHolderCount;
-    int firstScanComps;  // components of the first scan, or kAllComponents
 
     // The current scan
     int compsInScan;
@@ -151,8 +154,6 @@ struct DecoderState : OutputGeometry, OutputCursors {
     ColorConverter colorConverter;
     int fusedLayout;        // rows that the fused writer stores in a call; 0 without one
     bool outputSuppressed;  // rows are consumed without being written
-
-    bool isProgressive() const { return frameInfo.process == Process::Progressive; }
 };
 
 void destroyDecoder(DecoderInfo* decoder);
@@ -184,6 +185,19 @@ namespace korvo {
 inline RowResult finishIMcuRow(DecoderInfo& decoder) {
     decoder.mcuRow = ++decoder.iMcuRowCounter;
     return decoder.iMcuRowCounter < decoder.iMcuRows ? kRowDone : kLastRowDone;
+}
+
+// The row of the scaled image at which an iMCU row begins.
+inline int scaledRowOf(const DecoderInfo& decoder, int iMcuRow) {
+    return iMcuRow * decoder.mcuHeight * decoder.scaleNumerator >> decoder.scaleIndex;
+}
+
+// Below 1/8 it takes several iMCU rows to fill the row buffer once.
+inline int iMcuRowsPerFetch(const DecoderInfo& decoder) {
+    return decoder.scaleIndex > kEighthScale ? 1 << (decoder.scaleIndex - kEighthScale) : 1;
+}
+inline int scaledRowsPerFetch(const DecoderInfo& decoder) {
+    return scaledRowOf(decoder, iMcuRowsPerFetch(decoder));
 }
 
 // What the transforms of a component, by frame index, are given to clamp with.

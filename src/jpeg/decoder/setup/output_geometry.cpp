@@ -73,7 +73,8 @@ Scale chooseScale(const DecoderState& frame, const SizeRequest& request, int cov
 }
 
 bool wantsOnePass(const DecoderState& frame, const SizeRequest& request, Scale scale) {
-    const bool reducedBlocks = scale.index > kFullScale && scale.index <= kEighthScale && scale.numerator == 1;
+    const bool reducedBlocks =
+        scale.index > kFullScale && scale.index <= kEighthScale && scale.numerator == 1;
     if (!reducedBlocks || frame.numComponents < 2 ||
         std::max(frame.maxHSamp, frame.maxVSamp) > kMaxOnePassSampling) {
         return false;
@@ -119,7 +120,9 @@ OutputGeometry planOutput(const DecoderState& frame, const SizeRequest& request)
 
     const bool reduced = !fitsIn(image, box);
     const bool enlarged = sizing == KORVO_OPTION_STRETCH || request.sampled;
-    const Size output = reduced ? reducedSize(image, box, sizing, !request.regionClone) : enlarged ? box : image;
+    const Size output = reduced    ? reducedSize(image, box, sizing, !request.regionClone)
+                        : enlarged ? box
+                                   : image;
     const Scale scale = chooseScale(frame, request, reduced ? coveringScaleIndex(image, output) : kFullScale);
 
     const Axis across = planAxis(scale.of(image.width), output.width, box.width);

@@ -17,8 +17,8 @@ std::optional<Rect> regionOf(const DecInfo& handle, const DecoderInfo& decoder) 
     const Rect region{static_cast<int>(handle.regionX), static_cast<int>(handle.regionY),
                       static_cast<int>(handle.regionWidth), static_cast<int>(handle.regionHeight)};
     // Building an index leaves the full-size image as the handle's region, whatever size is asked for later.
-    const bool leftByIndex =
-        handle.regionMapCell && !handle.parent && region == Rect{0, 0, decoder.imageWidth, decoder.imageHeight};
+    const bool leftByIndex = handle.regionMapCell && !handle.parent &&
+                             region == Rect{0, 0, decoder.imageWidth, decoder.imageHeight};
     return leftByIndex ? std::nullopt : std::optional(region);
 }
 
@@ -52,8 +52,9 @@ Rect sourceOf(const DecoderInfo& decoder, const Rect& window) {
     const auto [y, height] = sourceSpan(window.y, window.height, decoder.placedHeight, decoder.sourceHeight);
     // The resamplers' rounding can reach one pixel further.
     const int margin = decoder.oneToOne ? 0 : 1;
-    return clip({decoder.cropX + x - margin, decoder.cropY + y - margin, width + 2 * margin, height + 2 * margin},
-                {decoder.cropX, decoder.cropY, decoder.sourceWidth, decoder.sourceHeight});
+    return clip(
+        {decoder.cropX + x - margin, decoder.cropY + y - margin, width + 2 * margin, height + 2 * margin},
+        {decoder.cropX, decoder.cropY, decoder.sourceWidth, decoder.sourceHeight});
 }
 
 struct Point {
@@ -102,7 +103,8 @@ bool aimAtBuffer(DecoderInfo& decoder, uint8_t* buffer) {
     if (!pictureSize(decoder.pixelFormat, bufferSize.width, bufferSize.height)) return false;
 
     const Point corner = region ? Point{0, 0} : cornerOnCanvas(decoder);
-    const Point first = rotate({decoder.window.x - held.x, decoder.window.y - held.y}, heldSize, decoder.rotation);
+    const Point first =
+        rotate({decoder.window.x - held.x, decoder.window.y - held.y}, heldSize, decoder.rotation);
     OutputCursors& cursors = decoder;
     cursors = cursorsAt(decoder.pixelFormat, buffer, bufferSize, corner.x + first.x, corner.y + first.y);
     rotateSteps(cursors, decoder.rotation);
@@ -130,7 +132,7 @@ OutputCursors cursorsAt(PixelFormat format, uint8_t* buffer, Size size, int x, i
     const ptrdiff_t sample = y / chroma->vertical * chromaWidth + x / chroma->horizontal;
     const ptrdiff_t firstChroma = width * size.height + sample * sampleBytes;
     const ptrdiff_t toSecondChroma = interleaved ? 1 : chromaWidth * ceilDiv(size.height, chroma->vertical);
-    return {at(y * width + x), at(firstChroma + toSecondChroma), at(firstChroma), 1, width,
+    return {at(y * width + x),        at(firstChroma + toSecondChroma), at(firstChroma), 1, width,
             chromaWidth * sampleBytes};
 }
 
