@@ -4,6 +4,7 @@
 
 #include "simd/arithmetic.h"
 #include "simd/interleave.h"
+#include "simd/pairs.h"
 #include "simd/shuffle.h"
 #include "simd/vector.h"
 #include "simd/width.h"
