@@ -84,6 +84,20 @@ TEST(Simd, WideningAndNarrowing) {
     CHECK_LANES(int32_t, narrowToU16(a >> 14, b), saturate<uint16_t>(joined(a >> 14, b, i)));
 }
 
+TEST(Simd, Pairs) {
+    CHECK_LANES(int16_t, weightedSum(lowPairs(a, b), 9000, -20000), a[i] * 9000 - b[i] * 20000);
+    CHECK_LANES(int16_t, weightedSum(highPairs(a, b), -32768, 3), a[i + 4] * -32768 + b[i + 4] * 3);
+    CHECK_LANES(int32_t, weightedSum(shiftToPairs<11>(a, b), 1, 7),
+                int16_t(a[i] >> 11) + int16_t(b[i] >> 11) * 7);
+
+    const auto row = [](int y) { return lowPairs(someVector<int16_t>(y), someVector<int16_t>(y + 4)); };
+    Pairs rows[] = {row(0), row(1), row(2), row(3)};
+    transpose(rows);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(weightedSum(rows[x], 1, 7)[y], weightedSum(row(y), 1, 7)[x]);
+    }
+}
+
 template <class T>
 void checkShuffles() {
     CHECK_LANES(T, zipLow(a, b), (i % 2 ? b : a)[i / 2]);
