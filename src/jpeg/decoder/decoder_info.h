@@ -17,6 +17,7 @@ namespace korvo {
 struct EntropyDecoder;
 struct HuffTable;
 struct MainRowBuffer;
+struct McuSyncInfo;
 struct RegionGrid;
 struct ScanInfo;
 struct UpsamplerState;
@@ -57,7 +58,6 @@ struct FrameState {
     QuantTable* quantTables[kMaxTables];
     HuffTable* dcHuffTables[kMaxTables];
     HuffTable* acHuffTables[kMaxTables];
-    int huffHolderCount;
     int firstScanComps;  // components of the first scan, or kAllComponents
 
     bool isProgressive() const { return frameInfo.process == Process::Progressive; }
@@ -141,6 +141,12 @@ struct DecoderState : FrameState, OutputGeometry, OutputCursors {
     RegionGrid* regionMap;
     RegionGrid* progRegionMaps[kMaxScans];
     int regionMapScan;
+
+    // Segment-parallel decoding: the list that a pre-scan fills, or that the decoder follows
+    McuSyncInfo* syncList;
+    int syncCapacity, syncCount, syncCursor;
+    bool syncMode;  // searching the list for the decoder's own state
+    bool jumpMode;  // replaying it
 
     // The stages that set-up installed
     CoefController coefController;

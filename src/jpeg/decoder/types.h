@@ -3,6 +3,8 @@
 
 #include <korvo/dec_info.h>
 
+#include "foundation/jpeg_markers.h"
+
 namespace korvo {
 
 inline constexpr int kBlockSide = 8;
@@ -11,8 +13,6 @@ inline constexpr int kMaxComponents = 4;
 inline constexpr int kMaxBlocksInMcu = 10;
 inline constexpr int kMaxTables = 4;  // of each kind: quantisation, DC and AC
 inline constexpr int kMaxScans = 30;  // later scans of a progressive image are ignored
-
-enum DecodeResult : int { kDecodeOk = 200, kDecodeFailed = 201 };
 
 enum RowResult : int {
     kRowPending = 0,  // the call ended inside an iMCU row
