@@ -1,0 +1,168 @@
+#include "jpeg/encoder/parallel.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "foundation/threads.h"
+#include "jpeg/encoder/markers.h"
+#include "jpeg/encoder/setup.h"
+#include "jpeg/encoder/strips.h"
+
+namespace korvo::encoder {
+namespace {
+
+constexpr const char* kToFile = "ZIRUDEROR_PEncodeJpegToFile";
+constexpr const char* kToMemory = "ZIRUDEROR_PEncodeJpegToBuffer";
+
+constexpr int kThreadCount = 6;
+constexpr int kFileStripRows = 64;
+
+void runStrip(void* strip) { _rav_tencode_jpeg_to_file(static_cast<EncStripInfo*>(strip)); }
+
+void* runStripThread(void* strip) {
+    runStrip(strip);
+    return nullptr;
+}
+
+// Each strip checks only its own height, and the header states that of the image.
+bool checkImage(RawInfo& image, const char* operation, int formatPoint) {
+    if (!findInputFormat(image.format)) {
+        logPoint(operation, formatPoint);
+        return false;
+    }
+    if (isEncodableSide(image.height)) return true;
+    image.error = KORVO_ENCODE_BAD_SIZE;
+    return false;
+}
+
+EncTableInfo sharedTables(RawInfo& image, int quality) {
+    EncTableInfo tables = {.quality = quality};
+    tables.tablesPresent = image.optimise && rav_multi_scanning_huffman(&image, quality, &tables);
+    return tables;
+}
+
+// A byte for each pixel is seldom outgrown, and costs nothing until it is touched.
+bool prepareStrip(EncStripInfo& strip, const RawInfo& rows, EncTableInfo& tables) {
+    strip.raw = rows;
+    strip.tables = &tables;
+    strip.quality = tables.quality;
+    strip.outputSize = std::max(isEncodableSide(rows.width) ? rows.width * rows.height : 0, kMaxHeaderSize);
+    strip.output = static_cast<uint8_t*>(ZIRUDEROR_OsMalloc(strip.outputSize));
+    return strip.output != nullptr;
+}
+
+std::span<const uint8_t> outputOf(const EncStripInfo& strip) {
+    return {strip.output, static_cast<size_t>(strip.outputSize)};
+}
+
+bool encodeOnPool(const RawInfo& image, std::span<EncStripInfo> strips, EncTableInfo& tables) {
+    const PoolPtr pool(korvo_threadpool_init(kThreadCount));
+    for (int firstRow = 0; EncStripInfo & strip : strips) {
+        if (!prepareStrip(strip, stripOf(image, firstRow, kFileStripRows), tables)) return false;
+        if (!pool || korvo_threadpool_add_task(pool.get(), runStrip, &strip, 0) != KORVO_POOL_POSTED)
+            runStrip(&strip);
+        firstRow += kFileStripRows;
+    }
+    if (pool) runPendingTasks(*pool);
+    return true;
+}
+
+bool writeStrips(RawInfo& image, std::span<const EncStripInfo> strips, const char* path) {
+    const auto encodedEnd = std::ranges::find(strips, 0, &EncStripInfo::result);
+    FILE* file = ZIRUDEROR_OsFopen(path, "wb");
+    const bool written = file && std::all_of(strips.begin(), encodedEnd, [file](const EncStripInfo& strip) {
+                             return writeAll(file, outputOf(strip));
+                         });
+    if (ZIRUDEROR_OsFclose(file) == 0 && written) return encodedEnd == strips.end();
+    image.error = KORVO_ENCODE_FILE_ERROR;
+    return false;
+}
+
+// The caller's block, filled strip by strip. When it cannot grow it stays as it is.
+class JoinedOutput {
+public:
+    JoinedOutput(uint8_t*& buffer, int capacity) : buffer_(buffer), capacity_(buffer ? capacity : 0) {}
+
+    int size() const { return static_cast<int>(size_); }
+
+    bool append(std::span<const uint8_t> bytes) {
+        const int64_t needed = size_ + static_cast<int64_t>(bytes.size());
+        if (needed > capacity_ && (needed > INT_MAX || !resize(std::min<int64_t>(2 * needed, INT_MAX))))
+            return false;
+        std::ranges::copy(bytes, buffer_ + size_);
+        size_ = needed;
+        return true;
+    }
+
+private:
+    bool resize(int64_t capacity) {
+        void* larger = ZIRUDEROR_OsRealloc(buffer_, static_cast<size_t>(capacity));
+        if (!larger) return false;
+        buffer_ = static_cast<uint8_t*>(larger);
+        capacity_ = capacity;
+        return true;
+    }
+
+    uint8_t*& buffer_;
+    int64_t capacity_;
+    int64_t size_ = 0;
+};
+
+bool collectStrip(RawInfo& image, const EncStripInfo& strip, JoinedOutput& output) {
+    if (!strip.result) return failAt(kToMemory, 1560, false, kTagJpegStat);
+    if (output.append(outputOf(strip))) return true;
+    image.error = KORVO_ENCODE_OUT_OF_MEMORY;
+    return failAt(kToMemory, 1572, false, kTagJpegStat);
+}
+
+}  // namespace
+
+EncStripInfo::~EncStripInfo() { ZIRUDEROR_OsFree(output); }
+
+bool encodeStripsToFile(RawInfo& image, const char* path, int quality) {
+    if (!checkImage(image, kToFile, 802)) return false;
+    EncTableInfo tables = sharedTables(image, quality);
+    const size_t count = ceilDiv(image.height, kFileStripRows);
+    const std::unique_ptr<EncStripInfo[]> strips(new (std::nothrow) EncStripInfo[count]);
+    if (!strips) return false;
+    if (!encodeOnPool(image, {strips.get(), count}, tables)) {
+        image.error = KORVO_ENCODE_OUT_OF_MEMORY;
+        return failAt(kToFile, 845, false, kTagJpegStat);
+    }
+    return writeStrips(image, {strips.get(), count}, path);
+}
+
+bool encodeStripsToMemory(RawInfo& image, uint8_t*& buffer, int& size, int quality) {
+    if (!checkImage(image, kToMemory, 1414)) return false;
+    EncTableInfo tables = sharedTables(image, quality);
+    const int rows = stripHeightFor(image.height, kThreadCount);
+    const int count = ceilDiv(image.height, rows);
+
+    EncStripInfo strips[kThreadCount];
+    Thread threads[kThreadCount];  // declared last, so joined before the strips are freed
+    for (int i = 0; i < count; ++i) {
+        if (!prepareStrip(strips[i], stripOf(image, i * rows, rows), tables)) {
+            image.error = KORVO_ENCODE_OUT_OF_MEMORY;
+            size = 0;
+            return failAt(kToMemory, 1456, false, kTagJpegStat);
+        }
+        if (!threads[i].start(runStripThread, &strips[i])) runStrip(&strips[i]);
+    }
+
+    JoinedOutput output(buffer, size);
+    bool complete = true;
+    for (int i = 0; i < count && complete; ++i) {
+        threads[i].join();
+        complete = collectStrip(image, strips[i], output);
+    }
+    size = output.size();
+    return complete;
+}
+
+}  // namespace korvo::encoder
+
+int _rav_tencode_jpeg_to_file(korvo::encoder::EncStripInfo* strip) {
+    strip->result = rav_enc_jpeg_to_buffer_ex(&strip->raw, &strip->output, &strip->outputSize, strip->tables);
+    strip->done = 1;
+    return 0;
+}

@@ -1,0 +1,120 @@
+#include "jpeg/encoder/quantization.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "jpeg/encoder/encoder.h"
+
+namespace korvo::encoder {
+namespace {
+
+// The forward DCT leaves its results this many times too large.
+constexpr int kDctGain = 8;
+
+struct Divisor {
+    uint16_t reciprocal;
+    uint16_t correction;
+    uint16_t scale;
+    uint16_t shift;
+};
+
+// Takes the reciprocal with 16 significant bits. Where that is rounded down, the dividend is raised
+// by one to make up for it.
+Divisor divisorFor(uint16_t value) {
+    int precision = 15 + flss(value);
+    uint32_t reciprocal = (1U << precision) / value;
+    const uint32_t remainder = (1U << precision) % value;
+    uint32_t correction = value / 2U;
+    if (remainder == 0) {
+        reciprocal /= 2;  // 2^16 would not fit
+        --precision;
+    } else if (remainder <= correction) {
+        ++correction;
+    } else {
+        ++reciprocal;
+    }
+    return {static_cast<uint16_t>(reciprocal), static_cast<uint16_t>(correction),
+            static_cast<uint16_t>(1U << (32 - precision)), static_cast<uint16_t>(precision - 16)};
+}
+
+int percentOfBase(int quality) { return quality < 50 ? 5000 / quality : 200 - 2 * quality; }
+
+}  // namespace
+}  // namespace korvo::encoder
+
+using namespace korvo::encoder;
+
+// clang-format off
+const uint8_t rav_luminanceQuantTbl[kBlockSize] = {
+    16, 11, 10, 16,  24,  40,  51,  61,
+    12, 12, 14, 19,  26,  58,  60,  55,
+    14, 13, 16, 24,  40,  57,  69,  56,
+    14, 17, 22, 29,  51,  87,  80,  62,
+    18, 22, 37, 56,  68, 109, 103,  77,
+    24, 35, 55, 64,  81, 104, 113,  92,
+    49, 64, 78, 87, 103, 121, 120, 101,
+    72, 92, 95, 98, 112, 100, 103,  99,
+};
+
+const uint8_t rav_chrominanceQuantTbl[kBlockSize] = {
+    17, 18, 24, 47, 99, 99, 99, 99,
+    18, 21, 26, 66, 99, 99, 99, 99,
+    24, 26, 56, 99, 99, 99, 99, 99,
+    47, 66, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99,
+};
+// clang-format on
+
+int __rav_jpeg_enc_set_quality(JEInfo* encoder) {
+    int32_t& quality = encoder->tables.quality;
+    quality = quality < 0 ? kMaxQuality : std::clamp(quality, kMinQuality, kMaxQuality);
+
+    const auto build = [&, function = __func__](const uint8_t* base, int table, int line) {
+        if (__rav_jpeg_enc_set_quant_table(encoder, base, table)) return true;
+        logReason(function, "__rav_jpeg_enc_set_quant_table Fail", line);
+        return false;
+    };
+    if (!encoder->params) {
+        return build(rav_luminanceQuantTbl, 0, 3253) && build(rav_chrominanceQuantTbl, 1, 3259);
+    }
+    const EncParamBlock& params = *encoder->params;
+    if (params.quantTableCount > kMaxQuantTables) return encoder->fail(KORVO_ENCODE_BAD_PARAMETERS);
+    for (int table = 0; table < params.quantTableCount; ++table) {
+        if (!build(params.quantTables[table], table, 3244)) return 0;
+    }
+    return 1;
+}
+
+int __rav_jpeg_enc_set_quant_table(JEInfo* encoder, const uint8_t* base, int table) {
+    if (table < 0 || table >= kMaxQuantTables) return encoder->fail(KORVO_ENCODE_BAD_PARAMETERS);
+    auto* result = encoder->pool.create<QuantTable>();
+    if (!result) return encoder->failAllocation(__func__, 3443);
+
+    const int percent = percentOfBase(encoder->tables.quality);
+    for (int i = 0; i < kBlockSize; ++i) {
+        const int value = std::clamp((base[i] * percent + 50) / 100, 1, 255);
+        const Divisor divisor = divisorFor(static_cast<uint16_t>(kDctGain * value));
+        result->values[i] = static_cast<uint8_t>(value);
+        result->divisors.reciprocal[i] = divisor.reciprocal;
+        result->divisors.correction[i] = divisor.correction;
+        result->divisors.scale[i] = divisor.scale;
+        result->divisors.shift[i] = divisor.shift;
+    }
+    encoder->quantTables[table] = result;
+    return 1;
+}
+
+int compute_reciprocal(uint16_t divisor, uint16_t* entry) {
+    if (divisor == 0) return 0;
+    const Divisor result = divisorFor(divisor);
+    for (size_t row = 0;
+         const uint16_t field : {result.reciprocal, result.correction, result.scale, result.shift}) {
+        entry[kBlockSize * row++] = field;
+    }
+    return static_cast<int16_t>(result.shift) > 0;
+}
+
+int flss(uint16_t value) { return static_cast<int>(std::bit_width(value)); }
