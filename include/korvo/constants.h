@@ -7,21 +7,22 @@
  * chroma planes round their sides up. */
 typedef uint32_t PixelFormat;
 enum {
-    KORVO_PIXEL_RGB565 = 0,     /* 16-bit words, red in the top five bits */
-    KORVO_PIXEL_RGB888 = 1,     /* bytes R, G, B */
-    KORVO_PIXEL_I420 = 2,       /* planes Y, Cb, Cr; chroma at half width and half height */
-    KORVO_PIXEL_I422 = 3,       /* planes Y, Cb, Cr; chroma at half width */
-    KORVO_PIXEL_GRAY8 = 4,      /* one byte of luminance */
-    KORVO_PIXEL_ARGB8888 = 5,   /* four bytes, alpha first */
-    KORVO_PIXEL_RGBA8888 = 7,   /* bytes R, G, B, A */
-    KORVO_PIXEL_BGRA8888 = 8,   /* bytes B, G, R, A */
-    KORVO_PIXEL_RGB565_ALT = 9, /* a second code for RGB565 */
-    KORVO_PIXEL_INDEX8 = 13,    /* one byte of palette index */
-    KORVO_PIXEL_I440 = 14,      /* planes Y, Cb, Cr; chroma at half height */
-    KORVO_PIXEL_I444 = 15,      /* planes Y, Cb, Cr at full size */
-    KORVO_PIXEL_YUYV = 17,      /* bytes Y0, Cb, Y1, Cr for each two pixels */
-    KORVO_PIXEL_NV21 = 18,      /* plane Y, then Cr, Cb pairs at half width and half height */
-    KORVO_PIXEL_NV12 = 19       /* plane Y, then Cb, Cr pairs at half width and half height */
+    KORVO_PIXEL_RGB565 = 0,       /* 16-bit words, red in the top five bits */
+    KORVO_PIXEL_RGB888 = 1,       /* bytes R, G, B */
+    KORVO_PIXEL_I420 = 2,         /* planes Y, Cb, Cr; chroma at half width and half height */
+    KORVO_PIXEL_I422 = 3,         /* planes Y, Cb, Cr; chroma at half width */
+    KORVO_PIXEL_GRAY8 = 4,        /* one byte of luminance */
+    KORVO_PIXEL_ARGB8888 = 5,     /* four bytes, alpha first */
+    KORVO_PIXEL_RGB565_ALPHA = 6, /* an RGB565 word, then 0xFF; only BMP is decoded to it */
+    KORVO_PIXEL_RGBA8888 = 7,     /* bytes R, G, B, A */
+    KORVO_PIXEL_BGRA8888 = 8,     /* bytes B, G, R, A */
+    KORVO_PIXEL_RGB565_ALT = 9,   /* a second code for RGB565 */
+    KORVO_PIXEL_INDEX8 = 13,      /* one byte of palette index */
+    KORVO_PIXEL_I440 = 14,        /* planes Y, Cb, Cr; chroma at half height */
+    KORVO_PIXEL_I444 = 15,        /* planes Y, Cb, Cr at full size */
+    KORVO_PIXEL_YUYV = 17,        /* bytes Y0, Cb, Y1, Cr for each two pixels */
+    KORVO_PIXEL_NV21 = 18,        /* plane Y, then Cr, Cb pairs at half width and half height */
+    KORVO_PIXEL_NV12 = 19         /* plane Y, then Cb, Cr pairs at half width and half height */
 };
 
 /* Option flags of a DecInfo. */

@@ -54,7 +54,7 @@ struct DecInfo {
     void* formatState;
     DecoderInfo* midpointDecoders[KORVO_MAX_MIDPOINT_DECODERS];
     DecoderInfo* keptDecoder;
-    uint32_t gifDuration; /* ms: of all frames after a probe, of the last frame while decoding */
+    uint32_t gifDuration; /* ms: of all frames after a probe, of the next frame while decoding */
     void* agifBuffer1;    /* owned */
     void* agifBuffer2;    /* owned */
 
