@@ -1,0 +1,86 @@
+// Runs a kernel that always handles sixteen pixels along rows of any width.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+#include "foundation/arithmetic.h"
+#include "simd/simd.h"
+
+namespace korvo::imaging {
+
+constexpr size_t kBlockPixels = 16;
+
+// A row that holds `UnitBytes` for every `UnitPixels` pixels. A row of const bytes is only read.
+template <class Byte, size_t UnitBytes, size_t UnitPixels>
+class BlockRow {
+    static constexpr size_t kBlockBytes = kBlockPixels / UnitPixels * UnitBytes;
+
+public:
+    // Stands in for the incomplete last block, filled up with copies of its last unit.
+    class Tail {
+    public:
+        Tail(Byte* rest, size_t pixels) : rest_(rest), size_(ceilDiv(pixels, UnitPixels) * UnitBytes) {
+            std::memcpy(block_.data(), rest_, size_);
+            for (size_t i = size_; i < kBlockBytes; ++i) block_[i] = block_[i - UnitBytes];
+        }
+        Tail(const Tail&) = delete;
+        Tail& operator=(const Tail&) = delete;
+        ~Tail() {
+            if constexpr (!std::is_const_v<Byte>) std::memcpy(rest_, block_.data(), size_);
+        }
+
+        Byte* data() { return block_.data(); }
+
+    private:
+        Byte* rest_;
+        size_t size_;
+        std::array<uint8_t, kBlockBytes> block_;
+    };
+
+    explicit BlockRow(Byte* data) : data_(data) {}
+    Byte* block(size_t index) const { return data_ + index * kBlockBytes; }
+
+private:
+    Byte* data_;
+};
+
+template <size_t Bytes, class Byte>
+auto perPixel(Byte* row) {
+    return BlockRow<Byte, Bytes, 1>(row);
+}
+
+template <size_t Bytes, class Byte>
+auto perTwoPixels(Byte* row) {
+    return BlockRow<Byte, Bytes, 2>(row);
+}
+
+// Calls `kernel` with a pointer into each of the rows for every block of `width` pixels. No byte outside
+// the rows is touched.
+template <class Kernel, class... Rows>
+[[gnu::flatten]] void forEachBlock(ptrdiff_t width, Kernel kernel, Rows... rows) {
+    if (width < 1) return;
+    const size_t blocks = size_t(width) / kBlockPixels;
+    for (size_t i = 0; i < blocks; ++i) kernel(rows.block(i)...);
+    if (const size_t rest = size_t(width) % kBlockPixels) {
+        kernel(typename Rows::Tail(rows.block(blocks), rest).data()...);
+    }
+}
+
+// A block's bytes of one channel as two vectors of words, which is cheaper than widening them in order.
+struct EvenOdd {
+    simd::U16x8 even;
+    simd::U16x8 odd;
+
+    static EvenOdd split(simd::U8x16 bytes) {
+        const simd::U16x8 words = simd::as<uint16_t>(bytes);
+        return {words & simd::splat<uint16_t>(0xFF), words >> 8};
+    }
+
+    // Every word must fit in a byte.
+    simd::U8x16 joined() const { return simd::as<uint8_t>(even | odd << 8); }
+};
+
+}  // namespace korvo::imaging

@@ -1,0 +1,107 @@
+// Sizes, plane views and the YUV 4:2:0 layouts.
+#pragma once
+
+#include <korvo/constants.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace korvo::imaging {
+
+constexpr int kRgb565Bytes = 2;
+constexpr int kRgbBytes = 3;
+constexpr int kRgbaBytes = 4;
+constexpr int kNeutralChroma = 128;
+
+// (value + 1) / 2 for a value that is not negative, without the overflow.
+constexpr int halfUp(int value) { return value - value / 2; }
+
+struct Size {
+    int width;
+    int height;
+
+    bool empty() const { return width < 1 || height < 1; }
+    // Even four times the largest area fits in the result.
+    uint64_t area() const { return empty() ? 0 : uint64_t(width) * uint64_t(height); }
+    Size chroma() const { return {halfUp(width), halfUp(height)}; }
+    bool operator==(const Size&) const = default;
+};
+
+template <class Byte>
+struct PlaneOf {
+    Byte* data;
+    ptrdiff_t pitch;  // bytes from row to row
+
+    Byte* row(ptrdiff_t y) const { return data + y * pitch; }
+    // The part of the plane that starts `bytes` into row `y`.
+    PlaneOf from(ptrdiff_t bytes, ptrdiff_t y) const { return {row(y) + bytes, pitch}; }
+};
+using Plane = PlaneOf<uint8_t>;
+using ConstPlane = PlaneOf<const uint8_t>;
+
+template <class Byte>
+PlaneOf<Byte> packedPlane(Byte* data, int width, int sampleBytes) {
+    return {data, ptrdiff_t{width} * sampleBytes};
+}
+
+// How the chroma of a 4:2:0 image is stored. Code that only moves or scales it need not know which
+// of a pair's bytes is Cb.
+struct ChromaLayout {
+    int planes;
+    int sampleBytes;
+
+    int64_t pitch(int lumaPitch) const { return (int64_t{lumaPitch} + 1) / 2 * sampleBytes; }
+    bool operator==(const ChromaLayout&) const = default;
+};
+constexpr ChromaLayout kPlanarChroma{2, 1};
+constexpr ChromaLayout kPairedChroma{1, 2};
+
+// Nothing for a pixel format other than I420, NV12 and NV21.
+inline std::optional<ChromaLayout> chromaLayoutOf(int format) {
+    if (format == KORVO_PIXEL_I420) return kPlanarChroma;
+    if (format == KORVO_PIXEL_NV12 || format == KORVO_PIXEL_NV21) return kPairedChroma;
+    return std::nullopt;
+}
+
+template <class Byte>
+struct YuvPlanesOf {
+    PlaneOf<Byte> luma;
+    std::array<PlaneOf<Byte>, 2> chroma;  // with paired chroma, the same plane twice
+
+    // The part of the image from an even row down.
+    YuvPlanesOf below(int y) const {
+        return {luma.from(0, y), {chroma[0].from(0, y / 2), chroma[1].from(0, y / 2)}};
+    }
+};
+using YuvPlanes = YuvPlanesOf<uint8_t>;
+using ConstYuvPlanes = YuvPlanesOf<const uint8_t>;
+
+// Planes in separate buffers. For paired chroma, pass the pairs as both `u` and `v`.
+template <class Byte>
+YuvPlanesOf<Byte> separateYuv(Byte* y, Byte* u, Byte* v, int lumaPitch, ChromaLayout layout) {
+    const auto pitch = static_cast<ptrdiff_t>(layout.pitch(lumaPitch));
+    return {{y, lumaPitch}, {{{u, pitch}, {v, pitch}}}};
+}
+
+// Planes that follow each other in one buffer.
+template <class Byte>
+YuvPlanesOf<Byte> packedYuv(Byte* data, Size size, ChromaLayout layout) {
+    Byte* u = data + size.area();
+    Byte* v = layout == kPlanarChroma ? u + size.chroma().area() : u;
+    return separateYuv(data, u, v, size.width, layout);
+}
+
+inline uint64_t yuvBytes(Size size) { return size.area() + 2 * size.chroma().area(); }
+
+// Fills a packed YUV image, of either layout, with black.
+void clearYuv(uint8_t* image, Size size);
+
+// Fills a packed single-plane image with zeros.
+void clearPixels(uint8_t* image, Size size, int pixelBytes);
+
+// Copies `size` samples of `sampleBytes` each between the top left corners of two planes.
+void copyPlane(Plane from, Plane to, Size size, int sampleBytes);
+
+}  // namespace korvo::imaging

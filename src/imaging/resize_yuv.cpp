@@ -1,0 +1,194 @@
+#include "imaging/resize_yuv.h"
+
+#include <korvo/imaging/resize_yuv.h>
+
+#include <cstring>
+
+#include "foundation/owning.h"
+#include "imaging/four_point.h"
+
+namespace korvo::imaging {
+namespace {
+
+constexpr int kWorkingMultiple = 4;
+constexpr int kMaxWorkingSide = INT32_MAX / kWorkingMultiple * kWorkingMultiple;
+
+// The size of the image that the samples are added up in.
+Size workingSize(Size output) {
+    const auto roundUp = [](int side) {
+        return (std::min(side, kMaxWorkingSide) + kWorkingMultiple - 1) & -kWorkingMultiple;
+    };
+    return {roundUp(output.width), roundUp(output.height)};
+}
+
+Buffer<uint8_t> allocateWorkingImage(Size output) {
+    if (std::max(output.width, output.height) > kMaxWorkingSide) return {};
+    return Buffer<uint8_t>::zeroed(yuvBytes(workingSize(output)));
+}
+
+FourPointScale lumaScale(Size source, Size output) { return {source, output, 1, workingSize(output).width}; }
+
+// The chroma fills the whole working image, although only the part under `output` is kept.
+FourPointScale chromaScale(Size source, Size output, ChromaLayout layout) {
+    const Size working = workingSize(output);
+    return {source.chroma(), working.chroma(), layout.sampleBytes, layout.pitch(working.width)};
+}
+
+int runStrip(YuvResizeStrip& strip, ChromaLayout layout, const ConstYuvPlanes& from) {
+    const Size source{strip.src_width, strip.src_height};
+    const Size output{strip.dst_width, strip.dst_height};
+    uint8_t* target = strip.working;
+    if (target == nullptr && workingSize(output) == output) target = strip.dst;
+
+    if (target != nullptr && !source.empty()) {
+        const YuvPlanes to = packedYuv(target, workingSize(output), layout);
+        addRows(strip.luma, lumaScale(source, output), strip.luma_rows, from.luma.from(strip.luma_offset, 0),
+                to.luma.data);
+        for (int p = 0; p < layout.planes; ++p) {
+            addRows(strip.chroma, chromaScale(source, output, layout), strip.chroma_rows,
+                    from.chroma[p].from(strip.chroma_offset, 0), to.chroma[p].data);
+        }
+    }
+    raiseDone(strip.done);
+    return 1;
+}
+
+int runPackedStrip(YuvResizeStrip& strip, ChromaLayout layout) {
+    return runStrip(strip, layout, packedYuv(strip.src, {strip.src_width, strip.src_height}, layout));
+}
+
+int runSeparateStrip(YuvResizeStrip& strip, ChromaLayout layout, const uint8_t* u, const uint8_t* v) {
+    return runStrip(strip, layout, separateYuv(strip.src, u, v, strip.src_pitch, layout));
+}
+
+void advance(YuvResizeStrip& strip, Size source, Size output, ChromaLayout layout) {
+    const int height = strip.strip_height;
+    skipRows(strip.luma, lumaScale(source, output), height);
+    strip.luma_offset += int64_t{height} * strip.src_pitch;
+    strip.luma_rows = strip.luma.row > source.height ? 0 : height;
+
+    // Chroma strips are not in step with the luma, so their order does not keep them apart: each
+    // must end where no grid row is waiting for its second sample row.
+    const FourPointScale scale = chromaScale(source, output, layout);
+    KorvoRowWalk& walk = strip.chroma;
+    const int firstRow = walk.row;
+    skipRows(walk, scale, std::min(halfUp(halfUp(height)), scale.source.height - firstRow));
+    while (walk.first_offset != walk.second_offset && walk.row < scale.source.height) {
+        skipRows(walk, scale, 1);
+    }
+    strip.chroma_rows = walk.row - firstRow;
+    strip.chroma_offset += strip.chroma_rows * layout.pitch(strip.src_pitch);
+}
+
+YuvResizeStrip splitOffRest(YuvResizeStrip& strip, ChromaLayout layout) {
+    const Size source{strip.src_width, strip.src_height};
+    YuvResizeStrip rest = strip;
+    advance(rest, source, {strip.dst_width, strip.dst_height}, layout);
+    strip.luma_rows = rest.luma_rows;
+    strip.chroma_rows = rest.chroma_rows;
+    rest.luma_rows = source.height - rest.luma.row;
+    rest.chroma_rows = source.chroma().height - rest.chroma.row;
+    return rest;
+}
+
+auto taskFor(ChromaLayout layout) { return layout == kPlanarChroma ? _resize_y_u_v_tp : _resize_y_nv21_tp; }
+
+bool addInStrips(YuvResizeStrip whole, ChromaLayout layout) {
+    if (whole.src_pitch < 1) whole.src_pitch = whole.src_width;
+    whole.strip_height = scalerStripHeight(whole.src_height, whole.dst_height);
+    const int count = StripLayout::nearest(whole.src_height, whole.strip_height).count;
+    return runOrderedStrips(count, taskFor(layout), whole,
+                            [layout](YuvResizeStrip& strip) { return splitOffRest(strip, layout); });
+}
+
+// Adds the scaled source into `target`, a cleared image of the working size.
+void addImage(const YuvSource& source, int pitch, uint8_t* target, Size output, Threads threads) {
+    if (source.size.empty() || output.empty()) return;
+    YuvResizeStrip whole{};
+    whole.luma = startWalk(source.size.height);
+    whole.chroma = startWalk(source.size.chroma().height);
+    whole.src_width = source.size.width;
+    whole.src_height = source.size.height;
+    whole.src_pitch = pitch;
+    whole.src_plane_height = source.size.height;
+    whole.dst_width = output.width;
+    whole.dst_height = output.height;
+    whole.src = source.y;
+    whole.src_u = source.u;
+    whole.src_v = source.v;
+    whole.src_uv = source.u;
+    whole.working = target;
+    whole.luma_rows = source.size.height;
+    whole.chroma_rows = source.size.chroma().height;
+    if (threads == Threads::No || !addInStrips(whole, source.layout)) taskFor(source.layout)(&whole);
+}
+
+void copyVisiblePart(uint8_t* working, uint8_t* canvas, const Placement& place, ChromaLayout layout) {
+    const Size visible = place.visible();
+    if (visible.empty()) return;
+    const YuvPlanes from = packedYuv(working, workingSize(place.picture), layout);
+    const YuvPlanes to = packedYuv(canvas, place.canvas, layout);
+    copyPlane(from.luma, to.luma.from(place.x, place.y), visible, 1);
+
+    // Rounding the position up can push the last chroma column or row off the canvas.
+    const Placement chroma{place.canvas.chroma(), visible.chroma(), halfUp(place.x), halfUp(place.y)};
+    if (chroma.visible().empty()) return;
+    for (int p = 0; p < layout.planes; ++p) {
+        const Plane corner = to.chroma[p].from(ptrdiff_t{chroma.x} * layout.sampleBytes, chroma.y);
+        copyPlane(from.chroma[p], corner, chroma.visible(), layout.sampleBytes);
+    }
+}
+
+bool resizeByWorkingImage(const YuvSource& source, int pitch, uint8_t* canvas, const Placement& place,
+                          Threads threads) {
+    const Buffer<uint8_t> working = allocateWorkingImage(place.picture);
+    if (!working) return false;
+    addImage(source, pitch, working.data(), place.picture, threads);
+    if (!place.coversCanvas()) clearYuv(canvas, place.canvas);
+    copyVisiblePart(working.data(), canvas, place, source.layout);
+    return true;
+}
+
+}  // namespace
+
+bool resizeYuv(const YuvSource& source, uint8_t* dst, Size output, Threads threads) {
+    if (output.empty()) return false;
+    if (workingSize(output) != output) {
+        return resizeByWorkingImage(source, source.size.width, dst, Placement::whole(output), threads);
+    }
+    std::memset(dst, 0, yuvBytes(output));
+    addImage(source, source.size.width, dst, output, threads);
+    return true;
+}
+
+bool placeYuv(const YuvSource& source, uint8_t* canvas, const KvTransformDesc& desc, Threads threads) {
+    const Placement place = Placement::of(desc);
+    if (!place.valid() || place.x > place.canvas.width || place.y > place.canvas.height ||
+        place.picture.height == 0) {
+        return false;
+    }
+    return resizeByWorkingImage(source, desc.src_stride, canvas, place, threads);
+}
+
+}  // namespace korvo::imaging
+
+using namespace korvo::imaging;
+
+int _resize_yuv420_tp(YuvResizeStrip* strip) { return runPackedStrip(*strip, kPlanarChroma); }
+int _resize_nv21_tp(YuvResizeStrip* strip) { return runPackedStrip(*strip, kPairedChroma); }
+
+int _resize_y_u_v_tp(YuvResizeStrip* strip) {
+    return runSeparateStrip(*strip, kPlanarChroma, strip->src_u, strip->src_v);
+}
+
+int _resize_y_nv21_tp(YuvResizeStrip* strip) {
+    return runSeparateStrip(*strip, kPairedChroma, strip->src_uv, strip->src_uv);
+}
+
+void korvo_resize_yuv420_get_pos(int srcW, int srcH, int dstW, int dstH, YuvResizeStrip* next) {
+    advance(*next, {srcW, srcH}, {dstW, dstH}, kPlanarChroma);
+}
+
+void korvo_resize_nv21_get_pos(int srcW, int srcH, int dstW, int dstH, YuvResizeStrip* next) {
+    advance(*next, {srcW, srcH}, {dstW, dstH}, kPairedChroma);
+}
