@@ -114,3 +114,11 @@ KORVO_API uint32_t ZIRUDEROR_GetCurOutputRow(DecInfo* info);
 /* Releases the strip decoders and any index: KORVO_STRIP_FINISHED when that index was complete, else
  * KORVO_STRIP_MORE or KORVO_STRIP_NOTHING. */
 KORVO_API int ZIRUDEROR_AbortJPEGIter(DecInfo* info);
+
+/* The decoder's version, four numbers with dots between them. The text is shared, and never changes. */
+KORVO_API const char* DRAVJ_GetVersion(void);
+
+/* The size of the segments into which the last decode at 1/8 cut its file, in blocks of the stream beyond the
+ * first two. Each such decode chooses anew. A null handle is ignored, and has 0. */
+KORVO_API uint32_t kjpeg_get_multiscan_interval(const DecInfo* info);
+KORVO_API void kjpeg_set_multiscan_interval(DecInfo* info, uint32_t interval);

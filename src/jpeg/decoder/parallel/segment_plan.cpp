@@ -1,0 +1,26 @@
+#include "jpeg/decoder/parallel/segment_plan.h"
+
+#include <korvo/jpeg_decode.h>
+
+#include <algorithm>
+
+uint32_t kjpeg_get_multiscan_interval(const DecInfo* info) { return info ? info->multiscanInterval : 0; }
+
+void kjpeg_set_multiscan_interval(DecInfo* info, uint32_t interval) {
+    if (info) info->multiscanInterval = interval;
+}
+
+namespace korvo {
+
+uint32_t chooseMultiscanInterval(int64_t pixels, int32_t sourceSize) {
+    constexpr int kSmallest = 12, kLargest = 64;
+    constexpr int64_t kLargeImage = 8'000'000;
+    constexpr double kMostPixelsPerByte = 6.2f;
+    if (pixels < kLargeImage || sourceSize <= 0) return kSmallest;
+    const double pixelsPerByte = static_cast<double>(pixels) / sourceSize;
+    if (pixelsPerByte > kMostPixelsPerByte) return kSmallest;
+    const auto segmentSize = static_cast<int>((936 - 110 * pixelsPerByte) * 1024);
+    return std::clamp(segmentSize / KORVO_STREAM_BLOCK_SIZE - 2, kSmallest, kLargest);
+}
+
+}  // namespace korvo
