@@ -125,6 +125,8 @@ struct DecoderState : FrameState, OutputGeometry, OutputCursors {
     Coef* coefComponentStart[kMaxComponents];
     int coefRowStride;  // coefficients between the block rows of a component
 
+    Coef* dcSums;  // at 1/16: one sum for each block of each pair of MCU columns
+
     // Progress through the image
     int iMcuRowCounter;                   // the iMCU row that is decoded next
     int mcuRow, mcuRowInIMcu, mcuColumn;  // published before each MCU; mcuRow counts iMCU rows

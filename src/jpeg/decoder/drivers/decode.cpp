@@ -1,0 +1,140 @@
+#include "jpeg/decoder/drivers/decode.h"
+
+#include <korvo/exif.h>
+
+#include "foundation/error.h"
+#include "foundation/log.h"
+#include "jpeg/decoder/drivers/child_handles.h"
+#include "jpeg/decoder/drivers/region_index.h"
+#include "jpeg/decoder/drivers/row_drivers.h"
+#include "jpeg/decoder/drivers/scan_list.h"
+
+namespace korvo {
+namespace {
+
+constexpr ScanListPoints kScanListPoints{"DRAVJ_DecodeImage", 6153, 6328, 6352, 6383, 6399};
+
+// Mirrored orientations are left as they are.
+uint32_t rotationForOrientation(uint32_t orientation) {
+    constexpr uint32_t kUpsideDown = 3, kLyingOnTheLeft = 6, kLyingOnTheRight = 8;
+    switch (orientation) {
+        case kUpsideDown: return KORVO_OPTION_ROTATE_180;
+        case kLyingOnTheLeft: return KORVO_OPTION_ROTATE_90;
+        case kLyingOnTheRight: return KORVO_OPTION_ROTATE_270;
+        default: return 0;
+    }
+}
+
+bool usesKeptDecoder(const DecInfo& info) { return info.keptDecoder && (info.options & KORVO_OPTION_KEEP_DECODER); }
+
+DecoderPtr obtainDecoder(DecInfo& info, StreamContext& stream, OutputInfo& request) {
+    if (usesKeptDecoder(info)) return DecoderPtr(DRAVJ_GetJpegRegionInfo(&info, &stream, &request));
+    DecoderPtr decoder(DRAVJ_Initialize(&info, &stream, &request));
+    if (!decoder) {
+        setError(KORVO_ERROR_DECODE_FAILED);
+        logFailure("DRAVJ_DecodeImage", 5723);
+    }
+    return decoder;
+}
+
+bool coverEachComponentOnce(const DecoderInfo& first, const DecoderInfo& second) {
+    const auto scanned = std::span(second.scanComponents, second.compsInScan);
+    const auto inFirstScan = [&](const ComponentInfo* component) { return component->index == first.scanCompIndex; };
+    return first.compsInScan + second.compsInScan == first.numComponents &&
+           std::none_of(scanned.begin(), scanned.end(), inFirstScan);
+}
+
+RowResult decodeSequential(DecInfo& info, OutputInfo& request, DecoderInfo& decoder) {
+    const uint32_t rowLimit = decoder.imageHeight;
+    const bool plainData = decoder.regionMode == RegionMode::None && decoder.restartInterval == 0;
+    if (plainData && info.regionFlag && info.regionY != 0) {
+        return DRAVJ_Decode_Dualcore_Nto1(&info, &request, &decoder, rowLimit, decoder.scaleIndex);
+    }
+    if (decoder.scaleIndex == kFullScale) return DRAVJ_Decode_Dualcore_1to1(&info, &request, &decoder, rowLimit, 0);
+    return DRAVJ_Decode_Dualcore_Nowait(&info, &request, &decoder, rowLimit, decoder.scaleIndex);
+}
+
+RowResult decodeProgressive(DecoderInfo& decoder) {
+    if (needsScanList(decoder) && !listAllScans(decoder, kScanListPoints)) return kRowFailed;
+    return driveRows(decoder, chooseRowDriver(decoder));
+}
+
+}  // namespace
+
+DecodeResult DRAVJ_DecodeImage(DecInfo* info, StreamContext* stream, OutputInfo* request) {
+    if (!request->output) return kDecodeFailed;
+    const DecoderPtr decoder = obtainDecoder(*info, *stream, *request);
+    if (!decoder || !attachSecondDecoder(*decoder, *request)) return kDecodeFailed;
+    const RowResult result =
+        decoder->isProgressive() ? decodeProgressive(*decoder) : decodeSequential(*info, *request, *decoder);
+    return result == kRowFailed ? kDecodeFailed : kDecodeOk;
+}
+
+int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* output, int32_t width, int32_t height) {
+    OutputInfo request{.output = static_cast<uint8_t*>(output), .requestedWidth = width, .requestedHeight = height};
+    return DRAVJ_DecodeImage(info, stream, &request) == kDecodeOk ? 1 : failAt(__func__, 5343, 0);
+}
+
+int DRAVJ_DecodeUncompressThumbnail() { return 1; }
+
+std::unique_ptr<Pass> openPass(DecInfo& info, const char* operation, int noMemoryPoint, int seekPoint) {
+    auto pass = tryMake<Pass>(*info.source);
+    if (!pass || !*pass) {
+        setError(KORVO_ERROR_OUT_OF_MEMORY);
+        return failAt(operation, noMemoryPoint, nullptr);
+    }
+    if (!pass->cursor().seek(info.jpegOffset)) return failAt(operation, seekPoint, nullptr);
+    return pass;
+}
+
+void applyExifOrientation(DecInfo& info) {
+    if (!(info.options & KORVO_OPTION_EXIF_ORIENTATION)) return;
+    const Owned<ExifInfo, DRAVJ_DestroyExifInfo> exif(DRAVJ_CreatExifInfo(&info));
+    if (exif) info.options |= rotationForOrientation(exif->orientation);
+}
+
+bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request) {
+    if (!needsSecondDecoder(decoder)) return true;
+    DecInfo& owner = *decoder.owner;
+    if (owner.source->type == KORVO_SOURCE_CALLBACKS && !owner.source->rewind) return false;
+
+    DecInfoPtr child = makeChild(owner, {}, owner.sampleSize);
+    if (!child) return false;
+    child->secondDecoder = 1;
+    child->decodeMode = decoder.decodeMode;
+    std::unique_ptr<Pass> pass = openPass(*child, "DRAVJ_DecodeImage", __LINE__, __LINE__);
+    if (!pass) return false;
+    OutputInfo sameRequest = request;
+    DecoderPtr second(DRAVJ_Initialize(child.get(), &pass->stream(), &sameRequest));
+    if (!second || !coverEachComponentOnce(decoder, *second)) return false;
+
+    second->sourceWindow = decoder.sourceWindow;
+    second->firstIMcuRow = decoder.firstIMcuRow;
+    second->ownedPass = std::move(pass);
+    decoder.secondDecInfo = std::move(child);
+    decoder.secondDecoder = std::move(second);
+    return true;
+}
+
+}  // namespace korvo
+
+using namespace korvo;
+
+int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height) {
+    setError(KORVO_ERROR_NONE);
+    if (!info || !output || width < 1 || height < 1 || !info->source) return 0;
+    info->decodeStarted = KORVO_AUTOSAVE_ON;
+    if ((info->options & KORVO_OPTION_KEEP_DECODER) && !info->regionMapCell && !DRAVJ_CreateRegionMap(info, output)) {
+        return 0;
+    }
+
+    const std::unique_ptr<Pass> pass = openPass(*info, __func__, 3995, 4002);
+    if (!pass) return 0;
+    if (!usesKeptDecoder(*info)) {
+        applyExifOrientation(*info);
+        if (!pass->cursor().seek(info->jpegOffset)) return failAt(__func__, 4206, 0);
+        info->decodeMode = 0;
+        info->imageWidth = info->imageHeight = 0;
+    }
+    return DRAVJ_DecodeFrame(info, &pass->stream(), output, width, height);
+}

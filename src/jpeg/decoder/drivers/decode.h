@@ -1,0 +1,24 @@
+// The decode sequence, and the steps of it that the other entries share.
+#pragma once
+
+#include "jpeg/decoder/setup/setup.h"
+
+namespace korvo {
+
+// Sets a decoder up on a stream that stands at the image, and produces the request.
+KORVO_API DecodeResult DRAVJ_DecodeImage(DecInfo* info, StreamContext* stream, OutputInfo* request);
+// The same, answering 1 or 0.
+KORVO_API int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* output, int32_t width, int32_t height);
+// Does nothing, and answers 1.
+KORVO_API int DRAVJ_DecodeUncompressThumbnail();
+
+// A pass that stands at the handle's image; null, with the failure logged, when there can be none.
+std::unique_ptr<Pass> openPass(DecInfo& info, const char* operation, int noMemoryPoint, int seekPoint);
+
+// With KORVO_OPTION_EXIF_ORIENTATION, adds the image's rotation to the options. Moves the source.
+void applyExifOrientation(DecInfo& info);
+
+// Gives the decoder its second decoder, if it needs one. False when that cannot be set up.
+bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request);
+
+}  // namespace korvo

@@ -1,0 +1,107 @@
+#include "jpeg/decoder/drivers/scan_list.h"
+
+#include "foundation/error.h"
+#include "foundation/jpeg_markers.h"
+#include "foundation/log.h"
+#include "jpeg/decoder/entropy/scan_info.h"
+#include "jpeg/decoder/header/marker_parser.h"
+#include "jpeg/decoder/setup/region_map.h"
+#include "jpeg/decoder/setup/setup.h"
+
+namespace korvo {
+namespace {
+
+constexpr int kMaxPointTransform = 13;
+
+// The zig-zag position up to which a reduced scale wants each component's coefficients.
+constexpr int kHalfScaleBand = 19;
+constexpr int kQuarterScaleBand = 5;
+
+// T.81 G.1.1.1
+bool hasValidProgression(const DecoderInfo& scan) {
+    const bool validBand =
+        scan.Ss == 0 ? scan.Se == 0 : scan.Ss <= scan.Se && scan.Se < kBlockCoefs && scan.compsInScan == 1;
+    return validBand && (scan.Ah == 0 || scan.Al == scan.Ah - 1) && scan.Al <= kMaxPointTransform;
+}
+
+bool hasEnoughForScale(const DecoderInfo& decoder) {
+    if (decoder.onePass || (decoder.scaleIndex != kHalfScale && decoder.scaleIndex != kQuarterScale)) return false;
+    const int band = decoder.scaleIndex == kHalfScale ? kHalfScaleBand : kQuarterScaleBand;
+    unsigned complete = 0;
+    for (const ScanInfo* scan : std::span(decoder.scanInfos, decoder.scanCount)) {
+        if (scan->Se >= band) complete |= 1u << scan->scanCompIndex;
+    }
+    return complete == (1u << decoder.numComponents) - 1;
+}
+
+bool registerScan(DecoderInfo& decoder) {
+    const int scan = decoder.scanCount;
+    if (decoder.keepDecoder) {
+        decoder.progRegionMaps[scan] = _createEntropyState(&decoder);
+        if (!decoder.progRegionMaps[scan]) return false;
+    }
+    DRAVJ_SetupScanInfo(&decoder, &decoder.scanInfos[scan]);
+    if (!decoder.scanInfos[scan]) return false;
+    ++decoder.scanCount;
+    return true;
+}
+
+ScanList endList(const DecoderInfo& decoder, const ScanListPoints& points) {
+    for (int block = 0; block < decoder.blocksInMcu; ++block) {
+        if (!decoder.entropy->blockDcTable[block] || !decoder.entropy->blockAcTable[block]) {
+            return failAt(points.operation, points.noTables, ScanList::Failed);
+        }
+    }
+    return ScanList::Complete;
+}
+
+}  // namespace
+
+bool firstScanSuffices(const DecoderInfo& decoder) {
+    return decoder.scaleIndex == kEighthScale && !decoder.onePass && decoder.firstScanComps == kAllComponents;
+}
+
+bool needsScanList(const DecoderInfo& decoder) {
+    if (!decoder.isProgressive()) return false;
+    const bool whole = decoder.regionMode == RegionMode::None && !decoder.owner->regionFlag;
+    return !(whole && firstScanSuffices(decoder) && decoder.scanCount == 0 && decoder.Se == 0);
+}
+
+bool allocateCoefficients(DecoderInfo& decoder, const ScanListPoints& points) {
+    decoder.coefRowStride = ceilDiv(decoder.imageWidth, decoder.mcuWidth) * decoder.maxHSamp * kBlockCoefs;
+    for (int c = 0; c < decoder.numComponents; ++c) {
+        decoder.coefComponentStart[c] =
+            decoder.memory.makeArray<Coef>(decoder.components[c].vSamp, decoder.coefRowStride);
+        if (!decoder.coefComponentStart[c]) {
+            setError(KORVO_ERROR_OUT_OF_MEMORY);
+            return failAt(points.operation, points.noMemory, false);
+        }
+    }
+    return true;
+}
+
+ScanList listScan(DecoderInfo& decoder, const ScanListPoints& points) {
+    if (!hasValidProgression(decoder)) return failAt(points.operation, points.badHeader, ScanList::Failed);
+    if (!registerScan(decoder)) return failWith(KORVO_ERROR_OUT_OF_MEMORY, ScanList::Failed);
+    if (decoder.scanCount == kMaxScans || hasEnoughForScale(decoder)) return endList(decoder, points);
+
+    DecodeResult status = kDecodeOk;
+    const int marker = DRAVJ_ParseNextMarker(&decoder, &status);
+    if (status != kDecodeOk) {
+        // A truncated image is shown from the scans it has, but not one that runs into another image.
+        if (marker == SOF0) return failAt(points.operation, points.secondFrame, ScanList::Failed);
+        return endList(decoder, points);
+    }
+    if (DRAVJ_InitDecBeforeScan(&decoder) == kDecodeOk) return ScanList::Growing;
+    setError(KORVO_ERROR_DECODE_FAILED);
+    return failAt(points.operation, points.badSetUp, ScanList::Failed);
+}
+
+bool listAllScans(DecoderInfo& decoder, const ScanListPoints& points) {
+    if (!allocateCoefficients(decoder, points)) return false;
+    ScanList list = decoder.regionMode == RegionMode::None ? ScanList::Growing : ScanList::Complete;
+    while (list == ScanList::Growing) list = listScan(decoder, points);
+    return list == ScanList::Complete;
+}
+
+}  // namespace korvo

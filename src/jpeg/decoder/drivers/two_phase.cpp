@@ -1,0 +1,76 @@
+// Decoding in two calls, between which the handle keeps the decoder with its header parsed.
+#include "foundation/error.h"
+#include "foundation/log.h"
+#include "jpeg/decoder/drivers/decode.h"
+#include "jpeg/decoder/drivers/row_drivers.h"
+#include "jpeg/decoder/drivers/scan_list.h"
+#include "jpeg/decoder/setup/output_geometry.h"
+
+namespace korvo {
+namespace {
+
+constexpr int kSmallestSideForFastModes = 1024;
+constexpr char kSecondPhase[] = "ZIRUDEROR_SkiaDecodeJPEG";
+constexpr ScanListPoints kScanListPoints{kSecondPhase, 1129, 1252, 1252, 1252, 1252};
+
+Size sampledSize(const DecoderInfo& decoder, int sampleSize) {
+    return {std::max(1, divideToNearest(decoder.imageWidth, sampleSize)),
+            std::max(1, divideToNearest(decoder.imageHeight, sampleSize))};
+}
+
+// Half a picture is worth showing.
+bool decodeSingleScan(DecoderInfo& decoder) {
+    if (driveRows(decoder, chooseRowDriver(decoder)) != kRowFailed) return true;
+    const int rowsProduced = decoder.curOutputRow - decoder.cropY;
+    return loadStatus(*decoder.owner) == 0 && rowsProduced >= std::max(1, decoder.sourceHeight / 2);
+}
+
+bool decodeAllScans(DecoderInfo& decoder) {
+    if (!listAllScans(decoder, kScanListPoints)) return false;
+    if (driveRows(decoder, chooseRowDriver(decoder)) != kRowFailed) return true;
+    setError(KORVO_ERROR_DECODE_FAILED);
+    return failAt(kSecondPhase, decoder.scaleIndex == kFullScale ? 1293 : 1271, false);
+}
+
+bool finishDecode(DecInfo& info, DecoderInfo& decoder, uint8_t* output, int sampleSize) {
+    if (std::min(decoder.imageWidth, decoder.imageHeight) < kSmallestSideForFastModes) {
+        info.decodeMode = decoder.decodeMode = kModeExact;
+    }
+    const Size size = sampledSize(decoder, sampleSize);
+    OutputInfo request{.output = output, .requestedWidth = size.width, .requestedHeight = size.height};
+    if (!DRAVJ_PostInitialize(&info, &request, &decoder) || !attachSecondDecoder(decoder, request)) return false;
+    return needsScanList(decoder) ? decodeAllScans(decoder) : decodeSingleScan(decoder);
+}
+
+}  // namespace
+}  // namespace korvo
+
+using namespace korvo;
+
+int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
+    if (!info || !info->source || sampleSize < 1) return 0;
+    setError(KORVO_ERROR_NONE);
+    std::unique_ptr<Pass> pass = openPass(*info, __func__, 840, 850);
+    if (!pass) return 0;
+    DecoderPtr decoder(DRAVJ_PreInitialize(info, &pass->stream()));
+    if (!decoder) return failWith(KORVO_ERROR_DECODE_FAILED, failAt(__func__, 850, 0));
+
+    const Size size = sampledSize(*decoder, sampleSize);
+    info->imageWidth = decoder->imageWidth;
+    info->imageHeight = decoder->imageHeight;
+    info->outputWidth = decoder->outputWidth = size.width;
+    info->outputHeight = decoder->outputHeight = size.height;
+    decoder->ownedPass = std::move(pass);
+    DRAVJ_DestroyJpegInfo(info);
+    info->keptDecoder = decoder.release();
+    return 1;
+}
+
+int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize) {
+    if (!info || !output || sampleSize < 1 || !info->keptDecoder) return 0;
+    // The kept decoder may be a region index instead, which has been through its set-up.
+    if (info->keptDecoder->rowBuffer) return 0;
+    const DecoderPtr decoder(std::exchange(info->keptDecoder, nullptr));
+    if (finishDecode(*info, *decoder, static_cast<uint8_t*>(output), sampleSize)) return 1;
+    return loadStatus(*info) != 0 ? KORVO_STATUS_CANCELLED : 0;
+}
