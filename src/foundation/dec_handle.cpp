@@ -108,6 +108,7 @@ DecInfoHolder* rav_create_dec_info() {
 
 void rav_destroy_dec_info(DecInfoHolder* holder) {
     if (holder && holder->heldDecInfo) {
+        ZIRUDEROR_DestroyJpegInfo(holder->heldDecInfo);
         ZIRUDEROR_DestroyDecInfo(holder->heldDecInfo);
     }
     std::free(holder);

@@ -53,7 +53,8 @@ DecInfo* DRAVJ_CreateTemporaryDecInfo(DecInfo* parent, int32_t x, int32_t y, int
 DecInfo* DRAVJ_CreateTemporaryDecInfoWithIIO(DecInfo* parent, InputSourceType sourceType,
                                              const void* pathOrBuffer, int32_t size) {
     if (!parent) return nullptr;
-    DecInfoPtr child(ZIRUDEROR_CreateDecInfo(sourceType, pathOrBuffer, size, parent->outputFormat, parent->options));
+    DecInfoPtr child(
+        ZIRUDEROR_CreateDecInfo(sourceType, pathOrBuffer, size, parent->outputFormat, parent->options));
     return adopt(*parent, std::move(child)).release();
 }
 

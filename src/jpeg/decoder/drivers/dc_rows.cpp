@@ -31,22 +31,23 @@ WalkResult walkFetch(DecoderInfo& decoder, McuDecodeFunc decodeMcu, Store store)
 }
 
 uint8_t sampleOf(const DecoderInfo& decoder, const ComponentInfo& component, Coef dc) {
-    return MEAN(idctRangeLimit(decoder, component.index), component.dequantTable.wide[0], dc);
+    return dcSample(idctRangeLimit(decoder, component.index), dc, component.dequantTable.wide[0]);
 }
 
 WalkResult pickSamples(DecoderInfo& decoder, ComponentRows rows, McuDecodeFunc decodeMcu) {
     const McuLayout layout = mcuLayout(decoder);
     const int beyondEighth = decoder.scaleIndex - kEighthScale;
-    return walkFetch(decoder, decodeMcu, [&](int iMcuRow, const McuBlocks& blocks, int mcuRow, int mcuColumn) {
-        // Of the MCUs that fall on one sample the last one written stays, and some are never written.
-        if (iMcuRow > 0 || mcuColumn % (beyondEighth + 1) == beyondEighth) return;
-        for (int block = 0; block < decoder.blocksInMcu; ++block) {
-            const auto& [component, x, y, blocksWide] = layout[block];
-            if (mcuColumn * blocksWide + x >= component->widthInBlocks) continue;
-            rows[component->index][mcuRow + y][(mcuColumn * blocksWide >> beyondEighth) + x] =
-                sampleOf(decoder, *component, blocks[block][0]);
-        }
-    });
+    return walkFetch(
+        decoder, decodeMcu, [&](int iMcuRow, const McuBlocks& blocks, int mcuRow, int mcuColumn) {
+            // Of the MCUs that fall on one sample the last one written stays, and some are never written.
+            if (iMcuRow > 0 || mcuColumn % (beyondEighth + 1) == beyondEighth) return;
+            for (int block = 0; block < decoder.blocksInMcu; ++block) {
+                const auto& [component, x, y, blocksWide] = layout[block];
+                if (mcuColumn * blocksWide + x >= component->widthInBlocks) continue;
+                rows[component->index][mcuRow + y][(mcuColumn * blocksWide >> beyondEighth) + x] =
+                    sampleOf(decoder, *component, blocks[block][0]);
+            }
+        });
 }
 
 WalkResult averageSamples(DecoderInfo& decoder, ComponentRows rows) {

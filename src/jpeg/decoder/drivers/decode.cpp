@@ -25,7 +25,9 @@ uint32_t rotationForOrientation(uint32_t orientation) {
     }
 }
 
-bool usesKeptDecoder(const DecInfo& info) { return info.keptDecoder && (info.options & KORVO_OPTION_KEEP_DECODER); }
+bool usesKeptDecoder(const DecInfo& info) {
+    return info.keptDecoder && (info.options & KORVO_OPTION_KEEP_DECODER);
+}
 
 DecoderPtr obtainDecoder(DecInfo& info, StreamContext& stream, OutputInfo& request) {
     if (usesKeptDecoder(info)) return DecoderPtr(DRAVJ_GetJpegRegionInfo(&info, &stream, &request));
@@ -39,7 +41,9 @@ DecoderPtr obtainDecoder(DecInfo& info, StreamContext& stream, OutputInfo& reque
 
 bool coverEachComponentOnce(const DecoderInfo& first, const DecoderInfo& second) {
     const auto scanned = std::span(second.scanComponents, second.compsInScan);
-    const auto inFirstScan = [&](const ComponentInfo* component) { return component->index == first.scanCompIndex; };
+    const auto inFirstScan = [&](const ComponentInfo* component) {
+        return component->index == first.scanCompIndex;
+    };
     return first.compsInScan + second.compsInScan == first.numComponents &&
            std::none_of(scanned.begin(), scanned.end(), inFirstScan);
 }
@@ -50,7 +54,8 @@ RowResult decodeSequential(DecInfo& info, OutputInfo& request, DecoderInfo& deco
     if (plainData && info.regionFlag && info.regionY != 0) {
         return DRAVJ_Decode_Dualcore_Nto1(&info, &request, &decoder, rowLimit, decoder.scaleIndex);
     }
-    if (decoder.scaleIndex == kFullScale) return DRAVJ_Decode_Dualcore_1to1(&info, &request, &decoder, rowLimit, 0);
+    if (decoder.scaleIndex == kFullScale)
+        return DRAVJ_Decode_Dualcore_1to1(&info, &request, &decoder, rowLimit, 0);
     return DRAVJ_Decode_Dualcore_Nowait(&info, &request, &decoder, rowLimit, decoder.scaleIndex);
 }
 
@@ -71,7 +76,8 @@ DecodeResult DRAVJ_DecodeImage(DecInfo* info, StreamContext* stream, OutputInfo*
 }
 
 int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* output, int32_t width, int32_t height) {
-    OutputInfo request{.output = static_cast<uint8_t*>(output), .requestedWidth = width, .requestedHeight = height};
+    OutputInfo request{
+        .output = static_cast<uint8_t*>(output), .requestedWidth = width, .requestedHeight = height};
     return DRAVJ_DecodeImage(info, stream, &request) == kDecodeOk ? 1 : failAt(__func__, 5343, 0);
 }
 
@@ -124,7 +130,8 @@ int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t hei
     setError(KORVO_ERROR_NONE);
     if (!info || !output || width < 1 || height < 1 || !info->source) return 0;
     info->decodeStarted = KORVO_AUTOSAVE_ON;
-    if ((info->options & KORVO_OPTION_KEEP_DECODER) && !info->regionMapCell && !DRAVJ_CreateRegionMap(info, output)) {
+    if ((info->options & KORVO_OPTION_KEEP_DECODER) && !info->regionMapCell &&
+        !DRAVJ_CreateRegionMap(info, output)) {
         return 0;
     }
 

@@ -8,7 +8,8 @@ namespace korvo {
 // Sets a decoder up on a stream that stands at the image, and produces the request.
 KORVO_API DecodeResult DRAVJ_DecodeImage(DecInfo* info, StreamContext* stream, OutputInfo* request);
 // The same, answering 1 or 0.
-KORVO_API int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* output, int32_t width, int32_t height);
+KORVO_API int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* output, int32_t width,
+                                int32_t height);
 // Does nothing, and answers 1.
 KORVO_API int DRAVJ_DecodeUncompressThumbnail();
 

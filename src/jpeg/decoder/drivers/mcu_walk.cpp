@@ -7,6 +7,8 @@ namespace {
 
 constexpr int kToleratedRows = 15;  // of the scaled image
 
+bool followsSyncList(const DecoderInfo& decoder) { return decoder.syncMode || decoder.jumpMode; }
+
 }  // namespace
 
 McuLayout mcuLayout(const DecoderInfo& decoder) {
@@ -36,7 +38,8 @@ ColumnRange windowColumns(const DecoderInfo& decoder) {
 }
 
 bool isInToleratedTail(const DecoderInfo& decoder) {
-    return decoder.cropY + decoder.sourceHeight - scaledRowOf(decoder, decoder.iMcuRowCounter) <= kToleratedRows;
+    return decoder.cropY + decoder.sourceHeight - scaledRowOf(decoder, decoder.iMcuRowCounter) <=
+           kToleratedRows;
 }
 
 void noteFailedMcu(DecoderInfo& decoder) {
@@ -44,7 +47,9 @@ void noteFailedMcu(DecoderInfo& decoder) {
     decoder.coefController.mcuRowOffset = decoder.mcuRowInIMcu;
 }
 
-McuDecodeFunc dcDecoder(const DecoderInfo&) { return DRAVJ_DecodeMcu_8to1; }
+McuDecodeFunc dcDecoder(const DecoderInfo& decoder) {
+    return followsSyncList(decoder) ? DRAVJ_DecodeMcu_8to1_dual : DRAVJ_DecodeMcu_8to1;
+}
 
 ColumnRange detail::columnsToStore(const DecoderInfo& decoder) {
     // The pass over a large source only collects midpoints.
@@ -54,7 +59,8 @@ ColumnRange detail::columnsToStore(const DecoderInfo& decoder) {
 
 McuDecodeFunc detail::skipDecoder(const DecoderInfo& decoder, McuDecodeFunc plain) {
     const bool takesSnapshots = decoder.regionMap && decoder.regionMode == RegionMode::None;
-    return decoder.isProgressive() || takesSnapshots ? plain : DRAVJ_SkipMcu;
+    if (decoder.isProgressive() || takesSnapshots) return plain;
+    return followsSyncList(decoder) ? DRAVJ_DecodeMcu_skip_dual : DRAVJ_SkipMcu;
 }
 
 }  // namespace korvo

@@ -86,8 +86,8 @@ McuDecodeFunc skipDecoder(const DecoderInfo& decoder, McuDecodeFunc plain);
 
 }  // namespace detail
 
-// Calls store(blocks, mcuRowInIMcu, mcuColumn) for each MCU of the current iMCU row that the window needs. With
-// `DcOnly` only the first coefficient of each block means anything.
+// Calls store(blocks, mcuRowInIMcu, mcuColumn) for each MCU of the current iMCU row that the window needs.
+// With `DcOnly` only the first coefficient of each block means anything.
 template <bool DcOnly, class Store>
 WalkResult walkMcus(DecoderInfo& decoder, const WalkPlan& plan, Store store) {
     const ColumnRange stored = detail::columnsToStore(decoder);

@@ -65,7 +65,8 @@ int DRAVJ_ScanJPEG4Region(DecInfo* info, void* output, int32_t width, int32_t he
     if (!info || !info->source) return 0;
     const std::unique_ptr<Pass> pass = openPass(*info, __func__, 3853, 3861);
     if (!pass) return 0;
-    OutputInfo request{.output = static_cast<uint8_t*>(output), .requestedWidth = width, .requestedHeight = height};
+    OutputInfo request{
+        .output = static_cast<uint8_t*>(output), .requestedWidth = width, .requestedHeight = height};
     return DRAVJ_ScanImage(info, &pass->stream(), &request) == kDecodeOk ? 1 : failAt(__func__, 3879, 0);
 }
 
@@ -77,7 +78,8 @@ DecodeResult DRAVJ_ScanImage(DecInfo* info, StreamContext* stream, OutputInfo* r
         return kDecodeFailed;
     }
     if (std::max(decoder->maxHSamp, decoder->maxVSamp) > kMaxIndexedSampling) return kDecodeFailed;
-    if (!(decoder->isProgressive() ? scanProgressive(*decoder) : scanSequential(*decoder))) return kDecodeFailed;
+    if (!(decoder->isProgressive() ? scanProgressive(*decoder) : scanSequential(*decoder)))
+        return kDecodeFailed;
 
     decoder->curOutputRow = decoder->imageHeight;
     decoder->stream = nullptr;  // the caller's, and about to end

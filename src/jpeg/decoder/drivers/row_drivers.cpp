@@ -90,9 +90,9 @@ RowResult DRAVJ_ProcessDataPartial(DecoderInfo* decoder, SampleRows rows, uint32
 }
 
 RowResult DRAVJ_ProcessData_resize(DecoderInfo* decoder, SampleRows rows, uint32_t* count, uint32_t wanted) {
-    const iMcuDecodeFunc dispatcher = byRequest(*decoder, DRAVJ_DecodeSingleiMcu_resize,
-                                                DRAVJ_PartialDecodeSingleiMcu_resize,
-                                                DRAVJ_RegionDecodeSingleiMcu_resize);
+    const iMcuDecodeFunc dispatcher =
+        byRequest(*decoder, DRAVJ_DecodeSingleiMcu_resize, DRAVJ_PartialDecodeSingleiMcu_resize,
+                  DRAVJ_RegionDecodeSingleiMcu_resize);
     return drive(*decoder, rows, count, wanted, {dispatcher, __func__, 7710, 7783});
 }
 
@@ -105,7 +105,8 @@ RowResult DRAVJ_ProgProcessData(DecoderInfo* decoder, SampleRows rows, uint32_t*
     return drive(*decoder, rows, count, wanted, {DRAVJ_ProgDecodeSingleiMcu, __func__, 8013, 8070});
 }
 
-RowResult DRAVJ_ProgProcessData_resize(DecoderInfo* decoder, SampleRows rows, uint32_t* count, uint32_t wanted) {
+RowResult DRAVJ_ProgProcessData_resize(DecoderInfo* decoder, SampleRows rows, uint32_t* count,
+                                       uint32_t wanted) {
     return drive(*decoder, rows, count, wanted, {DRAVJ_ProgDecodeSingleiMcu, __func__, 8188, 8231});
 }
 
@@ -139,7 +140,8 @@ bool mayProceed(const DecoderInfo& decoder) {
     return !decoder.checkFn || decoder.checkFn(decoder.owner, decoder.progressRow) != 0;
 }
 
-RowResult DRAVJ_Decode_Dualcore_1to1(DecInfo*, OutputInfo*, DecoderInfo* decoder, uint32_t rowLimit, uint32_t) {
+RowResult DRAVJ_Decode_Dualcore_1to1(DecInfo*, OutputInfo*, DecoderInfo* decoder, uint32_t rowLimit,
+                                     uint32_t) {
     return driveRows(*decoder, chooseRowDriver(*decoder), rowLimit);
 }
 

@@ -7,9 +7,10 @@ namespace korvo {
 
 // Hands on the next row, or the next two with a fused writer, having first decoded an iMCU row if none is
 // waiting. Adds the rows of the scaled image that it got through to `*rowCount`, and the caller adds those to
-// curOutputRow; an iMCU row above the window is got through in one call. Answers kRowFailed, kLastRowDone when
-// nothing is left, else kRowDone or kRowPending.
-using RowDriver = RowResult(DecoderInfo* decoder, SampleRows outputRows, uint32_t* rowCount, uint32_t rowsWanted);
+// curOutputRow; an iMCU row above the window is got through in one call. Answers kRowFailed, kLastRowDone
+// when nothing is left, else kRowDone or kRowPending.
+using RowDriver = RowResult(DecoderInfo* decoder, SampleRows outputRows, uint32_t* rowCount,
+                            uint32_t rowsWanted);
 
 // Sequential images at full scale: whole, from the region index, and a rectangle or part without one.
 KORVO_API RowDriver DRAVJ_ProcessData;
@@ -26,7 +27,9 @@ KORVO_API RowDriver DRAVJ_ProgProcessData_resize;
 // The driver for a decoder that is set up.
 RowDriver* chooseRowDriver(const DecoderInfo& decoder);
 
-inline bool hasRowsLeft(const DecoderInfo& decoder) { return decoder.curOutputRow < decoder.sourceWindow.bottom(); }
+inline bool hasRowsLeft(const DecoderInfo& decoder) {
+    return decoder.curOutputRow < decoder.sourceWindow.bottom();
+}
 
 // One call of the driver, and curOutputRow moved on.
 RowResult driveOnce(DecoderInfo& decoder, RowDriver* driver);
@@ -38,8 +41,8 @@ RowResult driveRows(DecoderInfo& decoder, RowDriver* driver, uint32_t rowLimit =
 // Whether the owner's progress check lets the decode go on.
 bool mayProceed(const DecoderInfo& decoder);
 
-// The loops of a sequential image: at full scale; for a part, at reduced scale when `resize` is set; and for the
-// whole image at any scale. The last two refuse a progressive image.
+// The loops of a sequential image: at full scale; for a part, at reduced scale when `resize` is set; and for
+// the whole image at any scale. The last two refuse a progressive image.
 KORVO_API RowResult DRAVJ_Decode_Dualcore_1to1(DecInfo* info, OutputInfo* request, DecoderInfo* decoder,
                                                uint32_t rowLimit, uint32_t unused);
 KORVO_API RowResult DRAVJ_Decode_Dualcore_Nto1(DecInfo* info, OutputInfo* request, DecoderInfo* decoder,

@@ -38,7 +38,8 @@ RowResult decodeWholeRow(DecoderInfo* decoder, ComponentRows rows) {
 
 RowResult decodePartRow(DecoderInfo* decoder, ComponentRows rows) {
     if (decoder->isProgressive()) return kRowFailed;
-    if (decoder->scaleNumerator == kThreeEighths) return DRAVJ_PartialDecodeSingleiMcuResize8to1(decoder, rows);
+    if (decoder->scaleNumerator == kThreeEighths)
+        return DRAVJ_PartialDecodeSingleiMcuResize8to1(decoder, rows);
     const PartialiMcuDecodeFunc installed = decoder->coefController.partialIMcuDecoder;
     switch (decoder->scaleIndex) {
         case kFullScale: return kRowFailed;

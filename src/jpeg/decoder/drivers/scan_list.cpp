@@ -25,7 +25,8 @@ bool hasValidProgression(const DecoderInfo& scan) {
 }
 
 bool hasEnoughForScale(const DecoderInfo& decoder) {
-    if (decoder.onePass || (decoder.scaleIndex != kHalfScale && decoder.scaleIndex != kQuarterScale)) return false;
+    if (decoder.onePass || (decoder.scaleIndex != kHalfScale && decoder.scaleIndex != kQuarterScale))
+        return false;
     const int band = decoder.scaleIndex == kHalfScale ? kHalfScaleBand : kQuarterScaleBand;
     unsigned complete = 0;
     for (const ScanInfo* scan : std::span(decoder.scanInfos, decoder.scanCount)) {
@@ -86,10 +87,11 @@ ScanList listScan(DecoderInfo& decoder, const ScanListPoints& points) {
     if (decoder.scanCount == kMaxScans || hasEnoughForScale(decoder)) return endList(decoder, points);
 
     DecodeResult status = kDecodeOk;
-    const int marker = DRAVJ_ParseNextMarker(&decoder, &status);
+    const int lastMarker = DRAVJ_ParseNextMarker(&decoder, &status);
     if (status != kDecodeOk) {
         // A truncated image is shown from the scans it has, but not one that runs into another image.
-        if (marker == SOF0) return failAt(points.operation, points.secondFrame, ScanList::Failed);
+        if (lastMarker == marker::kSof0)
+            return failAt(points.operation, points.secondFrame, ScanList::Failed);
         return endList(decoder, points);
     }
     if (DRAVJ_InitDecBeforeScan(&decoder) == kDecodeOk) return ScanList::Growing;

@@ -59,7 +59,8 @@ WalkResult transformRow(DecoderInfo& decoder, const WalkPlan& plan, std::span<co
             const SampleRows rows = target.rows + mcuRow * target.rowsPerMcu;
             const int column = target.column + mcuColumn * target.columnsPerMcu;
             if constexpr (DcOnly) {
-                rows[0][column] = MEAN(target.limit, static_cast<const int32_t*>(target.multipliers)[0], coefs[0]);
+                rows[0][column] =
+                    dcSample(target.limit, coefs[0], *static_cast<const int32_t*>(target.multipliers));
             } else {
                 target.transform(target.limit, target.multipliers, coefs, rows, column);
             }
@@ -67,12 +68,13 @@ WalkResult transformRow(DecoderInfo& decoder, const WalkPlan& plan, std::span<co
     });
 }
 
-RowResult decodeRow(DecoderInfo& decoder, ComponentRows rows, const WalkPlan& plan, const Transforms& transforms,
-                    const FailurePoints& points) {
+RowResult decodeRow(DecoderInfo& decoder, ComponentRows rows, const WalkPlan& plan,
+                    const Transforms& transforms, const FailurePoints& points) {
     const BlockTargets allTargets = blockTargets(decoder, rows, transforms);
     const auto targets = std::span(allTargets).first(decoder.blocksInMcu);
-    const bool dcOnly = std::all_of(targets.begin(), targets.end(),
-                                    [](const BlockTarget& target) { return target.transform == DRAVJ_DoIdct_1x1; });
+    const bool dcOnly = std::all_of(targets.begin(), targets.end(), [](const BlockTarget& target) {
+        return target.transform == DRAVJ_DoIdct_1x1;
+    });
     const WalkResult result =
         dcOnly ? transformRow<true>(decoder, plan, targets) : transformRow<false>(decoder, plan, targets);
     if (result != WalkResult::Damaged) return kRowDone;
@@ -210,7 +212,8 @@ RowResult DRAVJ_PartialDecodeSingleiMcuResizeNto1(DecoderInfo* decoder, Componen
     return decodeWith(decoder, rows, decodeMcu, transform, {__func__, 9798});
 }
 
-RowResult DRAVJ_PartialDecompressOnepass(DecoderInfo* decoder, ComponentRows rows, McuDecodeFunc, DctMethodFunc) {
+RowResult DRAVJ_PartialDecompressOnepass(DecoderInfo* decoder, ComponentRows rows, McuDecodeFunc,
+                                         DctMethodFunc) {
     return decodeOnePass(decoder, rows, false, {__func__, 9553, 9609});
 }
 

@@ -26,7 +26,8 @@ KORVO_API DecodeIMcuRow DRAVJ_DecodeSingleiMcuResize8to1_YUV444;
 KORVO_API DecodeIMcuRow DRAVJ_DecodeSingleiMcuResize8to1_YUV422H2V1;
 KORVO_API DecodeIMcuRow DRAVJ_DecodeSingleiMcuResize8to1_YUV420;
 
-// Regions from the index: each MCU row resumes at the snapshot left of the window and stops at its right edge.
+// Regions from the index: each MCU row resumes at the snapshot left of the window and stops at its right
+// edge.
 KORVO_API DecodeIMcuRow DRAVJ_RegionDecodeSingleiMcu;
 KORVO_API DecodeIMcuRow DRAVJ_RegionDecodeSingleiMcuResize2to1;
 KORVO_API DecodeIMcuRow DRAVJ_RegionDecodeSingleiMcuResize4to1;

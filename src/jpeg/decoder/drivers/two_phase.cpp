@@ -38,7 +38,8 @@ bool finishDecode(DecInfo& info, DecoderInfo& decoder, uint8_t* output, int samp
     }
     const Size size = sampledSize(decoder, sampleSize);
     OutputInfo request{.output = output, .requestedWidth = size.width, .requestedHeight = size.height};
-    if (!DRAVJ_PostInitialize(&info, &request, &decoder) || !attachSecondDecoder(decoder, request)) return false;
+    if (!DRAVJ_PostInitialize(&info, &request, &decoder) || !attachSecondDecoder(decoder, request))
+        return false;
     return needsScanList(decoder) ? decodeAllScans(decoder) : decodeSingleScan(decoder);
 }
 

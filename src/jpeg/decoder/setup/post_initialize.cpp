@@ -1,6 +1,7 @@
 // From a decoder that knows the header to one that can produce rows.
 #include "foundation/log.h"
 #include "jpeg/decoder/output/converters.h"
+#include "jpeg/decoder/output/row_store.h"
 #include "jpeg/decoder/output/upsampler.h"
 #include "jpeg/decoder/setup/output_planes.h"
 #include "jpeg/decoder/setup/region_map.h"
