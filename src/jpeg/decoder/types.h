@@ -44,6 +44,12 @@ struct Rect {
     constexpr bool operator==(const Rect&) const = default;
 };
 
+// The handle's region fields, whether or not its regionFlag is set.
+inline Rect storedRegion(const DecInfo& info) {
+    return {static_cast<int>(info.regionX), static_cast<int>(info.regionY),
+            static_cast<int>(info.regionWidth), static_cast<int>(info.regionHeight)};
+}
+
 // A quantised DCT coefficient. A block is 64 of them in natural (row-major) order.
 using Coef = int16_t;
 

@@ -46,16 +46,6 @@ Size reducedSize(Size image, Size box, uint32_t sizing, bool roundUp) {
     return {std::max(size.width, 1), std::max(size.height, 1)};
 }
 
-// The smallest scale that still covers the side that shrinks least.
-int coveringScaleIndex(Size image, Size output) {
-    const bool byWidth = int64_t{image.width} * output.height <= int64_t{image.height} * output.width;
-    const int side = byWidth ? image.width : image.height;
-    const int wanted = byWidth ? output.width : output.height;
-    int index = kEighthScale;
-    while (index > kFullScale && wanted > divideToNearest(side, 1 << index)) --index;
-    return index;
-}
-
 Scale scaleForMode(int index, int decodeMode) {
     switch (decodeMode) {
         case kModeFaster: return index == kHalfScale ? kThreeEighthsScale : Scale{index + 1};
@@ -106,6 +96,15 @@ uint32_t rotationFor(PixelFormat format, uint32_t options) {
 }
 
 }  // namespace
+
+int coveringScaleIndex(Size image, Size output) {
+    const bool byWidth = int64_t{image.width} * output.height <= int64_t{image.height} * output.width;
+    const int side = byWidth ? image.width : image.height;
+    const int wanted = byWidth ? output.width : output.height;
+    int index = kEighthScale;
+    while (index > kFullScale && wanted > divideToNearest(side, 1 << index)) --index;
+    return index;
+}
 
 OutputGeometry planOutput(const DecoderState& frame, const SizeRequest& request) {
     const Size image{frame.imageWidth, frame.imageHeight};

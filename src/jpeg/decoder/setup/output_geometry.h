@@ -34,6 +34,9 @@ struct SizeRequest {
 // Reads only the frame facts, the first scan's component count and the pixel format of `frame`.
 OutputGeometry planOutput(const DecoderState& frame, const SizeRequest& request);
 
+// The smallest scale, down to 1/8, that still covers the side that shrinks least.
+int coveringScaleIndex(Size image, Size output);
+
 // value / divisor to the nearest integer, halves going up.
 constexpr int divideToNearest(int64_t value, int64_t divisor) {
     return static_cast<int>((2 * value + divisor) / (2 * divisor));

@@ -14,8 +14,7 @@ Rect placedPicture(const DecoderInfo& decoder) { return {0, 0, decoder.placedWid
 // Nothing when the handle asks for the whole picture.
 std::optional<Rect> regionOf(const DecInfo& handle, const DecoderInfo& decoder) {
     if (!handle.regionFlag) return {};
-    const Rect region{static_cast<int>(handle.regionX), static_cast<int>(handle.regionY),
-                      static_cast<int>(handle.regionWidth), static_cast<int>(handle.regionHeight)};
+    const Rect region = storedRegion(handle);
     // Building an index leaves the full-size image as the handle's region, whatever size is asked for later.
     const bool leftByIndex = handle.regionMapCell && !handle.parent &&
                              region == Rect{0, 0, decoder.imageWidth, decoder.imageHeight};

@@ -1,0 +1,106 @@
+// The strategies that cut the output into a few bands, each with a thread and a pass over the source of its
+// own.
+#include "foundation/log.h"
+#include "foundation/threads.h"
+#include "jpeg/decoder/drivers/child_handles.h"
+#include "jpeg/decoder/parallel/jobs.h"
+#include "jpeg/decoder/parallel/split_decode.h"
+#include "jpeg/decoder/parallel/split_plan.h"
+
+namespace korvo {
+namespace {
+
+constexpr int kRestartStrips = 4;
+constexpr int kMostBands = kRestartStrips + 1;  // the remainder may need its own
+constexpr float kTopShare = 0.6f;
+constexpr int kTopAlignment = 16;
+
+struct Request {
+    DecInfo& info;
+    void* output;
+    int width, height, sampleSize;
+
+    Rect area() const { return info.regionFlag ? storedRegion(info) : Rect{0, 0, width, height}; }
+    int decodeUnsplit() const { return ZIRUDEROR_DecodeJPEG(&info, output, width, height); }
+};
+
+// The thread is the last member, so it has ended before its child and its block go.
+struct Band {
+    DecInfoPtr child;
+    ThreadParam param;
+    Thread thread;
+};
+
+// Cuts the area into bands of `rows` rows, the last taking what is left. Answers whether all were decoded.
+bool decodeBands(const Request& request, int count, int rows, bool callerTakesFirst, const char* operation,
+                 int noChildPoint) {
+    // As at the start of any decode, an old cancellation is forgotten.
+    storeStatus(request.info, 0);
+    const Rect area = request.area();
+    Band storage[kMostBands];
+    const std::span bands(storage, count);
+    for (int i = 0; i < count; ++i) {
+        const Rect rect{area.x, area.y + i * rows, area.width,
+                        i == count - 1 ? area.height - i * rows : rows};
+        bands[i].child = makePart(request.info, rect, request.sampleSize, request.width, request.height);
+        if (!bands[i].child) return failAt(operation, noChildPoint, false, kTagJpegStat);
+        bands[i].param = paramFor(*bands[i].child, request.output, i);
+    }
+    for (Band& band : bands.subspan(callerTakesFirst)) {
+        if (band.thread.start(decode_jpeg, &band.param)) continue;
+        cancelDecInfo(request.info);
+        return false;
+    }
+    if (callerTakesFirst) decode_jpeg(&bands[0].param);
+    for (Band& band : bands) band.thread.join();
+    return std::all_of(bands.begin(), bands.end(),
+                       [](const Band& band) { return band.child->lastResult == 1; });
+}
+
+bool canCut(const Request& request) {
+    return request.sampleSize > 0 && liesWithin(request.area(), request.width, request.height) &&
+           maySplit(request.info);
+}
+
+int decodeRestartStrips(const Request& request) {
+    const DecInfo& info = request.info;
+    const auto mcuSide = [](uint32_t sampling) {
+        return kBlockSide * std::max(1, static_cast<int>(sampling));
+    };
+    const int alignment = restartAlignment(static_cast<int>(info.imageWidth),
+                                           {mcuSide(info.maxHSampling), mcuSide(info.maxVSampling)},
+                                           static_cast<int>(info.restartInterval));
+    const int height = request.area().height;
+    if (!canCut(request) || height < kRestartStrips) return request.decodeUnsplit();
+    const int rows = roundUp(height / kRestartStrips, alignment);
+    const int point = info.source->type == KORVO_SOURCE_PATH ? 2926 : 2971;
+    return decodeBands(request, ceilDiv(height, rows), rows, false, "ZIRUDEROR_PDecodeJPEG_RST", point);
+}
+
+int decodeSixtyForty(const Request& request) {
+    if (!canCut(request)) return request.decodeUnsplit();
+    request.info.decodeStarted = KORVO_AUTOSAVE_ON;
+    const int top =
+        roundDown(static_cast<int>(kTopShare * static_cast<float>(request.area().height)), kTopAlignment);
+    const int point = request.info.source->type == KORVO_SOURCE_PATH ? 3241 : 3293;
+    return decodeBands(request, 2, top, true, "ZIRUDEROR_PDecodeJPEG_No_RST", point);
+}
+
+bool isAcceptable(const DecInfo* info, const void* output) {
+    return info && info->source && output && isSplitFormat(info->outputFormat);
+}
+
+}  // namespace
+}  // namespace korvo
+
+using namespace korvo;
+
+int ZIRUDEROR_PDecodeJPEG_RST(DecInfo* info, void* output, int32_t width, int32_t height,
+                              int32_t sampleSize) {
+    return isAcceptable(info, output) && decodeRestartStrips({*info, output, width, height, sampleSize});
+}
+
+int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t width, int32_t height,
+                                 int32_t sampleSize) {
+    return isAcceptable(info, output) && decodeSixtyForty({*info, output, width, height, sampleSize});
+}
