@@ -85,7 +85,7 @@ struct DecInfo {
     uint32_t splitThreads, splitJobs, splitNextJob;
     uint32_t splitRowsDone; /* the slot that takes the next saved midpoint */
     RDJob* splitJobTable;
-    MidPoint* splitJobStart; /* the midpoint made last, or the one that a child starts from */
+    MidPoint* splitJobStart; /* owned: the midpoint of the next job, or the one that a child starts from */
     uint32_t splitActive;    /* a midpoint split is running; in a child, its midpoint is still to be loaded */
 
     /* The hand-off between two parts, which the library never enables */

@@ -49,6 +49,7 @@ void releaseDecInfo(DecInfo* info) {
     std::free(info->regionMapCell);
     for (int i = 0; i < std::min<int>(info->midpointCount, KORVO_MAX_MIDPOINTS); ++i)
         std::free(info->midpoints[i]);
+    std::free(info->splitJobStart);
     std::free(info->rdJobList);
     std::free(info->agifBuffer2);
     std::free(info->agifBuffer1);
