@@ -8,6 +8,7 @@
 #include "jpeg/decoder/drivers/region_index.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
 #include "jpeg/decoder/drivers/scan_list.h"
+#include "jpeg/decoder/parallel/segment_decoder.h"
 
 namespace korvo {
 namespace {
@@ -51,6 +52,9 @@ bool coverEachComponentOnce(const DecoderInfo& first, const DecoderInfo& second)
 RowResult decodeSequential(DecInfo& info, OutputInfo& request, DecoderInfo& decoder) {
     const uint32_t rowLimit = decoder.imageHeight;
     const bool plainData = decoder.regionMode == RegionMode::None && decoder.restartInterval == 0;
+    if (plainData && decoder.scaleIndex >= kEighthScale && decoder.scaleNumerator != kThreeEighths) {
+        return DRAVJ_Decode_Dualcore_8to1_NoWait(&info, &request, &decoder, rowLimit, decoder.scaleIndex);
+    }
     if (plainData && info.regionFlag && info.regionY != 0) {
         return DRAVJ_Decode_Dualcore_Nto1(&info, &request, &decoder, rowLimit, decoder.scaleIndex);
     }

@@ -7,6 +7,8 @@
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/entropy/scan_info.h"
 #include "jpeg/decoder/output/upsampler.h"
+#include "jpeg/decoder/parallel/midpoint.h"
+#include "jpeg/decoder/parallel/midpoint_split.h"
 
 namespace korvo {
 namespace {
@@ -34,6 +36,8 @@ RowResult takeTurn(DecoderInfo& decoder, iMcuDecodeFunc decodeRow, ComponentRows
 bool failed(RowResult result) { return result == kRowDamaged || result == kRowFailed; }
 
 RowResult fillRowBuffer(DecoderInfo& decoder, iMcuDecodeFunc decodeRow) {
+    if (decoder.owner->splitActive && !processMidPoint(&decoder)) return kRowFailed;
+    autoSaveMidPoint(decoder);
     const ComponentRows rows = decoder.rowBuffer->sampleArrays;
     if (!decoder.secondDecoder) return decodeWith(decoder, decodeRow, rows);
     const RowResult first = takeTurn(decoder, decodeRow, rows);
