@@ -128,5 +128,5 @@ KORVO_API int rav_jpeg_enc_mcu__get_encdata(JEInfo* encoder, uint8_t** buffer, i
 
 /* Ends the stream and frees the encoder. `*size` receives the JPEG's length and `*buffer` the memory
  * destination's block, which is the caller's whatever the result. A file is flushed and left open.
- * Returns 0, with a size of 0, if any output was lost. */
+ * Returns 0 if rows are missing, and 0 with a size of 0 if any output was lost. */
 KORVO_API int rav_jpeg_enc_mcu_finish(JEInfo* encoder, uint8_t** buffer, int* size);

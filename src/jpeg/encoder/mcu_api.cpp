@@ -102,8 +102,8 @@ int rav_jpeg_enc_mcu_finish(JEInfo* encoder, uint8_t** buffer, int* size) {
     if (!encoder) return 0;
     const EncoderPtr owner(encoder);
     const JEDest& dest = encoder->stream.dest;
-    const bool complete = __rav_jpeg_enc_make_end_mark(encoder) && encoder->failure() == 0;
+    const bool intact = __rav_jpeg_enc_make_end_mark(encoder) && encoder->failure() == 0;
     if (buffer) *buffer = dest.kind() == KORVO_DEST_MEMORY ? dest.buffer() : nullptr;
-    if (size) *size = complete ? dest.total() : 0;
-    return complete;
+    if (size) *size = intact ? dest.total() : 0;
+    return intact && encoder->allRowsCoded();
 }

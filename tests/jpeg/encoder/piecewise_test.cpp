@@ -198,13 +198,10 @@ TEST(PiecewiseEncoder, ColumnsSurviveEachFailedAllocation) {
     for (int x = 0; x < 8; ++x) columns.push_back(blocks.column(x));
     const auto encodeColumns = [&] {
         JEInfo* encoder = open(8 * 16, 32, &params);
-        bool coded = __rav_jpeg_enc_col_encoder_init(encoder);
-        for (const auto& column : columns)
-            coded = coded && __rav_jpeg_enc_col_entroy_encoder(encoder, column.data(), nullptr);
-        coded = coded && __rav_jpeg_enc_col_encoder_finish(encoder);
-        Output output = finish(encoder);
-        output.result = output.result && coded;
-        return output;
+        __rav_jpeg_enc_col_encoder_init(encoder);
+        for (const auto& column : columns) __rav_jpeg_enc_col_entroy_encoder(encoder, column.data(), nullptr);
+        __rav_jpeg_enc_col_encoder_finish(encoder);
+        return finish(encoder);
     };
     const Bytes expected = encodeColumns().bytes();
     failEachInTurn(Resource::Memory, encodeColumns, [&](const Output& output, bool disturbed) {
