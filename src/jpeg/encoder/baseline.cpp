@@ -20,8 +20,7 @@ template <class Sink>
     sink.add(dc, difference.size, difference);
 
     int previous = 0;
-    const auto addNextCoefficient = [&]() __attribute__((always_inline)) {
-        const int position = takeFirst(nonZero);
+    const auto addCoefficient = [&](int position) __attribute__((always_inline)) {
         int run = position - previous - 1;
         previous = position;
         if (run > kMaxRun) [[unlikely]]
@@ -32,10 +31,10 @@ template <class Sink>
 
     // Symbols are flushed in pairs; the DC difference is the first of the first pair.
     while (nonZero != 0) {
-        addNextCoefficient();
+        addCoefficient(takeFirst(nonZero));
         sink.flush();
         if (nonZero == 0) break;
-        addNextCoefficient();
+        addCoefficient(takeFirst(nonZero));
     }
     if (previous != kLastCoefficient) sink.add(ac, kEndOfBlock);
     sink.flush();

@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "foundation/jpeg_zigzag.h"
+
 namespace korvo::encoder {
 
 inline constexpr int kBlockSide = 8;
@@ -14,21 +16,8 @@ inline constexpr int kBlockSize = kBlockSide * kBlockSide;
 inline constexpr int kLastCoefficient = kBlockSize - 1;
 inline constexpr uint8_t kCentreSample = 128;
 
-// Entry k is the row-major index of zigzag position k (T.81 figure A.6).
-inline constexpr auto kNaturalOrder = [] {
-    std::array<uint8_t, kBlockSize> order{};
-    size_t next = 0;
-    for (int diagonal = 0; diagonal < 2 * kBlockSide - 1; ++diagonal) {
-        for (int step = 0; step <= diagonal; ++step) {
-            const int row = diagonal % 2 == 1 ? step : diagonal - step;
-            const int column = diagonal - row;
-            if (row < kBlockSide && column < kBlockSide) {
-                order[next++] = static_cast<uint8_t>(row * kBlockSide + column);
-            }
-        }
-    }
-    return order;
-}();
+// Entry k is the row-major index of zigzag position k.
+inline constexpr auto kNaturalOrder = naturalOrder();
 
 // A set of zigzag positions: bit k stands for position k.
 using PositionSet = uint64_t;

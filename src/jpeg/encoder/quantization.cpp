@@ -72,7 +72,8 @@ int __rav_jpeg_enc_set_quality(JEInfo* encoder) {
     int32_t& quality = encoder->tables.quality;
     quality = quality < 0 ? kMaxQuality : std::clamp(quality, kMinQuality, kMaxQuality);
 
-    const auto build = [&, function = __func__](const uint8_t* base, int table, int line) {
+    const char* const function = __func__;
+    const auto build = [&](const uint8_t* base, int table, int line) {
         if (__rav_jpeg_enc_set_quant_table(encoder, base, table)) return true;
         logReason(function, "__rav_jpeg_enc_set_quant_table Fail", line);
         return false;

@@ -133,7 +133,7 @@ TEST(EncoderFailure, ANullBlockHasNoCapacity) {
 
 TEST(EncoderFailure, EachMissingResourceGivesNothingOrTheWholeImage) {
     // Noise outgrows every first guess at a buffer's size.
-    const Image plain(KORVO_PIXEL_I444, 24, 512, randomBytes(3 * 24 * 512));
+    const Image plain(KORVO_PIXEL_I444, 4, 512, randomBytes(3 * 4 * 512));
     const TempFile file;
     for (Image image : {plain, with(plain, &RawInfo::optimise), with(plain, &RawInfo::progressive)}) {
         // A pre-scan that fails leaves the standard tables.

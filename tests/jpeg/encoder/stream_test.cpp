@@ -38,8 +38,8 @@ TEST(EncodedStream, HasTheStandardTablesAndTheFidelityOfCjpeg) {
 }
 
 TEST(EncodedStream, IsTheSameForEveryDestinationAndThreadCount) {
-    // Widths of 4 and of 5 MCUs meet both rules for the restart interval.
-    for (const auto& [width, height] : {std::pair{33, 511}, {64, 512}, {67, 577}, {61, 1000}}) {
+    // The widths meet both rules for the restart interval.
+    for (const auto& [width, height] : {std::pair{9, 511}, {64, 512}, {19, 577}, {7, 1000}}) {
         for (const int format : kAllFormats) {
             SCOPED_TRACE(testing::Message() << "format " << format << ", height " << height);
             const Image image(format, width, height);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/jpeg_zigzag.h"
 #include "jpeg/decoder/types.h"
 
 namespace korvo {
@@ -92,23 +93,8 @@ inline HuffmanCode searchCode(const DerivedTbl& table, uint32_t window, int minL
     return {kMaxCodeLength + 1, 0};
 }
 
-// Natural index of each zig-zag position (T.81 figure A.6): the anti-diagonals, walked in alternate
-// directions. The 16 entries past the end send a damaged run to coefficient 63.
-constexpr std::array<uint8_t, 80> naturalOrder() {
-    std::array<uint8_t, 80> order{};
-    order.fill(kLastCoefficient);
-    int position = 0;
-    for (int diagonal = 0; diagonal < 15; ++diagonal) {
-        for (int step = 0; step <= diagonal; ++step) {
-            const int row = diagonal % 2 ? step : diagonal - step;
-            const int column = diagonal - row;
-            if (row < 8 && column < 8) order[position++] = static_cast<uint8_t>(row * 8 + column);
-        }
-    }
-    return order;
-}
-
-inline constexpr auto kNaturalOrder = naturalOrder();
+// Natural index of each zig-zag position. The 16 entries past the end send a damaged run to coefficient 63.
+inline constexpr auto kNaturalOrder = naturalOrder<80>();
 
 enum class HuffClass { Dc, Ac };
 
