@@ -12,7 +12,7 @@ enum {
 /* Blends `overlay` into `dst` with its top left pixel at (x, y). Alpha 0 keeps the destination and
  * 255 replaces it.
  *
- * Returns 1, or 0 with `dst` untouched and `debug_DravCodecError` set: to 15 for a null pointer, 9
- * for an unknown mode, 12 for an overlay that does not lie wholly inside the destination. */
+ * Returns 1, or 0 with `dst` untouched and a KORVO_CODEC_ERROR_ code in debug_DravCodecError: NULL_ARGUMENT,
+ * BLEND_DESTINATION for an unknown mode, or SIZE for an overlay that is not wholly inside `dst`. */
 KORVO_API int ZIRUDEROR_CODEC_Blend(const uint8_t* overlay, uint8_t* dst, int ovW, int ovH, int dstW,
                                     int dstH, int x, int y, int mode);
