@@ -171,7 +171,9 @@ void blend(FuzzInput& input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzInput input(data, size);
+    // There is no file here, only a request, which a seed holds in its first bytes.
+    constexpr size_t kRequestBytes = 32;
+    FuzzInput input(data, std::min(size, kRequestBytes));
     input.oneOf({resize, place, convert, rotate, blend})(input);
     return 0;
 }

@@ -1,9 +1,9 @@
 // Runs a kernel that always handles sixteen pixels along rows of any width.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 #include <type_traits>
 
 #include "foundation/arithmetic.h"
@@ -13,18 +13,20 @@ namespace korvo::imaging {
 
 constexpr size_t kBlockPixels = 16;
 
+// Copies `rest` into `block`, and fills that up with copies of the last unit.
+void padBlock(std::span<const uint8_t> rest, size_t unitBytes, std::span<uint8_t> block);
+
 // A row that holds `UnitBytes` for every `UnitPixels` pixels. A row of const bytes is only read.
 template <class Byte, size_t UnitBytes, size_t UnitPixels>
 class BlockRow {
     static constexpr size_t kBlockBytes = kBlockPixels / UnitPixels * UnitBytes;
 
 public:
-    // Stands in for the incomplete last block, filled up with copies of its last unit.
+    // Stands in for the incomplete last block.
     class Tail {
     public:
         Tail(Byte* rest, size_t pixels) : rest_(rest), size_(ceilDiv(pixels, UnitPixels) * UnitBytes) {
-            std::memcpy(block_.data(), rest_, size_);
-            for (size_t i = size_; i < kBlockBytes; ++i) block_[i] = block_[i - UnitBytes];
+            padBlock({rest_, size_}, UnitBytes, block_);
         }
         Tail(const Tail&) = delete;
         Tail& operator=(const Tail&) = delete;

@@ -10,21 +10,22 @@ namespace {
 
 using namespace simd;
 
-// One row of a BT.601 matrix, in 65536ths.
+// One row of a BT.601 matrix.
 struct Weights {
-    int32_t red, green, blue, bias;
+    int32_t red, green, blue, rounding;  // in 65536ths
+    int16_t offset;
 };
 
 constexpr int kWeightBits = 16;
-constexpr int32_t kHalf = 1 << (kWeightBits - 1);
-constexpr int32_t kChromaBias = (kNeutralChroma << kWeightBits) + kHalf - 1;  // halves round down
+constexpr int32_t kHalfUp = 1 << (kWeightBits - 1);
+constexpr int32_t kHalfDown = kHalfUp - 1;
 
-constexpr Weights kFullY{19595, 38470, 7471, kHalf};
-constexpr Weights kFullCb{-11059, -21709, 32768, kChromaBias};
-constexpr Weights kFullCr{32768, -27439, -5329, kChromaBias};
-constexpr Weights kStudioY{16828, 33038, 6416, (kStudioBlack << kWeightBits) + kHalf};
-constexpr Weights kStudioCb{-9713, -19070, 28784, kChromaBias};
-constexpr Weights kStudioCr{28784, -24103, -4680, kChromaBias};
+constexpr Weights kFullY{19595, 38470, 7471, kHalfUp, 0};
+constexpr Weights kFullCb{-11059, -21709, 32768, kHalfDown, kNeutralChroma};
+constexpr Weights kFullCr{32768, -27439, -5329, kHalfDown, kNeutralChroma};
+constexpr Weights kStudioY{16828, 33038, 6416, kHalfUp, kStudioBlack};
+constexpr Weights kStudioCb{-9713, -19070, 28784, kHalfDown, kNeutralChroma};
+constexpr Weights kStudioCr{28784, -24103, -4680, kHalfDown, kNeutralChroma};
 
 // Eight pixels.
 struct Rgb {
@@ -45,10 +46,10 @@ Block loadBlock(const uint8_t* pixels) {
 
 template <const Weights& W>
 U16x8 weigh(const Rgb& pixels) {
-    const I32x4 bias = splat<int32_t>(W.bias);
+    // kHalfUp fits in 16 bits only when negated.
     const Wide<int32_t> sum = weightedSum(pixels.red, int16_t(W.red), pixels.green, int16_t(W.green)) +
-                              weightedSum(pixels.blue, int16_t(W.blue), splat<int16_t>(0), 0);
-    I16x8 result = narrowToI16((sum.low + bias) >> kWeightBits, (sum.high + bias) >> kWeightBits);
+                              weightedSum(pixels.blue, int16_t(W.blue), splat<int16_t>(-1), -W.rounding);
+    I16x8 result = narrowToI16(sum.low >> kWeightBits, sum.high >> kWeightBits) + splat<int16_t>(W.offset);
     // A weight too large for 16 signed bits lost 65536 above, which is the channel itself once more.
     if constexpr (W.red > INT16_MAX) result = result + pixels.red;
     if constexpr (W.green > INT16_MAX) result = result + pixels.green;

@@ -144,6 +144,8 @@ TEST(Transform, ScalesPlacesConvertsAndRotates) {
         if (convert) convert(kCanvas.width, kCanvas.height, placed.data(), expected.data());
         korvo_rotate(expected.data(), kCanvas.width, kCanvas.height, to, 90);
 
+        saveFuzzSeed("imaging", randomBytes(32, from * to + bt709));  // any bytes make a request
+
         const PaddedSource padded(source, from);
         const GuardedBuffer dst(expected.size());
         KvTransformDesc desc = padded.describe(dst.data(), kScaled, kCanvas, 2, 3);
