@@ -1,0 +1,55 @@
+// The pixel layouts of stored BMP rows. Each is a function object: (row, column) gives a colour.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/common/opaque_pixels.h"
+#include "foundation/byte_reader.h"
+
+namespace korvo::formats::bmp {
+
+inline Color tableColor(const uint8_t* colorTable, size_t index) {
+    return loadLe32(colorTable + index * sizeof(Color));
+}
+
+// The index of pixel `x` in a row that packs indices of `Bits` bits, leftmost highest.
+template <unsigned Bits>
+unsigned packedIndex(const uint8_t* row, size_t x) {
+    constexpr unsigned kPerByte = 8 / Bits;
+    const auto shift = static_cast<unsigned>(kPerByte - 1 - x % kPerByte) * Bits;
+    return static_cast<unsigned>(row[x / kPerByte] >> shift) & ((1U << Bits) - 1);
+}
+
+template <unsigned Bits>
+struct IndexedPixels {
+    const uint8_t* colorTable;
+
+    Color operator()(const uint8_t* row, size_t x) const {
+        return tableColor(colorTable, packedIndex<Bits>(row, x));
+    }
+};
+
+// Each field ends up at the top of its channel, with zeros below.
+struct BitFieldPixels {
+    uint32_t redMask, greenMask, blueMask;
+    uint32_t redShift, greenShift, blueShift;
+
+    Color operator()(const uint8_t* row, size_t x) const {
+        const uint32_t pixel = loadLe16(row + 2 * x);
+        return makeColor((pixel & redMask) << redShift >> 8, (pixel & greenMask) << greenShift >> 3,
+                         (pixel & blueMask) << blueShift << 3);
+    }
+};
+
+struct BgrPixels {
+    Color operator()(const uint8_t* row, size_t x) const {
+        return loadLe16(row + 3 * x) | uint32_t{row[3 * x + 2]} << 16;
+    }
+};
+
+struct BgrxPixels {
+    Color operator()(const uint8_t* row, size_t x) const { return loadLe32(row + 4 * x); }
+};
+
+}  // namespace korvo::formats::bmp

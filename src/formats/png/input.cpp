@@ -1,0 +1,67 @@
+// A reader's input: counted, seekable, from a file or from memory.
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "formats/png/reader.h"
+
+using namespace korvo::formats::kpng;
+
+namespace {
+
+constexpr int32_t kSeekFailed = -1;
+
+void readFile(png_structp png, Reader& reader, uint8_t* dst, size_t length) {
+    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (!file) png_error(png, "Call to NULL read function");
+    // libpng does not tell whether png_init_io was called; being asked to read shows that it was.
+    reader.closesFile = true;
+    if (std::fread(dst, 1, length, file) != length) png_error(png, "Read Error");
+}
+
+}  // namespace
+
+void kpng_read_data(png_structp png, uint8_t* dst, size_t length) {
+    Reader* reader = readerOf(png);
+    if (!reader) return;
+    if (reader->read) {
+        reader->read(png, dst, length);
+    } else {
+        readFile(png, *reader, dst, length);
+    }
+    reader->totalRead += length;
+}
+
+void kpng_read_fn(png_structp png, uint8_t* dst, size_t length) {
+    if (!png) return;
+    Reader* reader = readerOf(png);
+    const auto* buffer = static_cast<const uint8_t*>(png_get_io_ptr(png));
+    if (!reader || !buffer || reader->bufferPosition > reader->bufferLength ||
+        length > reader->bufferLength - reader->bufferPosition) {
+        png_error(png, "Read Error");
+    }
+    if (length > 0) std::memcpy(dst, buffer + reader->bufferPosition, length);
+    reader->bufferPosition += length;
+}
+
+void kpng_seek_data(png_structp png, uint32_t offset) {
+    const Reader* reader = readerOf(png);
+    if (!reader) return;
+    if (!reader->seek) png_error(png, "Call to NULL seek function");
+    if (reader->seek(png, offset) != 0) png_error(png, "Read Error");
+}
+
+int32_t kpng_seek_fn(png_structp png, uint32_t offset) {
+    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
+    if (!file || !std::in_range<long>(offset)) return kSeekFailed;
+    return std::fseek(file, static_cast<long>(offset), SEEK_SET);
+}
+
+int32_t kpng_seek_buffer_fn(png_structp png, uint32_t offset) {
+    kpng_set_io_buff_pos(png, offset);
+    return 0;
+}
+
+void kpng_set_seek_fn(png_structp png, kpng_seek_ptr seek) {
+    if (Reader* reader = readerOf(png)) reader->seek = seek;
+}
