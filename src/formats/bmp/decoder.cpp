@@ -92,9 +92,8 @@ int ZIRUDERORI_DecodeBMP(DecInfo* info, void* out, int width, int height) {
     const StatePtr state(DRAVI_BMP_Initialize(info, width, height, out));
     if (!state) return 0;
     const bool decoded =
-        state->outputStart && (state->runLength
-                                   ? decodeRunLength(*state)
-                                   : decodeUncompressed(state.get()) != KORVO_BMP_ROWS_FAILED);
+        state->outputStart && (state->runLength ? decodeRunLength(*state)
+                                                : decodeUncompressed(state.get()) != KORVO_BMP_ROWS_FAILED);
     info->formatState = nullptr;
     return decoded;
 }

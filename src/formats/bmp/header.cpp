@@ -97,8 +97,7 @@ bool readColorModel(BMPDecoderInfo& state, uint32_t infoSize, uint32_t compressi
         case 4:
         case 8: return readColorTable(state, infoSize);
         case 16:
-            return chooseBitFields(
-                state, compression == kNone ? kFields555.masks : readMasks(*state.source));
+            return chooseBitFields(state, compression == kNone ? kFields555.masks : readMasks(*state.source));
         case 32: return compression != kBitFields || readMasks(*state.source) == kMasks888;
         default: return true;
     }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-
 namespace korvo::formats::bmp {
 
 // Fills the file's part of a zeroed state from its source. On failure the state may own a colour

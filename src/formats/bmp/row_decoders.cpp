@@ -18,8 +18,7 @@ int32_t outputRow(const BMPDecoderInfo& state, int32_t produced) {
 }
 
 template <class Pixels>
-bool copyRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows,
-              Pixels pixels) {
+bool copyRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows, Pixels pixels) {
     for (int32_t i = 0; i < rows; ++i) {
         const uint8_t* row = stored.row(static_cast<uint32_t>(i));
         if (!row) return false;
@@ -29,8 +28,7 @@ bool copyRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, i
 }
 
 template <class Sums, class Pixels>
-bool scaleRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows,
-               Pixels pixels) {
+bool scaleRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows, Pixels pixels) {
     // A bottom-up file's first stored row stands in for the first sample row, and so on from there.
     const auto lead = static_cast<uint32_t>(state.topDown ? 0 : state.height / 4 / state.outputHeight);
     const auto* sums = reinterpret_cast<const uint8_t*>(state.accumulators);
@@ -81,8 +79,8 @@ int DRAVI_BMP_Decode8bitBMP(BMPDecoderInfo* state, void* out, int rows) {
 
 int DRAVI_BMP_Decode16bitBMP(BMPDecoderInfo* state, void* out, int rows) {
     return decodeRows<16>(*state, out, rows,
-                          BitFieldPixels{state->redMask, state->greenMask, state->blueMask,
-                                         state->redShift, state->greenShift, state->blueShift});
+                          BitFieldPixels{state->redMask, state->greenMask, state->blueMask, state->redShift,
+                                         state->greenShift, state->blueShift});
 }
 
 int DRAVI_BMP_Decode24bitBMP(BMPDecoderInfo* state, void* out, int rows) {

@@ -33,9 +33,7 @@ void writePlacedRow(const BMPDecoderInfo& state, uint8_t* start, int32_t y, cons
 // each reads a row of finished sums.
 struct WideSums {
     static uint32_t term(Color color) { return widenColor(color); }
-    Color operator()(const uint8_t* sums, size_t x) const {
-        return narrowColor(BgrxPixels{}(sums, x) >> 2);
-    }
+    Color operator()(const uint8_t* sums, size_t x) const { return narrowColor(BgrxPixels{}(sums, x) >> 2); }
 };
 
 struct QuarteredSums : BgrxPixels {

@@ -97,8 +97,8 @@ Buffer<Color> resizeToOutput(const BMPDecoderInfo& state, const Color* image) {
     auto resized = Buffer<Color>::uninitialized(state.outputWidth, state.outputHeight);
     if (resized) {
         korvo_resize_rgba8888_sg(reinterpret_cast<const uint8_t*>(image),
-                                 reinterpret_cast<uint8_t*>(resized.data()), state.width,
-                                 state.height, state.outputWidth, state.outputHeight);
+                                 reinterpret_cast<uint8_t*>(resized.data()), state.width, state.height,
+                                 state.outputWidth, state.outputHeight);
     }
     return resized;
 }

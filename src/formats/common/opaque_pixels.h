@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace korvo::formats {
 
 // Red in bits 16-23, green in 8-15, blue in 0-7; the top byte is ignored. This is a BMP colour's
@@ -71,18 +70,13 @@ void storeColorsAs(uint8_t* out, ptrdiff_t step, int count, ColorAt colorAt) {
 template <class ColorAt>
 void storeColors(uint8_t* out, ptrdiff_t step, int count, PixelFormat format, ColorAt colorAt) {
     switch (format) {
-        case KORVO_PIXEL_RGB565:
-            return storeColorsAs<KORVO_PIXEL_RGB565>(out, step, count, colorAt);
-        case KORVO_PIXEL_RGB888:
-            return storeColorsAs<KORVO_PIXEL_RGB888>(out, step, count, colorAt);
+        case KORVO_PIXEL_RGB565: return storeColorsAs<KORVO_PIXEL_RGB565>(out, step, count, colorAt);
+        case KORVO_PIXEL_RGB888: return storeColorsAs<KORVO_PIXEL_RGB888>(out, step, count, colorAt);
         case KORVO_PIXEL_RGB565_ALPHA:
             return storeColorsAs<KORVO_PIXEL_RGB565_ALPHA>(out, step, count, colorAt);
-        case KORVO_PIXEL_ARGB8888:
-            return storeColorsAs<KORVO_PIXEL_ARGB8888>(out, step, count, colorAt);
-        case KORVO_PIXEL_RGBA8888:
-            return storeColorsAs<KORVO_PIXEL_RGBA8888>(out, step, count, colorAt);
-        case KORVO_PIXEL_BGRA8888:
-            return storeColorsAs<KORVO_PIXEL_BGRA8888>(out, step, count, colorAt);
+        case KORVO_PIXEL_ARGB8888: return storeColorsAs<KORVO_PIXEL_ARGB8888>(out, step, count, colorAt);
+        case KORVO_PIXEL_RGBA8888: return storeColorsAs<KORVO_PIXEL_RGBA8888>(out, step, count, colorAt);
+        case KORVO_PIXEL_BGRA8888: return storeColorsAs<KORVO_PIXEL_BGRA8888>(out, step, count, colorAt);
         default: return;
     }
 }

@@ -27,9 +27,7 @@ int Request::quarterTurns() const {
     return static_cast<int>((options_ & KORVO_OPTION_ROTATE_MASK) / KORVO_OPTION_ROTATE_90);
 }
 
-bool Request::stretches() const {
-    return (options_ & KORVO_OPTION_SIZING_MASK) == KORVO_OPTION_STRETCH;
-}
+bool Request::stretches() const { return (options_ & KORVO_OPTION_SIZING_MASK) == KORVO_OPTION_STRETCH; }
 
 Size Request::turned(Size size) const {
     return quarterTurns() % 2 == 0 ? size : Size{size.height, size.width};

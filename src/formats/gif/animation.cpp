@@ -11,7 +11,8 @@ namespace {
 
 // The handle's state, with a canvas; null, with no state left on the handle, on failure.
 GIFDecoderInfo* prepareAnimation(DecInfo* info, int width, int height) {
-    if (!info->formatState) info->formatState = openFirstImage(info, {width, height}, true, nullptr).release();
+    if (!info->formatState)
+        info->formatState = openFirstImage(info, {width, height}, true, nullptr).release();
     GIFDecoderInfo* state = stateOf(info);
     if (!state) return nullptr;
     state->animated = 1;

@@ -61,7 +61,8 @@ void composeCurrentRow(GIFDecoderInfo& state) {
         showCanvasRow(state, row, state.outputStart);
         paintRow(state, columns, canvas, state.outputStart + rowStart(state, row) * sizeof(uint32_t));
         if (state.disposal == kRestoreBackground) {
-            std::fill(canvas + columns.begin, canvas + columns.end, state.transparent ? kUnpainted : kClearWhite);
+            std::fill(canvas + columns.begin, canvas + columns.end,
+                      state.transparent ? kUnpainted : kClearWhite);
         }
     }
 }

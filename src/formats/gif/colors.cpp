@@ -11,7 +11,8 @@ constexpr uint32_t kMarkerBit = 1;
 
 template <class Encode>
 void makeTable(const uint8_t* triples, int count, uint32_t* table, Encode encode) {
-    for (int i = 0; i < count; ++i, triples += 3) table[i] = encode(makeColor(triples[0], triples[1], triples[2]));
+    for (int i = 0; i < count; ++i, triples += 3)
+        table[i] = encode(makeColor(triples[0], triples[1], triples[2]));
 }
 
 template <PixelFormat Format>

@@ -115,7 +115,9 @@ public:
     }
 
 private:
-    bool writeRow() { return state_.animated ? DRAVI_MakeFrameLineBuffer(&state_) : DRAVI_WriteTheLine(&state_, out_); }
+    bool writeRow() {
+        return state_.animated ? DRAVI_MakeFrameLineBuffer(&state_) : DRAVI_WriteTheLine(&state_, out_);
+    }
 
     GIFDecoderInfo& state_;
     void* out_;

@@ -35,9 +35,11 @@ void writePixels(const GIFDecoderInfo& state, void* out, uint32_t column, uint32
     const int64_t y = int64_t{row} - (format == KORVO_PIXEL_INDEX8 ? state.paletteRowOrigin : 0);
     if (state.pixelStep == 0 || y < 0 || count <= 0) return;
     const int pixelSize = outputPixelSize(format);
-    uint8_t* pixels = static_cast<uint8_t*>(out) + (y * (state.rowStride / state.pixelStep) + column) * pixelSize;
+    uint8_t* pixels =
+        static_cast<uint8_t*>(out) + (y * (state.rowStride / state.pixelStep) + column) * pixelSize;
 
-    const auto nextEntry = [&nextIndex, colors = state.activeColors, transparent = transparentIndexOf(state)] {
+    const auto nextEntry = [&nextIndex, colors = state.activeColors,
+                            transparent = transparentIndexOf(state)] {
         const uint8_t index = nextIndex();
         const uint32_t entry = colors[index];
         return index == transparent ? 0 : entry;
@@ -78,7 +80,8 @@ using namespace korvo::formats;
 using namespace korvo::formats::gif;
 
 int DRAVI_WriteGIFOneToOneRow(GIFDecoderInfo* state, void* out) {
-    if (state->currentRow < 0 || state->currentRow >= std::min(state->screenHeight, state->fittedHeight)) return 1;
+    if (state->currentRow < 0 || state->currentRow >= std::min(state->screenHeight, state->fittedHeight))
+        return 1;
     const Range columns = imageColumns(*state);
     const int count = std::min<int>(columns.end, state->fittedWidth) - state->imageLeft;
     writePixels(*state, out, columns.begin, state->currentRow, count,

@@ -30,7 +30,9 @@ bool setFittedSize(GIFDecoderInfo& state, Size fitted);
 int outputPixelSize(PixelFormat format);
 
 // A row may be followed by the whole of the longest string.
-inline uint32_t lineBufferSize(const GIFDecoderInfo& state) { return state.screenWidth + KORVO_GIF_CODE_COUNT; }
+inline uint32_t lineBufferSize(const GIFDecoderInfo& state) {
+    return state.screenWidth + KORVO_GIF_CODE_COUNT;
+}
 
 inline Size screenSize(const GIFDecoderInfo& state) { return {state.screenWidth, state.screenHeight}; }
 inline Size fittedSize(const GIFDecoderInfo& state) { return {state.fittedWidth, state.fittedHeight}; }

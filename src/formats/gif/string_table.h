@@ -21,7 +21,8 @@ struct SpecialCodes {
 // kCodeCount are ever stored as prefixes, so no link can lead outside the tables.
 inline uint8_t writeString(GIFTranslationTable table, uint32_t code, uint32_t length, uint8_t* out) {
     uint8_t byte = 0;
-    for (uint8_t* next = out + length; next != out; code = table.prefix[code]) *--next = byte = table.suffix[code];
+    for (uint8_t* next = out + length; next != out; code = table.prefix[code])
+        *--next = byte = table.suffix[code];
     return byte;
 }
 

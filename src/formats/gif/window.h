@@ -12,7 +12,9 @@ inline bool ensure(GIFInputBuffer& input, int count) {
 }
 
 // The next `count` bytes, which stay valid until the window is used again; null when the data end first.
-inline const uint8_t* peek(GIFInputBuffer& input, int count) { return ensure(input, count) ? input.next : nullptr; }
+inline const uint8_t* peek(GIFInputBuffer& input, int count) {
+    return ensure(input, count) ? input.next : nullptr;
+}
 
 // Likewise, consuming them.
 inline const uint8_t* take(GIFInputBuffer& input, int count) {

@@ -28,23 +28,41 @@ void* scratchFor(png_structp png, uint32_t length) {
 
 }  // namespace
 
-uint32_t kpng_get_io_buff_pos(png_structp png) { return png ? get(readerOf(png), &Reader::bufferPosition) : 0; }
+uint32_t kpng_get_io_buff_pos(png_structp png) {
+    return png ? get(readerOf(png), &Reader::bufferPosition) : 0;
+}
 uint32_t kpng_get_buffer_len(png_structp png) { return get(readerOf(png), &Reader::bufferLength); }
 void kpng_set_io_buff_pos(png_structp png, uint32_t position) { set(png, &Reader::bufferPosition, position); }
 void kpng_set_buffer_len(png_structp png, uint32_t length) { set(png, &Reader::bufferLength, length); }
 
-uint32_t kpng_get_diff_cur_y(png_structp png, png_infop info) { return get(readerOf(png, info), &Reader::rowRemainder); }
-uint32_t kpng_get_y_sample(png_structp png, png_infop info) { return get(readerOf(png, info), &Reader::samplePosition); }
-uint32_t kpng_get_org_img_curr_y(png_structp png, png_infop info) { return get(readerOf(png, info), &Reader::sourcePosition); }
+uint32_t kpng_get_diff_cur_y(png_structp png, png_infop info) {
+    return get(readerOf(png, info), &Reader::rowRemainder);
+}
+uint32_t kpng_get_y_sample(png_structp png, png_infop info) {
+    return get(readerOf(png, info), &Reader::samplePosition);
+}
+uint32_t kpng_get_org_img_curr_y(png_structp png, png_infop info) {
+    return get(readerOf(png, info), &Reader::sourcePosition);
+}
 void kpng_set_diff_cur_y(png_structp png, uint32_t value) { set(png, &Reader::rowRemainder, value); }
 void kpng_set_y_sample(png_structp png, uint32_t value) { set(png, &Reader::samplePosition, value); }
 void kpng_set_org_img_curr_y(png_structp png, uint32_t value) { set(png, &Reader::sourcePosition, value); }
 
-uint16_t kpng_get_trans_color_red(png_structp png, png_infop info) { return getKey(png, info, &png_color_16::red); }
-uint16_t kpng_get_trans_color_green(png_structp png, png_infop info) { return getKey(png, info, &png_color_16::green); }
-uint16_t kpng_get_trans_color_blue(png_structp png, png_infop info) { return getKey(png, info, &png_color_16::blue); }
-uint16_t kpng_get_trans_color_gray(png_structp png, png_infop info) { return getKey(png, info, &png_color_16::gray); }
-uint16_t kpng_get_trans_color_index(png_structp png, png_infop info) { return getKey(png, info, &png_color_16::index); }
+uint16_t kpng_get_trans_color_red(png_structp png, png_infop info) {
+    return getKey(png, info, &png_color_16::red);
+}
+uint16_t kpng_get_trans_color_green(png_structp png, png_infop info) {
+    return getKey(png, info, &png_color_16::green);
+}
+uint16_t kpng_get_trans_color_blue(png_structp png, png_infop info) {
+    return getKey(png, info, &png_color_16::blue);
+}
+uint16_t kpng_get_trans_color_gray(png_structp png, png_infop info) {
+    return getKey(png, info, &png_color_16::gray);
+}
+uint16_t kpng_get_trans_color_index(png_structp png, png_infop info) {
+    return getKey(png, info, &png_color_16::index);
+}
 
 uint16_t kpng_get_num_trans(png_structp png, png_infop info) {
     const Reader* reader = readerOf(png, info);
@@ -54,7 +72,8 @@ uint16_t kpng_get_num_trans(png_structp png, png_infop info) {
 uint16_t kpng_get_row_number(png_structp png, png_infop info) {
     const Reader* reader = readerOf(png, info);
     if (!reader) return UINT16_MAX;
-    return static_cast<uint16_t>(reader->index ? reader->index->rows().rowNumber() : png_get_current_row_number(png));
+    return static_cast<uint16_t>(reader->index ? reader->index->rows().rowNumber()
+                                               : png_get_current_row_number(png));
 }
 
 void preBufferIterAlloc(png_structp png, uint32_t size) {

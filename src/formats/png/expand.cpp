@@ -36,9 +36,10 @@ struct DirectPixels {
         if (kHasAlpha) return makePixel(*red, *green, *blue, blue[SampleSize]);
 
         const png_color_16& key = header.key;
-        const bool keyed = header.transparentCount > 0 &&
-                           (kGrey ? matches(red, key.gray)
-                                  : matches(red, key.red) && matches(green, key.green) && matches(blue, key.blue));
+        const bool keyed =
+            header.transparentCount > 0 &&
+            (kGrey ? matches(red, key.gray)
+                   : matches(red, key.red) && matches(green, key.green) && matches(blue, key.blue));
         return makePixel(*red, *green, *blue, keyed ? 0 : UINT8_MAX);
     }
 };

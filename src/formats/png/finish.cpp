@@ -17,7 +17,9 @@ constexpr uint32_t kNoKey = kOpaque;
 // A 16-bit key is matched on its high bytes, which are all that is left of the pixels.
 uint32_t keyColor(const ImageHeader& header, bool bgr) {
     if (header.transparentCount == 0) return kNoKey;
-    const auto narrow = [&](uint32_t sample) { return (header.bitDepth == 16 ? sample >> 8 : sample) & UINT8_MAX; };
+    const auto narrow = [&](uint32_t sample) {
+        return (header.bitDepth == 16 ? sample >> 8 : sample) & UINT8_MAX;
+    };
     const png_color_16& key = header.key;
     if (header.colorType == PNG_COLOR_TYPE_GRAY) return narrow(key.gray) * makePixel(1, 1, 1, 0);
     if (header.colorType != PNG_COLOR_TYPE_RGB) return kNoKey;
@@ -33,11 +35,13 @@ I16x8 scale(U16x8 value, U16x8 alpha) {
 
 U8x16 finishFour(U8x16 pixels, uint32_t key) {
     const U32x4 alphaBits = splat<uint32_t>(kOpaque);
-    const U8x16 alphas = lookUpBytes(pixels, make<uint8_t>(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+    const U8x16 alphas =
+        lookUpBytes(pixels, make<uint8_t>(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
     const U32x4 keyed = equal(as<uint32_t>(pixels) & splat<uint32_t>(~kOpaque), splat<uint32_t>(key));
 
     // Alpha is scaled by 255 and so stays, and a keyed pixel is scaled by 0 throughout.
-    const auto factors = widen(as<uint8_t>(select(keyed, splat<uint32_t>(0), as<uint32_t>(alphas) | alphaBits)));
+    const auto factors =
+        widen(as<uint8_t>(select(keyed, splat<uint32_t>(0), as<uint32_t>(alphas) | alphaBits)));
     const auto values = widen(pixels);
     return narrowToU8(scale(values.low, factors.low), scale(values.high, factors.high));
 }
@@ -50,7 +54,8 @@ int finishColumns(const Reader& reader, ColumnChoice columns, uint8_t* dst, cons
 
 }  // namespace
 
-Finisher::Finisher(const ImageHeader& header, bool bgr) : key_(keyColor(header, bgr)), opaque_(header.isOpaque()) {}
+Finisher::Finisher(const ImageHeader& header, bool bgr)
+    : key_(keyColor(header, bgr)), opaque_(header.isOpaque()) {}
 
 void Finisher::finish(uint8_t* pixels, size_t count) const {
     const uint32_t key = key_;
@@ -88,7 +93,8 @@ int substituteTranspColorSampleSize(png_structp png, png_infop info, uint8_t* ds
     const Reader* reader = readerOf(png, info);
     if (!reader || !dst || !src || step < 1) return 0;
     const uint32_t imageWidth = reader->header.width;
-    return finishColumns(*reader, ColumnChoice::everyNth(step, imageWidth, imageWidth, std::max(dstWidth, 0)), dst, src);
+    return finishColumns(*reader, ColumnChoice::everyNth(step, imageWidth, imageWidth, std::max(dstWidth, 0)),
+                         dst, src);
 }
 
 int substituteTranspColor_SampleSizeCrop(png_structp png, png_infop info, uint8_t* dst, const uint8_t* src,

@@ -46,7 +46,9 @@ struct PassGrid {
     uint32_t rowStep = 1;
 
     // How many of the pass's pixels in a row lie left of an image column.
-    uint32_t pixelsBefore(uint32_t column) const { return (column + columnStep - 1 - firstColumn) / columnStep; }
+    uint32_t pixelsBefore(uint32_t column) const {
+        return (column + columnStep - 1 - firstColumn) / columnStep;
+    }
     bool hasRow(uint32_t row) const { return row % rowStep == firstRow; }
 };
 

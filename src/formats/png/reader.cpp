@@ -13,7 +13,8 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 bool attachInput(png_structp png, const char* pathOrBuffer, png_rw_ptr read, uint32_t length) {
     Reader& reader = *readerOf(png);
-    void* source = read ? const_cast<char*>(pathOrBuffer) : static_cast<void*>(std::fopen(pathOrBuffer, "rb"));
+    void* source =
+        read ? const_cast<char*>(pathOrBuffer) : static_cast<void*>(std::fopen(pathOrBuffer, "rb"));
     png_set_read_fn(png, source, kpng_read_data);
     reader.read = read;
     reader.seek = read ? kpng_seek_buffer_fn : kpng_seek_fn;
@@ -77,7 +78,8 @@ png_structp kpng_create_read_struct_2(png_const_charp version, png_voidp errorCo
 void kpng_destroy_read_struct(png_structpp png, png_infopp info, png_infopp endInfo) {
     if (!png || !*png) return;
     const std::unique_ptr<Reader> reader(readerOf(*png));
-    const korvo::FilePtr file(reader && reader->closesFile ? static_cast<FILE*>(png_get_io_ptr(*png)) : nullptr);
+    const korvo::FilePtr file(reader && reader->closesFile ? static_cast<FILE*>(png_get_io_ptr(*png))
+                                                           : nullptr);
     png_destroy_read_struct(png, info, endInfo);
 }
 

@@ -16,10 +16,10 @@ struct Rectangle {
 
 // The part of a request that lies in the image.
 struct RegionPlan {
-    Range span;  // the image columns to decode
+    Range span;            // the image columns to decode
     ColumnChoice columns;  // within the span
     uint32_t top;
-    RowChoice rows;  // from `top`
+    RowChoice rows;     // from `top`
     uint32_t rowCount;  // those of the rows that the image has
     size_t outputRowSize;
 };
@@ -46,8 +46,8 @@ public:
         if (plan_.rowCount == 0 || plan_.columns.count() == 0) return true;
         store_ = Buffer<uint8_t>::zeroed(interlaced() ? plan_.rowCount : 1, plan_.span.size(), kPixelSize);
         return store_ && attempt(png, [this] {
-            for (int pass = 0; pass < reader_.header.passCount(); ++pass) readPass(pass);
-        });
+                   for (int pass = 0; pass < reader_.header.passCount(); ++pass) readPass(pass);
+               });
     }
 
 private:
@@ -59,7 +59,8 @@ private:
         uint32_t next = reader_.index->restore(pass, plan_.top);
         for (uint32_t y = 0; y < plan_.rowCount; ++y, ++next) {
             uint8_t* stored = store_.data() + (interlaced() ? y * kPixelSize * plan_.span.size() : 0);
-            for (; next < plan_.top + plan_.rows.sourceRow(y); ++next) rows.readRow(plan_.span, nullptr, false);
+            for (; next < plan_.top + plan_.rows.sourceRow(y); ++next)
+                rows.readRow(plan_.span, nullptr, false);
             rows.readRow(plan_.span, stored, reader_.bgr);
             if (pass + 1 < reader_.header.passCount()) continue;
 

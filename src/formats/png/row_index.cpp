@@ -16,7 +16,9 @@ RowIndex* requireIndex(png_structp png) {
 
 }  // namespace
 
-uint32_t RowIndex::spacing(uint32_t pass) const { return kStoredRowsPerPoint * passGrid(header_, pass).rowStep; }
+uint32_t RowIndex::spacing(uint32_t pass) const {
+    return kStoredRowsPerPoint * passGrid(header_, pass).rowStep;
+}
 
 void RowIndex::build(uint32_t firstChunkPosition) {
     rows_.start(firstChunkPosition);
@@ -37,7 +39,8 @@ void RowIndex::build(uint32_t firstChunkPosition) {
 }
 
 uint32_t RowIndex::restore(uint32_t pass, uint32_t row) {
-    if (pass >= passes_.size() || row / spacing(pass) >= passes_[pass].count) png_error(png_, "No such index point");
+    if (pass >= passes_.size() || row / spacing(pass) >= passes_[pass].count)
+        png_error(png_, "No such index point");
     const uint32_t pointRow = roundDown(row, spacing(pass));
     rows_.restore(passes_[pass].points[row / spacing(pass)], pass, pointRow);
     return pointRow;

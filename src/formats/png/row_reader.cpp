@@ -17,14 +17,16 @@ void RowReader::start(uint32_t firstChunkPosition) {
 }
 
 void RowReader::readRow(Range columns, uint8_t* out, bool bgr) {
-    if (pass_ >= static_cast<uint32_t>(header_.passCount())) png_error(png_, "Invalid attempt to read row data");
+    if (pass_ >= static_cast<uint32_t>(header_.passCount()))
+        png_error(png_, "Invalid attempt to read row data");
     const PassGrid pass = grid();
     if (pass.hasRow(rowNumber_) && storedRowSize() > 0) {
         const Range pixels{pass.pixelsBefore(columns.begin), pass.pixelsBefore(columns.end)};
         reconstructRow(pixels.end);
         if (out && pixels.size() > 0) {
             const size_t offset = pass.firstColumn + pixels.begin * pass.columnStep - columns.begin;
-            expandPixels(header_, bgr, row_.data(), pixels, out + offset * kPixelSize, pass.columnStep * kPixelSize);
+            expandPixels(header_, bgr, row_.data(), pixels, out + offset * kPixelSize,
+                         pass.columnStep * kPixelSize);
         }
     }
     stepRow();

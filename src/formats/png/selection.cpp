@@ -25,7 +25,8 @@ void ColumnChoice::gather(const uint8_t* row, uint8_t* destination) const {
     }
     const uint32_t last = available_ - 1;
     for (size_t x = 0, count = count_; x < count; ++x) {
-        std::memmove(destination + x * kPixelSize, row + std::min(sources.next(), last) * kPixelSize, kPixelSize);
+        std::memmove(destination + x * kPixelSize, row + std::min(sources.next(), last) * kPixelSize,
+                     kPixelSize);
     }
 }
 
@@ -49,7 +50,8 @@ int32_t skip_src_rows_count(png_structp png, png_infop info, int32_t srcRows, in
     if (!reader || srcRows < 1) return 0;
     const uint32_t sourceRowHeight = dstRows;
     const uint32_t ahead = reader->samplePosition - reader->sourcePosition;
-    const bool found = dstRows > 0 && ahead <= INT32_MAX && ahead / sourceRowHeight < static_cast<uint32_t>(srcRows);
+    const bool found =
+        dstRows > 0 && ahead <= INT32_MAX && ahead / sourceRowHeight < static_cast<uint32_t>(srcRows);
 
     const uint32_t passed = found ? ahead / sourceRowHeight : srcRows - 1;
     reader->rowRemainder = ahead - passed * sourceRowHeight;

@@ -15,7 +15,9 @@ public:
     static RowChoice spread(uint32_t sourceRows, uint32_t count) { return {sourceRows, count, count}; }
 
     uint32_t count() const { return count_; }
-    uint64_t sourceRow(uint32_t row) const { return row + 1 < count_ ? bandStart(row + 1) - 1 : bandStart(row); }
+    uint64_t sourceRow(uint32_t row) const {
+        return row + 1 < count_ ? bandStart(row + 1) - 1 : bandStart(row);
+    }
 
 private:
     RowChoice(uint32_t numerator, uint32_t denominator, uint32_t count)

@@ -82,7 +82,8 @@ private:
             if (header_.interlaced) std::memset(output_.pixels, 0, output_.height * output_.rowSize());
             return true;
         }
-        store_ = Buffer<uint8_t>::zeroed(header_.interlaced ? selection_.rows.count() : 1, header_.width, kPixelSize);
+        store_ = Buffer<uint8_t>::zeroed(header_.interlaced ? selection_.rows.count() : 1, header_.width,
+                                         kPixelSize);
         if (isRgb565()) unconverted_ = Buffer<uint8_t>::uninitialized(output_.width, kPixelSize);
         return store_ && (unconverted_ || !isRgb565());
     }
@@ -122,7 +123,8 @@ private:
         if (isRgb565()) {
             rgba8888_to_rgb565(static_cast<int>(output_.width), 1, pixels, reinterpret_cast<uint16_t*>(row));
         }
-        for (uint32_t y = rows.begin + 1; y < rows.end; ++y) std::memcpy(output_.row(y), row, output_.rowSize());
+        for (uint32_t y = rows.begin + 1; y < rows.end; ++y)
+            std::memcpy(output_.row(y), row, output_.rowSize());
         ++delivered_;
     }
 
@@ -147,7 +149,8 @@ private:
 };
 
 bool isSupported(const Output& output) {
-    return output.pixels && isOutputSize({static_cast<int32_t>(output.width), static_cast<int32_t>(output.height)}) &&
+    return output.pixels &&
+           isOutputSize({static_cast<int32_t>(output.width), static_cast<int32_t>(output.height)}) &&
            (output.format == KORVO_PIXEL_RGBA8888 || output.format == KORVO_PIXEL_BGRA8888 ||
             output.format == KORVO_PIXEL_RGB565);
 }
@@ -161,6 +164,7 @@ int decodeKPNG(const char* pathOrBuffer, uint32_t size, png_rw_ptr read, uint8_t
                uint32_t height, uint32_t sampleSize, int32_t format) {
     const Output output{out, width, height, static_cast<PixelFormat>(format)};
     OpenImage image;
-    if (!isSupported(output) || !onDecodeKPNGInit(&image.png, &image.info, pathOrBuffer, read, size)) return 0;
+    if (!isSupported(output) || !onDecodeKPNGInit(&image.png, &image.info, pathOrBuffer, read, size))
+        return 0;
     return WholeImage(image.png, readerOf(image.png)->header, output, sampleSize).decode();
 }

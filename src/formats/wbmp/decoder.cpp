@@ -109,8 +109,8 @@ bool scaleRows(StoredRows& stored, Size image, const Output& output) {
 }
 
 bool isSupported(uint32_t format) {
-    return format == KORVO_PIXEL_RGB565 || format == KORVO_PIXEL_RGB888 ||
-           format == KORVO_PIXEL_RGBA8888 || format == KORVO_PIXEL_BGRA8888;
+    return format == KORVO_PIXEL_RGB565 || format == KORVO_PIXEL_RGB888 || format == KORVO_PIXEL_RGBA8888 ||
+           format == KORVO_PIXEL_BGRA8888;
 }
 
 bool decode(DecInfo& info, void* out, Size box) {

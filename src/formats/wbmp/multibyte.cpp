@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 constexpr int kGroupBits = 7;
@@ -24,8 +23,7 @@ std::optional<int32_t> korvo::formats::wbmp::takeMultibyte(std::span<const uint8
     return {};
 }
 
-void DRAVI_WBMPdecodeMultibyte(const uint8_t* data, int length, int* index, int* count,
-                               uint8_t* packed) {
+void DRAVI_WBMPdecodeMultibyte(const uint8_t* data, int length, int* index, int* count, uint8_t* packed) {
     *count = 0;
     for (bool more = true; more && *index >= 0 && *index < length;) {
         const uint8_t byte = data[(*index)++];

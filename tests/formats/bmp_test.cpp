@@ -1,0 +1,198 @@
+#include "decoding.h"
+#include "fixtures.h"
+#include "support/log_capture.h"
+
+namespace korvo::test {
+namespace {
+
+constexpr uint32_t kRle8 = 1;
+constexpr uint32_t kBitFields = 3;
+constexpr Pixel kTopSixBits{0xFC, 0xFC, 0xFC, 0xFF};
+
+Decoded decodeBmp(const BmpFile& file, Ask ask) { return decode(ZIRUDERORI_DecodeBMP, file.write(), ask); }
+Picture plain(const BmpFile& file) { return decodeBmp(file, {file.width, std::abs(file.height)}).picture; }
+
+Picture flipped(const Picture& picture) {
+    return draw(picture.width, picture.height,
+                [&](int x, int y) { return pixelOf(picture, x, picture.height - 1 - y); });
+}
+
+Picture turnedClockwise(const Picture& picture) {
+    return draw(picture.height, picture.width,
+                [&](int x, int y) { return pixelOf(picture, y, picture.height - 1 - x); });
+}
+
+TEST(Bmp, EveryLayoutEqualsImageMagickInEveryFormatFromEverySource) {
+    const struct {
+        BmpFile file;
+        Pixel mask = {0xFF, 0xFF, 0xFF, 0xFF};
+    } cases[] = {
+        {{37, 9, 1}},
+        {{37, 9, 4}},
+        {{37, -9, 8}},
+        {{.width = 37, .height = 9, .depth = 8, .gap = 40000}},
+        {{.width = 37, .height = 9, .depth = 4, .infoSize = 12}},
+        {{37, 9, 16}, {0xF8, 0xF8, 0xF8, 0xFF}},
+        {{37, 9, 16, kBitFields, {0xF800, 0x07E0, 0x001F}, 108}, {0xF8, 0xFC, 0xF8, 0xFF}},
+        {{37, 9, 16, kBitFields, {0x0F00, 0x00F0, 0x000F}, 108}, {0xF0, 0xF0, 0xF0, 0xFF}},
+        {{101, 60, 24}},  // more than one block of rows
+        {{37, 9, 32, kBitFields, {0xFF0000, 0xFF00, 0xFF}, 108}},
+    };
+    for (const auto& [file, mask] : cases) {
+        SCOPED_TRACE(testing::Message() << file.depth << " bits, header of " << file.infoSize);
+        saveFuzzSeed("bmp", file.write());
+        const int height = std::abs(file.height);
+        const Picture expected = masked(
+            toRgba(fromPnm(run("convert -quiet bmp:- -alpha off -depth 8 ppm:-", file.write()))), mask);
+        for (const PixelFormat format : {0, 1, 5, 6, 7, 8}) {
+            EXPECT_TRUE(samePixels(decodeBmp(file, {file.width, height, 0, format}).picture,
+                                   inFormat(expected, format)));
+        }
+        for (const InputSourceType source : {KORVO_SOURCE_PATH, KORVO_SOURCE_STDIO, KORVO_SOURCE_CALLBACKS}) {
+            const Decoded decoded =
+                decodeBmp(file, {.width = file.width, .height = height, .source = source});
+            EXPECT_EQ(decoded.result, 1);
+            EXPECT_TRUE(samePixels(decoded.picture, expected));
+        }
+    }
+}
+
+TEST(Bmp, FitsTheRequestAndLeavesTheMarginsAlone) {
+    const struct {
+        int width, height;
+        Ask ask;
+        int outputWidth, outputHeight, left, top;
+    } cases[] = {
+        {100, 50, {40, 40}, 40, 20, 0, 10},
+        {50, 100, {45, 40, KORVO_OPTION_FILL}, 20, 40, 12, 0},
+        {100, 201, {49, 100}, 49, 100, 0, 0},
+        {30, 20, {61, 41}, 30, 20, 15, 10},
+        {30, 20, {61, 41, KORVO_OPTION_STRETCH}, 61, 41, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const BmpFile file{c.width, -c.height};
+        const Decoded decoded = decodeBmp(file, c.ask);
+        EXPECT_EQ(decoded.outputSize, std::pair(c.outputWidth, c.outputHeight));
+        const Picture scaled = fourPointScaled(plain(file), c.outputWidth, c.outputHeight);
+        EXPECT_TRUE(samePixels(decoded.picture, placed(scaled, c.ask.width, c.ask.height, c.left, c.top)));
+    }
+
+    Bytes packed = plain({30, 20}).pixels;
+    packed.resize(61 * 41 * 4, kUnwritten);
+    EXPECT_TRUE(sameBytes(decodeBmp({30, 20}, {61, 41, KORVO_OPTION_FIT_TIGHT}).picture.pixels, packed));
+}
+
+TEST(Bmp, ScalesEveryDepthInTheOrderOfItsStoredRows) {
+    for (const int depth : {1, 4, 8, 16, 24, 32}) {
+        SCOPED_TRACE(depth);
+        const BmpFile file{67, 90, depth};
+        const Picture stored = flipped(depth == 32 ? masked(plain(file), kTopSixBits) : plain(file));
+        const Picture expected = flipped(fourPointScaled(stored, 29, 7, 90 / 4 / 7));
+        for (const InputSourceType source : {KORVO_SOURCE_MEMORY, KORVO_SOURCE_CALLBACKS}) {
+            const Decoded decoded =
+                decodeBmp(file, {29, 7, KORVO_OPTION_STRETCH, KORVO_PIXEL_RGBA8888, source});
+            EXPECT_TRUE(samePixels(decoded.picture, expected));
+        }
+    }
+}
+
+// Two rows of five: a run and padded literals, then literals and a run that passes the row's end.
+const BmpFile kRuns{.width = 5,
+                    .height = 2,
+                    .depth = 8,
+                    .compression = kRle8,
+                    .data = Bytes{2, 9, 0, 3, 1, 2, 3, 0, 0, 0, 0, 4, 4, 5, 6, 7, 200, 8, 0, 0, 5, 1}};
+const BmpFile kRunsTwin{
+    .width = 5, .height = 2, .depth = 8, .data = Bytes{9, 9, 1, 2, 3, 0, 0, 0, 4, 5, 6, 7, 8, 0, 0, 0}};
+
+TEST(Bmp, RotatesAndCentresRowsAndRunsAlike) {
+    for (const BmpFile& file : {kRunsTwin, kRuns}) {
+        Picture expected = plain(kRunsTwin);
+        for (uint32_t options = 0; options <= KORVO_OPTION_ROTATE_270; options += KORVO_OPTION_ROTATE_90) {
+            const Picture canvas =
+                placed(expected, 8, 9, (8 - expected.width) / 2, (9 - expected.height) / 2);
+            for (const PixelFormat format : {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_RGB888}) {
+                EXPECT_TRUE(
+                    samePixels(decodeBmp(file, {8, 9, options, format}).picture, inFormat(canvas, format)));
+            }
+            const Ask tight{expected.width, expected.height, options, KORVO_PIXEL_RGB565, KORVO_SOURCE_PATH};
+            EXPECT_TRUE(samePixels(decodeBmp(file, tight).picture, inFormat(expected, KORVO_PIXEL_RGB565)));
+            expected = turnedClockwise(expected);
+        }
+    }
+}
+
+TEST(Bmp, ScaledRunsKeepTheirShapeAndStayOpaque) {
+    const Bytes file = run("convert ppm:- -colors 20 -compress RLE bmp3:-", toPnm(samplePicture(40, 20)));
+    ASSERT_EQ(file[30], kRle8);
+    saveFuzzSeed("bmp", file);
+    const Picture full = reference("bmp", file, 40, 20);
+    EXPECT_TRUE(samePixels(decode(ZIRUDERORI_DecodeBMP, file, {40, 20}).picture, full));
+    EXPECT_TRUE(samePixels(decode(ZIRUDERORI_DecodeBMP, file, {16, 16}).picture,
+                           placed(fourPointScaled(masked(full, kTopSixBits), 16, 8), 16, 16, 0, 4)));
+}
+
+TEST(Bmp, RunsOfNibblesAndDeltas) {
+    const BmpFile runs{.width = 6,
+                       .height = 2,
+                       .depth = 4,
+                       .compression = kRle8,
+                       .data = Bytes{3, 0x12, 0, 2, 0, 1, 0, 3, 0x34, 0x50, 0, 2, 0, 1, 6, 0x77}};
+    const Picture colors =
+        plain({.width = 6, .height = 2, .depth = 4, .data = Bytes{0x12, 0x10, 0, 0, 0, 0x03, 0x45, 0}});
+    const Picture expected = draw(6, 2, [&](int x, int y) {
+        const bool painted = (y == 1) == (x < 3);
+        return painted ? pixelOf(colors, x, y) : Pixel{0, 0, 0, 0xFF};
+    });
+    EXPECT_TRUE(samePixels(plain(runs), expected));
+}
+
+TEST(Bmp, RefusesWhatItCannotWrite) {
+    const std::pair<BmpFile, Ask> cases[] = {
+        {{8, 8, 2}, {8, 8}},
+        {{8, 8, 4, 2}, {8, 8}},
+        {{8, 8, 24, kRle8}, {8, 8}},
+        {{8, 8, 16, kBitFields, {0x00FF, 0xFF00, 0}}, {8, 8}},
+        {{8, 8, 32, kBitFields, {0xFF, 0xFF00, 0xFF0000}}, {8, 8}},
+        {{-8, 8}, {8, 8}},
+        {{1000, 1}, {10, 10}},
+        {{8, 8}, {8, 8, 0, KORVO_PIXEL_GRAY8}},
+        {{8, 8}, {8, 8, 0, KORVO_PIXEL_RGBA8888, KORVO_SOURCE_OWNED_MEMORY}},
+    };
+    for (const auto& [file, ask] : cases) {
+        const Decoded decoded = decodeBmp(file, ask);
+        EXPECT_EQ(decoded.result, 0) << file.depth;
+        EXPECT_EQ(decoded.picture.pixels, Bytes(decoded.picture.pixels.size(), kUnwritten));
+    }
+
+    const LogCapture log;
+    EXPECT_EQ(decodeBmp({.width = 8, .height = 8, .infoSize = 20}, {8, 8}).result, 0);
+    EXPECT_TRUE(log.contains("DRAVI_BMP_Initialize : lineBytes is zero"));
+}
+
+TEST(Bmp, ItsStepsCanBeCalledOneByOne) {
+    Bytes file = BmpFile{8, 8}.write();
+    file.resize(file.size() - 30);
+    TestSource source(file, KORVO_SOURCE_PATH);
+    const DecInfoPtr info = source.open();
+    info->source->size += 30;
+    const GuardedBuffer out(8 * 8 * 4);
+    const Owned<BMPDecoderInfo, DRAVI_BMP_DeleteDecInfo> state(
+        DRAVI_BMP_Initialize(info.get(), 8, 8, out.data()));
+    ASSERT_EQ(info->formatState, state.get());
+    EXPECT_EQ(DRAVI_BMP_Decode24bitBMP(state.get(), state->outputStart, 8), KORVO_BMP_ROWS_STALLED);
+    EXPECT_EQ(ZIRUDERORI_AbortBMPIter(info.get()), 1);
+    EXPECT_EQ(info->formatState, nullptr);
+
+    const uint8_t table[] = {1, 2, 3, 0, 4, 5, 6, 0};
+    const uint8_t nibbles[] = {0x10, 0x10};
+    const uint32_t sums = 1020 << 20 | 43 << 10 | 7;
+    Bytes pixels(15);
+    EXPECT_EQ(DRAVI_BMP_Write4bitOutput(nibbles, &pixels[6], 3, -3, table, KORVO_PIXEL_RGB888), nibbles + 2);
+    putPixel(pixels.data(), table, 3, 0, KORVO_PIXEL_RGB888);
+    DRAVI_BMP_WriteResizedOutput(&sums, &pixels[12], 1, 3, KORVO_PIXEL_RGB888);
+    EXPECT_EQ(pixels, (Bytes{6, 5, 4, 3, 2, 1, 6, 5, 4, 3, 2, 1, 255, 10, 1}));
+}
+
+}  // namespace
+}  // namespace korvo::test

@@ -1,0 +1,292 @@
+#include "decoding.h"
+#include "fixtures.h"
+#include "formats/png/reader.h"
+
+namespace korvo::test {
+namespace {
+
+using Indices = std::vector<int>;
+
+Picture plain(const PngFile& file) { return decodePng(file.write(), file.width, file.height).picture; }
+
+Picture picked(const Picture& picture, const Indices& columns, const Indices& rows) {
+    return draw(int(columns.size()), int(rows.size()),
+                [&](int x, int y) { return pixelOf(picture, columns[x], rows[y]); });
+}
+
+// Every colour type at every depth, with and without a tRNS chunk.
+std::vector<PngFile> everyLayout(int width, int height) {
+    std::vector<PngFile> files;
+    const auto add = [&](int colorType, std::initializer_list<int> depths, const Bytes& transparency = {}) {
+        for (const int depth : depths) {
+            files.push_back({width, height, colorType, depth, files.size() % 2 == 1, 97, transparency});
+        }
+    };
+    add(PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8, 16});
+    add(PNG_COLOR_TYPE_GRAY, {1, 2, 4, 8}, {0, 1});
+    add(PNG_COLOR_TYPE_RGB, {8, 16});
+    add(PNG_COLOR_TYPE_PALETTE, {1, 2, 4, 8});
+    add(PNG_COLOR_TYPE_PALETTE, {2, 4, 8}, {128, 0, 7});
+    add(PNG_COLOR_TYPE_GRAY_ALPHA, {8, 16});
+    add(PNG_COLOR_TYPE_RGB_ALPHA, {8, 16});
+    return files;
+}
+
+TEST(Png, EveryLayoutEqualsImageMagickPremultiplied) {
+    for (const PngFile& layout : everyLayout(21, 13)) {
+        SCOPED_TRACE(testing::Message() << "type " << layout.colorType << ", depth " << layout.depth);
+        const Bytes file = layout.write();
+        saveFuzzSeed("png", file);
+        const Picture expected = premultiplied(reference("png", file, 21, 13));
+        for (const PixelFormat format : {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565}) {
+            const Decoded decoded = decodePng(file, 21, 13, 1, format);
+            EXPECT_EQ(decoded.result, 1);
+            EXPECT_TRUE(samePixels(decoded.picture, inFormat(expected, format)));
+        }
+    }
+}
+
+TEST(Png, ASixteenBitKeyMatchesOnItsHighBytesInEitherOrder) {
+    const Bytes file = PngFile{
+        .width = 2,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_RGB,
+        .depth = 16,
+        .transparency = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
+        .rows =
+            Bytes{0, 0x12, 0, 0x56, 0, 0x9A, 0, 0x9A, 0xBC, 0x56, 0x78, 0x12,
+                  0x34}}.write();
+    EXPECT_EQ(decodePng(file, 2, 1).picture.pixels, (Bytes{0, 0, 0, 0, 0x9A, 0x56, 0x12, 0xFF}));
+    const Bytes bgra{0, 0, 0, 0, 0x12, 0x56, 0x9A, 0xFF};
+    EXPECT_EQ(decodePng(file, 2, 1, 1, KORVO_PIXEL_BGRA8888).picture.pixels, bgra);
+    EXPECT_EQ(PngRegions(file, KORVO_PIXEL_BGRA8888).decode(0, 0, 2, 1).picture.pixels, bgra);
+}
+
+TEST(Png, ScalesByChoosingRowsAndColumns) {
+    const struct {
+        int width, height, sampleSize;
+        Indices columns, rows;
+    } cases[] = {
+        {10, 10, 1, {1, 5, 8}, {1, 4, 6, 7}},
+        {11, 10, 3, {1, 4, 7, 10}, {2, 5, 6}},
+        {3, 10, 4, {1}, {3, 7, 8}},
+        {5, 5, 2, {1, 3, 4}, {1, 3, 4}},        // rounded up: the last column stands in
+        {10, 10, 2, {1, 5, 8}, {1, 4, 6, 7}},   // not the sampled size, so resampled
+        {3, 2, 4, {0, 1, 2}, {0, 1}},           // its own size
+        {2, 2, 1, {0, 0, 1, 1, 1}, {0, 1, 1}},  // enlarged
+    };
+    for (const auto& c : cases) {
+        for (const bool interlaced : {false, true}) {
+            const PngFile file{.width = c.width, .height = c.height, .interlaced = interlaced};
+            const Picture expected = picked(plain(file), c.columns, c.rows);
+            for (const PixelFormat format : {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_RGB565}) {
+                const Decoded decoded =
+                    decodePng(file.write(), expected.width, expected.height, c.sampleSize, format);
+                EXPECT_TRUE(samePixels(decoded.picture, inFormat(expected, format)))
+                    << c.width << " by " << c.sampleSize;
+            }
+        }
+    }
+}
+
+TEST(Png, DamagedImagesDeliverWhatCameFirstFinished) {
+    // Cut inside the last pass, which holds the odd rows.
+    const PngFile interlaced{.width = 8, .height = 8, .interlaced = true, .chunkSize = 10};
+    Bytes file = interlaced.write();
+    file.resize(file.size() - 100);
+    const Picture full = plain(interlaced);
+    const Picture expected =
+        draw(8, 8, [&](int x, int y) { return y == 7 || y == 5 ? Pixel{} : pixelOf(full, x, y); });
+    EXPECT_TRUE(samePixels(decodePng(file, 8, 8).picture, expected));
+    EXPECT_TRUE(samePixels(decodePng(file, 4, 4, 2, KORVO_PIXEL_RGB565).picture,
+                           inFormat(picked(expected, {1, 3, 5, 7}, {1, 3, 5, 6}), KORVO_PIXEL_RGB565)));
+
+    // The error comes only after the last row.
+    const PngFile unchecked{8, 8};
+    file = unchecked.write();
+    file.resize(file.size() - 14);
+    EXPECT_TRUE(samePixels(decodePng(file, 8, 8).picture, plain(unchecked)));
+
+    const Bytes short565 =
+        decodePng(PngFile{.width = 1, .height = 2, .rows = Bytes{0, 255, 0, 0, 255}}.write(), 1, 2, 1,
+                  KORVO_PIXEL_RGB565)
+            .picture.pixels;
+    EXPECT_EQ(short565, (Bytes{0, 0xF8, 0, 0}));
+}
+
+TEST(Png, ReadsFilesAndLeavesNoneOpen) {
+    const auto nextDescriptor = [] { return fileno(FilePtr(std::fopen("/dev/null", "rb")).get()); };
+    const PngFile image{9, 300};
+    const TempFile good(image.write());
+    const TempFile bad(toBytes("no signature here"));
+    const int before = nextDescriptor();
+    const GuardedBuffer out(9 * 300 * 4);
+    const auto decodePath = [&](const std::string& path, PixelFormat format = KORVO_PIXEL_RGBA8888) {
+        return decodeKPNG(path.c_str(), 0, nullptr, out.data(), 9, 300, 1, format);
+    };
+    EXPECT_EQ(decodePath(good.path()), 1);
+    EXPECT_TRUE(samePixels(out, plain(image)));
+    EXPECT_EQ(decodePath(good.path(), KORVO_PIXEL_RGB888), 0);
+    EXPECT_EQ(decodePath(bad.path()), 0);
+    EXPECT_EQ(decodePath(bad.path() + ".missing"), 0);
+    EXPECT_TRUE(samePixels(PngRegions(good).decode(2, 260, 5, 9).picture, crop(plain(image), 2, 260, 5, 9)));
+    EXPECT_EQ(PngRegions(bad).index(), nullptr);
+    EXPECT_EQ(nextDescriptor(), before);
+}
+
+// The whole image comes from libpng's row reader and a region from ours.
+TEST(PngRegion, EqualsTheCropInAnyOrder) {
+    std::vector<PngFile> files = everyLayout(11, 520);
+    files.push_back({.width = 13,
+                     .height = 2100,
+                     .colorType = PNG_COLOR_TYPE_RGB,
+                     .interlaced = true,
+                     .chunkSize = 50000});
+    for (int width = 1; width < 5; ++width)
+        files.push_back({.width = width, .height = 300, .interlaced = true, .chunkSize = 1});
+    for (const PngFile& file : files) {
+        SCOPED_TRACE(testing::Message()
+                     << "type " << file.colorType << ", depth " << file.depth << ", width " << file.width);
+        const Picture full = plain(file);
+        const PngRegions regions(file.write());
+        for (const int top : {254, 2032, 0, 509, 253, 2031, 255, 299}) {
+            if (top >= file.height) continue;
+            const int left = top % file.width;
+            const int width = (file.width - left + 1) / 2;
+            const int height = std::min(19, file.height - top);
+            EXPECT_TRUE(samePixels(regions.decode(left, top, width, height).picture,
+                                   crop(full, left, top, width, height)))
+                << top;
+        }
+        EXPECT_TRUE(samePixels(regions.decode(0, 0, file.width, file.height).picture, full));
+    }
+}
+
+TEST(PngRegion, SamplesAndToleratesAnyRectangle) {
+    for (const bool interlaced : {false, true}) {
+        const PngFile file{.width = 20, .height = 30, .interlaced = interlaced};
+        const Picture full = plain(file);
+        const PngRegions regions(file.write());
+        EXPECT_TRUE(
+            samePixels(regions.decode(10, 20, 7, 5, 2).picture, picked(full, {11, 13, 15}, {21, 22})));
+        EXPECT_TRUE(samePixels(regions.decode(15, 23, 12, 12, 3).picture,
+                               placed(picked(full, {16, 19}, {25, 28}), 4, 4, 0, 0)));
+        EXPECT_TRUE(samePixels(regions.decode(0, 0, 100, 100, 50).picture,
+                               placed(picked(full, {10}, {29}), 2, 2, 0, 0)));
+        EXPECT_TRUE(samePixels(regions.decode(UINT32_MAX, 0, 3, 3).picture, placed({}, 3, 3, 0, 0)));
+        EXPECT_EQ(regions.decode(0, 0, 8, 3, 4).result, 1);
+        EXPECT_EQ(regions.decode(0, 30, 1, 1).result, 0);
+        uint8_t pixel[4];
+        EXPECT_EQ(onDecodeKPNGSubset(regions.index(), pixel, 0, 0, 1, 1, 0), 0);
+        EXPECT_EQ(PngRegions(file.write(), KORVO_PIXEL_RGB888).decode(0, 0, 1, 1).result, 0);
+    }
+}
+
+TEST(PngRegion, ToleratesBadChecksumsAndSurvivesAFailedRequest) {
+    const PngFile image{.width = 5, .height = 300, .chunkSize = 100000};
+    Bytes file = image.write();
+    file[file.size() - 12 - 4 - 1] ^= 1;  // zlib's checksum, and with it the chunk's
+    const PngRegions regions(file);
+    ASSERT_NE(regions.index(), nullptr);
+
+    const uint32_t length = kpng_get_buffer_len(regions.index()->png);
+    kpng_set_buffer_len(regions.index()->png, 100);
+    EXPECT_EQ(regions.decode(0, 280, 5, 20).result, 0);
+    kpng_set_buffer_len(regions.index()->png, length);
+    EXPECT_TRUE(samePixels(regions.decode(0, 280, 5, 20).picture, crop(plain(image), 0, 280, 5, 20)));
+
+    EXPECT_EQ(PngRegions(PngFile{.width = 1, .height = 1, .rows = Bytes{5, 0, 0, 0, 0}}.write()).index(),
+              nullptr);
+    EXPECT_EQ(PngRegions(PngFile{.width = 1, .height = 2, .rows = Bytes{0, 0, 0, 0, 0}}.write()).index(),
+              nullptr);
+}
+
+TEST(PngReader, RestoresThePointAboveARowOfEachPass) {
+    const PngRegions regions(
+        PngFile{.width = 9, .height = 3000, .interlaced = true, .chunkSize = 5000}.write());
+    png_structp png = regions.index()->png;
+    if (setjmp(png_jmpbuf(png))) FAIL();
+    const uint32_t rows[] = {2032, 2032, 2032, 2032, 2032, 2540, 2540};
+    const uint32_t widths[] = {2, 1, 3, 2, 5, 4, 9};
+    for (uint32_t pass = 0; pass < 7; ++pass) {
+        uint32_t row = 2999;
+        kpng_configure_decoder(png, &row, pass);
+        EXPECT_EQ(row, rows[pass]);
+        EXPECT_EQ(kpng_get_row_number(png, regions.index()->info), row);
+        EXPECT_EQ(png_set_interlaced_pass(png, pass), widths[pass]);
+    }
+
+    constexpr uint32_t kFirstChunk = 33;
+    kpng_set_read_offset(png, kFirstChunk, 5000);
+    EXPECT_EQ(png_opt_crc_finish(png, 5000), 0);
+    kpng_set_read_offset(png, kFirstChunk, 10);
+    EXPECT_EQ(png_opt_crc_finish(png, 10), 1);
+    EXPECT_EQ(kpng_get_io_buff_pos(png), kFirstChunk + 12 + 5000);
+}
+
+// Reads an image of 10 x 10 as a caller would who scales it to four rows.
+void readRowsByHand(png_structp png, png_infop info, bool indexed, const Picture& full) {
+    if (uint32_t top = 0; indexed) {
+        kpng_build_index(png);
+        kpng_configure_decoder(png, &top, 0);
+    }
+    kpng_read_update_info(png, info);
+    kpng_read_update_info(png, info);
+    kpng_set_y_sample(png, 10);
+    kpng_set_org_img_curr_y(png, 4);
+
+    uint8_t row[10 * 4];
+    uint8_t out[3 * 4];
+    for (const int y : {1, 4, 6, 9}) {
+        skip_src_rows(png, row, skip_src_rows_count(png, info, 10, 4) + 1);
+        substituteTranspColorResize(png, info, out, row, 3);
+        EXPECT_TRUE(samePixels(out, picked(full, {1, 5, 8}, {y})));
+    }
+    substituteTranspColorSampleSize(png, info, out, row, 3, 2);
+    EXPECT_TRUE(samePixels(out, picked(full, {1, 3, 5}, {9})));
+    substituteTranspColor_SampleSizeCrop(png, info, out, row, 2, 7, 2);
+    EXPECT_TRUE(samePixels(out, picked(full, {3, 5, 7}, {9})));
+    substituteTranspColor(png, info, row);
+    EXPECT_TRUE(samePixels(row, crop(full, 0, 9, 10, 1)));
+}
+
+TEST(PngReader, ServesCallersWhoReadRowsThemselves) {
+    const PngFile image{.width = 10, .height = 10, .colorType = PNG_COLOR_TYPE_GRAY_ALPHA};
+    const TempFile file(image.write());
+    for (const bool indexed : {false, true}) {
+        formats::kpng::OpenImage open;
+        ASSERT_EQ(onDecodeKPNGInit(&open.png, &open.info, file.path().c_str(), nullptr, 0), 1);
+        EXPECT_TRUE(formats::kpng::attempt(
+            open.png, [&] { readRowsByHand(open.png, open.info, indexed, plain(image)); }));
+    }
+}
+
+TEST(PngReader, KeepsTheKeyAndAScratchBlock) {
+    const TempFile file(PngFile{
+        .width = 1,
+        .height = 1,
+        .colorType = PNG_COLOR_TYPE_RGB,
+        .depth = 16,
+        .transparency = {1, 2, 3, 4, 5,
+                         6}}.write());
+    png_structp png = kpng_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) FAIL();
+    png_init_io(png, std::fopen(file.path().c_str(), "rb"));
+    png_read_info(png, info);
+    EXPECT_EQ(kpng_get_num_trans(png, info), 1);
+    EXPECT_EQ(kpng_get_trans_color_green(png, info), 0x0304);
+    EXPECT_EQ(kpng_get_trans_color_green(png, nullptr), UINT16_MAX);
+
+    uint8_t bytes[] = {1, 2, 3};
+    EXPECT_EQ(preBufferIterWrite(png, bytes, 2), 0);
+    preBufferIterAlloc(png, 2);
+    EXPECT_EQ(preBufferIterWrite(png, bytes, 3), 0);
+    EXPECT_EQ(preBufferIterWrite(png, bytes, 2), 1);
+    EXPECT_EQ(preBufferIterRead(png, bytes + 1, 2), 1);
+    EXPECT_EQ(bytes[2], 2);
+    kpng_destroy_read_struct(&png, &info, nullptr);
+}
+
+}  // namespace
+}  // namespace korvo::test
