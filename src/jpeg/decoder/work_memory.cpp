@@ -25,6 +25,7 @@ namespace korvo {
 
 void* WorkMemory::allocate(size_t size) {
     auto* link = static_cast<Link*>(DRAV_FakeMalloc(nullptr, sizeof(Link) + size));
+    ranOut_ |= !link;
     if (!link) return nullptr;
     link->next = std::exchange(newest_, link);
     return std::memset(static_cast<void*>(link + 1), 0, size);
@@ -36,7 +37,7 @@ void WorkMemory::release(const void* block) {
     }
 }
 
-void WorkMemory::releaseAll() {
+WorkMemory::~WorkMemory() {
     while (newest_) DRAV_FakeFree(std::exchange(newest_, newest_->next));
 }
 

@@ -22,7 +22,7 @@ public:
     WorkMemory() = default;
     WorkMemory(const WorkMemory&) = delete;
     WorkMemory& operator=(const WorkMemory&) = delete;
-    ~WorkMemory() { releaseAll(); }
+    ~WorkMemory();
 
     // A zeroed array whose length is the checked product of the extents; null when memory runs out.
     template <class T>
@@ -46,7 +46,9 @@ public:
 
     // Frees one block early. Null, and a block that belongs to someone else, are left alone.
     void release(const void* block);
-    void releaseAll();
+
+    // Whether any request has failed.
+    bool ranOut() const { return ranOut_; }
 
 private:
     struct alignas(kWorkAlignment) Link {
@@ -56,6 +58,7 @@ private:
     void* allocate(size_t size);
 
     Link* newest_ = nullptr;
+    bool ranOut_ = false;
 };
 
 }  // namespace korvo

@@ -89,6 +89,7 @@ ScanList listScan(DecoderInfo& decoder, const ScanListPoints& points) {
     DecodeResult status = kDecodeOk;
     const int lastMarker = DRAVJ_ParseNextMarker(&decoder, &status);
     if (status != kDecodeOk) {
+        if (decoder.memory.ranOut()) return failWith(KORVO_ERROR_OUT_OF_MEMORY, ScanList::Failed);
         // A truncated image is shown from the scans it has, but not one that runs into another image.
         if (lastMarker == marker::kSof0)
             return failAt(points.operation, points.secondFrame, ScanList::Failed);

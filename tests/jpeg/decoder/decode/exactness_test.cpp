@@ -1,0 +1,119 @@
+// Full-size decodes equal an independent decoder's, however the file is coded and wherever it comes from.
+#include <korvo/probe.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/jpeg.h"
+
+namespace korvo::test {
+namespace {
+
+testing::AssertionResult decodesTo(const Bytes& file, const Picture& expected,
+                                   InputSourceType type = KORVO_SOURCE_MEMORY) {
+    TestSource source(file, type);
+    const Decoded pixels = decodeWhole(*source.open(), expected.width, expected.height);
+    return pixels ? samePixels(*pixels, expected) : testing::AssertionFailure() << "refused";
+}
+
+TEST(Exactness, EveryLayoutAndCoding) {
+    for (const std::string layout :
+         {"-grayscale", "-grayscale -sample 2x2", "-rgb", "-sample 1x1", "-sample 2x1", "-sample 1x2",
+          "-sample 2x2", "-sample 4x1", "-sample 1x4", "-sample 4x2", "-sample 3x1", "-sample 2x2,1x2,1x2",
+          "-sample 1x2,1x2,1x2", "-sample 2x2,2x1,1x1", "-sample 1x1,2x2,1x1"}) {
+        for (const char* coding : {"", " -restart 3B", " -progressive", " -progressive -restart 1"}) {
+            const Bytes file = sampleJpeg(77, 53, layout + coding);
+            EXPECT_TRUE(decodesTo(file, referenceDecode(file))) << layout << coding;
+            saveFuzzSeed("jpeg_decode", file);
+            saveFuzzSeed("jpeg_region", file);
+        }
+    }
+}
+
+TEST(Exactness, TinyAndThinImages) {
+    for (const auto& [width, height] : {std::pair(1, 1), {2, 2}, {1, 40}, {40, 1}, {16, 16}, {17, 15}}) {
+        for (const char* coding : {"", "-progressive"}) {
+            const Bytes file = sampleJpeg(width, height, coding);
+            EXPECT_TRUE(decodesTo(file, referenceDecode(file))) << width << "x" << height << coding;
+        }
+    }
+}
+
+TEST(Exactness, LosslessRewritesFromEverySource) {
+    const Bytes plain = sampleJpeg(411, 301);
+    ASSERT_GT(plain.size(), 2u * KORVO_STREAM_BLOCK_SIZE);
+    const Picture expected = referenceDecode(plain);
+
+    Bytes withSecondImage = run("jpegtran -progressive", plain);
+    withSecondImage.insert(withSecondImage.end(), plain.begin(), plain.end());
+    const std::string acScans = "0: 1-63, 0, 0; 1: 1-63, 0, 0; 2: 1-63, 0, 0;";
+    const std::pair<const char*, Bytes> variants[] = {
+        {"plain", plain},
+        {"optimised, with restarts", run("jpegtran -optimize -restart 1", plain)},
+        {"progressive, with another image after it", withSecondImage},
+        {"a DC scan for each component",
+         withScans(plain, "0: 0-0, 0, 0; 1: 0-0, 0, 0; 2: 0-0, 0, 0;" + acScans, "-restart 5B")},
+        {"two components in the first scan", withScans(plain, "0 1: 0-0, 0, 0; 2: 0-0, 0, 0;" + acScans)},
+        {"luma and chroma in two sequential scans", withScans(plain, "0; 1 2;")},
+    };
+    for (const auto& [name, file] : variants) {
+        for (const InputSourceType type : kAllSourceTypes) {
+            EXPECT_TRUE(decodesTo(file, expected, type)) << name << ", source " << type;
+        }
+    }
+}
+
+TEST(Exactness, AHandleServesAgainAtAnotherSize) {
+    const Bytes twoScans = withScans(sampleJpeg(90, 130), "0; 1 2;");
+    saveFuzzSeed("jpeg_decode", twoScans);
+    TestSource source(twoScans);
+    const DecInfoPtr info = source.open();
+    ASSERT_TRUE(decodeWhole(*info, 45, 65));
+    EXPECT_TRUE(samePixels(decodeWhole(*info, 90, 130).value(), referenceDecode(twoScans)));
+}
+
+TEST(Exactness, ScansThatTwoDecodersCannotCoverAreRefused) {
+    for (const char* script : {"0; 1; 2;", "0 1; 2;"}) {
+        EXPECT_FALSE(decodeWhole(withScans(sampleJpeg(40, 40), script), 40, 40)) << script;
+    }
+}
+
+TEST(Exactness, ExifOrientationTurnsThePicture) {
+    const Bytes plain = sampleJpeg(50, 90);
+    const Bytes upright = run("djpeg -dct int -nosmooth", plain);
+    for (const auto& [orientation, flip] : {std::pair(2, "-null"), {3, "-r180"}, {6, "-cw"}, {8, "-ccw"}}) {
+        const Bytes file = run("exiftool -n -Orientation=" + std::to_string(orientation) + " -", plain);
+        const Picture expected = toRgba(fromPnm(run(std::string("pamflip ") + flip, upright)));
+        const Decoded pixels = decodeWhole(file, expected.width, expected.height, KORVO_PIXEL_RGBA8888,
+                                           KORVO_OPTION_EXIF_ORIENTATION);
+        EXPECT_TRUE(samePixels(pixels.value(), expected)) << orientation;
+    }
+}
+
+// Four-component images are converted by arithmetic that rounds down where djpeg's rounds to nearest.
+TEST(Exactness, RealFiles) {
+    const std::set<std::string> refused = {
+        "incomplete_image.jpg",  // ends far above the bottom
+        "mjpeg_huffman.jpg",     // has no Huffman tables
+        "sos_news.jpeg",         // has a sequential scan for each component
+    };
+    for (const std::string& path : corpusFiles("jpeg")) {
+        SCOPED_TRACE(path);
+        const Bytes file = readFile(path);
+        TestSource source(file);
+        const DecInfoPtr info = source.open();
+        ParseInfo header{};
+        const bool known = ZIRUDEROR_Parser(info.get(), &header) == KORVO_IMAGE_JPEG;
+        const Decoded pixels =
+            known ? decodeWhole(*info, int(header.width), int(header.height)) : std::nullopt;
+        EXPECT_EQ(!pixels, refused.contains(std::filesystem::path(path).filename()));
+        if (!pixels) continue;
+        const bool fourComponents =
+            toText(run("djpeg -verbose -scale 1/8 2>&1 >/dev/null || true", file)).find("components=4") !=
+            std::string::npos;
+        EXPECT_TRUE(samePixels(*pixels, referenceDecode(file, "|| true"), fourComponents ? 4 : 0));
+    }
+}
+
+}  // namespace
+}  // namespace korvo::test
