@@ -1,0 +1,113 @@
+/* The gallery's interface: any supported image, DNG included, decoded whole or tile by tile, with
+ * cancellation. Options go in, and findings come out, through a KvDecodeParam that the caller zeroes first.
+ * Calls with different blocks and handles may run at the same time. */
+#pragma once
+
+#include <korvo/dec_info.h>
+#include <korvo/dng.h>
+#include <korvo/kv_param.h>
+
+/* ---- Whole images ----
+ *
+ * The picture has roundf(width / sampleSize) x roundf(height / sampleSize) packed pixels. */
+
+/* A new picture in param->colorFormat, which the caller frees with free(); or null. They store the image's
+ * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. */
+KORVO_API void* decodeFile(const char* path, KvDecodeParam* param);
+KORVO_API void* decodeByteArray(const void* buffer, int length, KvDecodeParam* param);
+
+/* Decodes any type but DNG into `out`. The source is a path when size is 0. Nonzero means success. */
+KORVO_API int KvDecodeImage(const void* source, void* out, int size, int format, KvDecodeParam* param);
+/* KDngDecodeFile2Buf and KDngDecodeBuffer2Buf. */
+KORVO_API int KvDecodeDNGFile(const char* path, void* out, int unused, int format, KvDecodeParam* param);
+KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, int unused, int format,
+                                   KvDecodeParam* param);
+
+/* From another thread: stops the decode that is running with `param`, and answers 1; or 0 when there is none
+ * to reach. JPEG and DNG decodes then fail; the others run to their end. */
+KORVO_API int decodeCancel(KvDecodeParam* param);
+/* The same for a handle and the handles that work for it: 1, or 0 for null. */
+KORVO_API int KvDecodeCancel(DecInfo* info);
+
+/* ---- Metadata and previews ---- */
+
+/* The ImageTypeCode, KORVO_IMAGE_DNG included, and the size (of a DNG, before its crop). The source is a path
+ * when length is below 1. */
+KORVO_API int KvParserImageCodec(const void* source, int length, int* width, int* height);
+/* As KDngParseMetaData and KDngParseMetaDataBA; 0 for an image of another type. */
+KORVO_API int KvParseMetadata(const char* path, DngMetaDataSummary* summary);
+KORVO_API int KvParseMetadataBA(const void* buffer, int length, DngMetaDataSummary* summary);
+/* The size of a DNG's preview, and the preview as RGBA8888: 1 or 0. */
+KORVO_API int KvParseDNGPreview(const void* buffer, int length, int* width, int* height);
+KORVO_API int KvDecodeDNGPreview(const void* buffer, int length, void* out, int width, int height);
+
+/* KjpgEncodeToFile and KjpgEncodeToBuffer. */
+KORVO_API int compressToFile(const char* path, const void* pixels, int width, int height, int format,
+                             int quality);
+KORVO_API int compressToByte(uint8_t** buffer, int* size, const void* pixels, int width, int height,
+                             int format, int quality);
+
+/* ---- Regions ----
+ *
+ * Open an image once, decode any number of rectangles one at a time, then recycle it. Opening builds an index
+ * for JPEG and PNG, reads the raw data of a DNG, and decodes the other types whole. */
+
+typedef struct KvRegionHandle {
+    void* decoder; /* a DecInfo, a PngTileIndex or a KorvoDngDecoder, by type */
+    DngInstance* dngInstance;
+    int32_t type;     /* an ImageTypeCode */
+    void* sourceCopy; /* free for the caller's use; the Java binding keeps its copy of the bytes here */
+    void* wholeImage; /* RGBA8888, for BMP, GIF and WBMP */
+} KvRegionHandle;
+
+/* A new handle, or null. They store the image's size in `param`. */
+KORVO_API KvRegionHandle* newInstanceFile(const char* path, KvDecodeParam* param);
+/* `buffer` must be a malloc block: it is FREED when the image cannot be opened. Otherwise it stays the
+ * caller's, and must outlive the handle. */
+KORVO_API KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecodeParam* param);
+/* The step beneath those two, for the type in param->imageType; it leaves the handle's fields in `param`.
+ * The source is a path when size is 0. Answers 1 or 0. */
+KORVO_API int KvNewInstance(const void* source, int size, KvDecodeParam* param);
+
+/* Releases the handle. Answers 1, but 0 for a DNG handle, which is released all the same, and for a bad one.
+ */
+KORVO_API int recycle(KvRegionHandle* handle);
+
+KORVO_API int getWidth(KvRegionHandle* handle);
+KORVO_API int getHeight(KvRegionHandle* handle);
+/* Of a DNG; 0 or null for the other types. The text belongs to the handle. */
+KORVO_API int getCropOriginX(KvRegionHandle* handle);
+KORVO_API int getCropOriginY(KvRegionHandle* handle);
+KORVO_API int getCropSizeWidth(KvRegionHandle* handle);
+KORVO_API int getCropSizeHeight(KvRegionHandle* handle);
+KORVO_API char* getExifMake(KvRegionHandle* handle);
+
+/* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
+ * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565. */
+
+/* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
+ * down. Answers 1 or 0, or a negative DNG result code. */
+KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left,
+                            int right, int top, int bottom, KvDecodeParam* param);
+/* The same as a new picture, which the caller frees with free(); or null. Only JPEG gives RGB565 here. */
+KORVO_API void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom,
+                             KvDecodeParam* param);
+
+/* From any thread: makes a JPEG or DNG handle decode nothing ever again, and answers 1; else 0. */
+KORVO_API int decodeRegionCancel(KvRegionHandle* handle);
+
+/* The steps beneath decodeRegion2, which answer 1 or 0. Pixels outside the image are left as they are, but
+ * become black in the YUV layouts, which only JPEG offers. */
+enum { KORVO_REGION_RGBA8888 = 0, KORVO_REGION_RGB565 = 1, KORVO_REGION_I420 = 2, KORVO_REGION_NV12 = 19 };
+
+struct PngTileIndex;
+
+/* The rectangle is in pixels of the reduced image... */
+KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
+                                 int sampleSize);
+/* ...or of the full one. */
+KORVO_API int KvDoDecodeRegionPNGEx(struct PngTileIndex* index, void* out, int x, int y, int width,
+                                    int height, int selector, int sampleSize);
+/* A plain crop of an RGBA8888 picture; sampleSize is not read. */
+KORVO_API int KvDoDecodeRegionStdEx(const void* image, void* out, int imageWidth, int imageHeight, int x,
+                                    int y, int width, int height, int selector, int sampleSize);

@@ -1,0 +1,94 @@
+#include "bindings/convenience/image_source.h"
+
+#include <korvo/bmp.h>
+#include <korvo/exif.h>
+#include <korvo/gif.h>
+#include <korvo/imaging.h>
+#include <korvo/jpeg_decode.h>
+#include <korvo/os.h>
+#include <korvo/png.h>
+
+#include "foundation/input_source.h"
+
+namespace korvo {
+
+int32_t fileSize(const char* path, const char* tag) {
+    const FilePtr file(path ? std::fopen(path, "rb") : nullptr);
+    if (!file) {
+        KORVO_LOG_INFO(tag, "Error : can't file open in getFileSize : %s", path ? path : "(null)");
+        return 0;
+    }
+    // A directory opens and may even have a size, but no first byte.
+    const int32_t size = std::fgetc(file.get()) == EOF ? 0 : measureFile(file.get()).value_or(0);
+    if (size == 0) KORVO_LOG_INFO(tag, "Error : Illegal file open in getFileSize");
+    return size;
+}
+
+DecInfoPtr openSource(const void* pathOrBuffer, int32_t size, PixelFormat format, uint32_t options) {
+    const InputSourceType type = size == 0 ? KORVO_SOURCE_PATH : KORVO_SOURCE_MEMORY;
+    return DecInfoPtr(ZIRUDEROR_CreateDecInfo(type, pathOrBuffer, size, format, options));
+}
+
+int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sampleSize) {
+    switch (type) {
+        case KORVO_IMAGE_JPEG: return ZIRUDEROR_PDecodeJPEG(&info, out, size.width, size.height, sampleSize);
+        case KORVO_IMAGE_BMP: return ZIRUDERORI_DecodeBMP(&info, out, size.width, size.height);
+        case KORVO_IMAGE_GIF:
+        case KORVO_IMAGE_ANIMATED_GIF: return ZIRUDERORI_DecodeGIF(&info, out, size.width, size.height);
+        case KORVO_IMAGE_WBMP: return ZIRUDERORI_DecodeWBMP(&info, out, size.width, size.height);
+        default: return 0;
+    }
+}
+
+uint32_t readOrientation(DecInfo& info) {
+    const Owned<ExifInfo, DRAVJ_DestroyExifInfo> exif(DRAVJ_CreatExifInfo(&info));
+    return exif ? exif->orientation : 0;
+}
+
+Size turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation) {
+    const auto turn = [&](int degrees) {
+        return korvo_rotate(static_cast<uint8_t*>(pixels), size.width, size.height, static_cast<int>(format),
+                            degrees);
+    };
+    switch (orientation) {
+        case KORVO_ORIENTATION_ROTATE_90: return turn(90) ? size.transposed() : size;
+        case KORVO_ORIENTATION_ROTATE_270: return turn(270) ? size.transposed() : size;
+        case KORVO_ORIENTATION_ROTATE_180: turn(180); return size;
+        default: return size;
+    }
+}
+
+ImageSource::ImageSource(DecInfoPtr info, Buffer<uint8_t> contents)
+    : contents_(std::move(contents)),
+      info_(std::move(info)),
+      failure_(info_ ? Failure::None : Failure::Handle) {
+    if (!info_) return;
+    info_->frontBuffer1 = contents_.data();
+    ParseInfo found;
+    type_ = ZIRUDEROR_Parser(info_.get(), &found);
+}
+
+ImageSource ImageSource::ofFile(const char* path, int32_t fileSize, PixelFormat format, uint32_t options) {
+    if (fileSize >= kReadWholeLimit) return {openSource(path, 0, format, options), {}};
+    auto contents = Buffer<uint8_t>::uninitialized(fileSize);
+    if (!contents) return ImageSource(Failure::Allocation);
+    const FilePtr file(ZIRUDEROR_OsFopen(path, "rb"));
+    if (!file || std::fread(contents.data(), contents.size(), 1, file.get()) != 1)
+        return ImageSource(Failure::Reading);
+    DecInfoPtr info = openSource(contents.data(), fileSize, format, options);
+    return {std::move(info), std::move(contents)};
+}
+
+ImageSource ImageSource::ofBytes(const void* bytes, int32_t size, PixelFormat format, uint32_t options) {
+    return {DecInfoPtr(ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_MEMORY, bytes, size, format, options)), {}};
+}
+
+int ImageSource::decode(void* out, Size outSize, int sampleSize) const {
+    if (type_ != KORVO_IMAGE_PNG) return decodeByType(*info_, type_, out, outSize, sampleSize);
+    const InputIO& io = *info_->source;
+    return decodeKPNG(static_cast<const char*>(io.source), isMemory(io) ? io.size : 0,
+                      isMemory(io) ? kpng_read_fn : nullptr, static_cast<uint8_t*>(out), outSize.width,
+                      outSize.height, sampleSize, static_cast<int32_t>(info_->outputFormat));
+}
+
+}  // namespace korvo

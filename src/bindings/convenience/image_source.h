@@ -1,0 +1,62 @@
+// An image of any type that the probes know, opened for one call.
+#pragma once
+
+#include <korvo/probe.h>
+
+#include "bindings/convenience/front_end.h"
+#include "foundation/dec_info.h"
+#include "foundation/owning.h"
+
+namespace korvo {
+
+inline constexpr char kTagKorvo[] = "KORVO_STAT";
+
+// The size of a file; 0, with the reason logged under `tag`, when it is of no use.
+int32_t fileSize(const char* path, const char* tag);
+
+// A handle over `size` bytes in memory, or over a path when size is 0.
+DecInfoPtr openSource(const void* pathOrBuffer, int32_t size, PixelFormat format, uint32_t options = 0);
+
+// Decodes a probed BMP, GIF, WBMP or JPEG; 0 for any other type.
+int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sampleSize);
+
+// The EXIF orientation of the handle's JPEG; 0 without one.
+uint32_t readOrientation(DecInfo& info);
+
+// Turns a picture of orientation 3, 6 or 8 upright in place if it can, and answers the size that it then has.
+Size turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation);
+
+class ImageSource {
+public:
+    // Smaller files are read whole, so that several threads can decode them in place.
+    static constexpr int32_t kReadWholeLimit = 20 << 20;
+
+    enum class Failure { None, Allocation, Reading, Handle };
+
+    // The path or the bytes must outlive the source.
+    static ImageSource ofFile(const char* path, int32_t fileSize, PixelFormat format, uint32_t options = 0);
+    static ImageSource ofBytes(const void* bytes, int32_t size, PixelFormat format, uint32_t options = 0);
+
+    // The rest is for a source that opened. It has been probed.
+    Failure failure() const { return failure_; }
+
+    DecInfo& info() const { return *info_; }
+    ImageTypeCode type() const { return type_; }
+    Size size() const {
+        return {static_cast<int32_t>(info_->imageWidth), static_cast<int32_t>(info_->imageHeight)};
+    }
+
+    // By the decoder of its type; nonzero means success.
+    int decode(void* out, Size outSize, int sampleSize) const;
+
+private:
+    explicit ImageSource(Failure failure) : failure_(failure) {}
+    ImageSource(DecInfoPtr info, Buffer<uint8_t> contents);
+
+    Buffer<uint8_t> contents_;  // of a file that was read whole
+    DecInfoPtr info_;
+    Failure failure_;
+    ImageTypeCode type_ = KORVO_IMAGE_UNKNOWN;
+};
+
+}  // namespace korvo
