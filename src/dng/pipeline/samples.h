@@ -31,10 +31,13 @@ inline constexpr double kFullScale = std::is_floating_point_v<Sample> ? 1.0
 template <typename Sample>
 using UnitValue = std::conditional_t<std::is_same_v<Sample, uint32_t>, double, float>;
 
+// What one code value is on that scale.
+template <typename Sample>
+inline constexpr auto kCodeStep = static_cast<UnitValue<Sample>>(1 / kFullScale<Sample>);
+
 template <typename Sample>
 UnitValue<Sample> toUnit(Sample sample) {
-    using Value = UnitValue<Sample>;
-    return static_cast<Value>(sample) * static_cast<Value>(1 / kFullScale<Sample>);
+    return static_cast<UnitValue<Sample>>(sample) * kCodeStep<Sample>;
 }
 
 // Clips to 0..1, where NaN counts as 1, and rounds to the nearest code.

@@ -1,0 +1,66 @@
+#include "dng/opcodes/opcode_list.h"
+
+#include <utility>
+
+#include "dng/base/error.h"
+#include "dng/opcodes/bad_pixels.h"
+#include "dng/opcodes/gain_map.h"
+#include "dng/opcodes/lens.h"
+#include "dng/opcodes/mapping.h"
+#include "dng/opcodes/per_line.h"
+
+namespace korvo::dng {
+
+std::unique_ptr<KorvoDngOpcode> makeDngOpcode(uint32_t id, KorvoDngStream& stream) {
+    switch (OpcodeId{id}) {
+        case OpcodeId::WarpRectilinear: return std::make_unique<KorvoDngOpcodeWarpRectilinear>(stream);
+        case OpcodeId::WarpFisheye: return std::make_unique<KorvoDngOpcodeWarpFisheye>(stream);
+        case OpcodeId::FixVignetteRadial: return std::make_unique<KorvoDngOpcodeFixVignetteRadial>(stream);
+        case OpcodeId::FixBadPixelsConstant:
+            return std::make_unique<KorvoDngOpcodeFixBadPixelsConstant>(stream);
+        case OpcodeId::FixBadPixelsList: return std::make_unique<KorvoDngOpcodeFixBadPixelList>(stream);
+        case OpcodeId::TrimBounds: return std::make_unique<KorvoDngOpcodeTrimBounds>(stream);
+        case OpcodeId::MapTable: return std::make_unique<KorvoDngOpcodeMapTable>(stream);
+        case OpcodeId::MapPolynomial: return std::make_unique<KorvoDngOpcodeMapPolynomial>(stream);
+        case OpcodeId::GainMap: return std::make_unique<KorvoDngOpcodeGainMap>(stream);
+        case OpcodeId::DeltaPerRow: return std::make_unique<KorvoDngOpcodeDeltaPerRow>(stream);
+        case OpcodeId::DeltaPerColumn: return std::make_unique<KorvoDngOpcodeDeltaPerColumn>(stream);
+        case OpcodeId::ScalePerRow: return std::make_unique<KorvoDngOpcodeScalePerRow>(stream);
+        case OpcodeId::ScalePerColumn: return std::make_unique<KorvoDngOpcodeScalePerColumn>(stream);
+    }
+    return std::make_unique<KorvoDngOpcodeUnknown>(OpcodeId{id}, stream);
+}
+
+void KorvoDngOpcodeList::parse(KorvoDngStream& stream, uint32_t byteCount, uint64_t offset) {
+    clear();
+    const ScopedByteOrder order(stream, /*bigEndian=*/true);
+    stream.mPosition = offset;
+    for (uint32_t count = stream.get_UINT32(); count > 0; --count)
+        doAppend(makeDngOpcode(stream.get_UINT32(), stream));
+    if (stream.mPosition != offset + byteCount) ThrowBadFormat("Error parsing opcode list");
+}
+
+void KorvoDngOpcodeList::doAppend(std::unique_ptr<KorvoDngOpcode> opcode) {
+    opcode->mStage = mStage;
+    opcodes_.push_back(std::move(opcode));
+}
+
+void KorvoDngOpcodeList::doApply(const StageContext& context, KorvoDngImage& image) {
+    for (const auto& opcode : opcodes_) {
+        if (context.cancel.isSet()) return;
+        if (opcode->aboutToApply(context)) opcode->doApply(context, image);
+    }
+}
+
+bool KorvoDngOpcodeList::haveWarpOpcode(KorvoDngStream& stream, uint32_t /*byteCount*/, uint64_t offset) {
+    const ScopedByteOrder order(stream, /*bigEndian=*/true);
+    stream.mPosition = offset;
+    for (uint32_t count = stream.get_UINT32(); count > 0; --count) {
+        const uint32_t id = stream.get_UINT32();
+        if (OpcodeId{id} == OpcodeId::WarpRectilinear || OpcodeId{id} == OpcodeId::WarpFisheye) return true;
+        makeDngOpcode(id, stream);
+    }
+    return false;
+}
+
+}  // namespace korvo::dng
