@@ -96,14 +96,22 @@ KORVO_API int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t 
 /* The first step of that, which honours KORVO_OPTION_STRIP_THUMBNAIL: 1 or 0. */
 KORVO_API int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height);
 
-/* Decodes the next `rows` rows, an even number. */
+/* The decoding calls answer KORVO_STRIP_MORE, _FINISHED after the last row, _FAILED or _CANCELLED. A call
+ * that cannot be served fails, and ends the decode. Only a buffer for the whole picture can be rotated. */
+
+/* Decodes the next `rows` rows of the picture, an even number, into a buffer of width x height pixels: in
+ * their place on the canvas, or at its top with KORVO_STRIP_FLAG_STRIP_BUFFER. */
 KORVO_API int ZIRUDEROR_DecodeJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height,
                                        uint32_t flags, uint32_t rows);
 /* Decodes the next strip of stripHeight rows between margins that hold the neighbouring rows: one above and
- * below, or two of luma and one of chroma in the 4:2:0 formats. Needs KORVO_STRIP_FLAG_STRIP_BUFFER. */
+ * below, or two of luma and one of chroma in the 4:2:0 formats. `output` is a picture `width` wide of strip
+ * and margins together, in an RGB or 4:2:0 format or GRAY8. stripHeight should be even. Needs
+ * KORVO_STRIP_FLAG_STRIP_BUFFER. */
 KORVO_API int ZIRUDEROR_DecodeJPEGIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t height,
                                            uint32_t flags, uint32_t stripHeight);
-/* The same from the top for index 1, and from midpoints[index - 2] for a higher index. */
+/* The same from the top for index 1, and from midpoints[index - 2] for a higher index: the first strip then
+ * begins at the first multiple of stripHeight from that midpoint on, and repeats its own first row if its top
+ * margin lies before the midpoint. Midpoints need a path or memory source; the first four count. */
 KORVO_API int ZIRUDEROR_DecodeJPEGMidpIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t height,
                                                uint32_t flags, uint32_t index, uint32_t stripHeight);
 

@@ -4,6 +4,7 @@
 #include <korvo/jpeg_decode.h>
 
 #include "foundation/dec_info.h"
+#include "foundation/input_source.h"
 #include "foundation/stream_cursor.h"
 #include "jpeg/decoder/frame.h"
 #include "jpeg/decoder/work_memory.h"
@@ -20,6 +21,7 @@ struct MainRowBuffer;
 struct McuSyncInfo;
 struct RegionGrid;
 struct ScanInfo;
+struct StripState;
 struct UpsamplerState;
 
 enum class RegionMode {
@@ -138,6 +140,8 @@ struct DecoderState : FrameState, OutputGeometry, OutputCursors {
     Rect sourceWindow;  // the pixels of the scaled image that the window is made from
     int firstIMcuRow;   // the first that sourceWindow touches
 
+    StripState* strips;  // null unless the picture is decoded in strips
+
     // The region index
     int snapshotGroup;  // MCU columns between snapshots
     RegionGrid* regionMap;
@@ -180,6 +184,7 @@ void bindStream(DecoderInfo& decoder, StreamContext& stream);
 
 struct DecoderInfo : korvo::DecoderState {
     korvo::WorkMemory memory;
+    korvo::InputPtr ownedSource;             // of a decoder that cannot share its owner's position
     std::unique_ptr<korvo::Pass> ownedPass;  // when the decoder outlives the call that made it
 
     // A sequential image whose luma and chroma are in two scans: the second scan's handle and decoder.

@@ -126,10 +126,10 @@ int convertRows(DecoderInfo& d, int rowCount, Resample resample) {
         if (sourceRow < d.sourceWindow.y || sourceRow >= d.sourceWindow.bottom()) continue;
         Rows rows{};
         for (int c = 0; c < d.numComponents; ++c) rows[c] = state.colorBuf[c][state.nextRowOut + i];
-        if (d.oneToOne) {
-            Source::write(&d, rows, d.window.width);
-        } else {
+        if (!d.oneToOne) {
             resample(rows, sourceRow);
+        } else if (RowRange{d.window.y, d.window.bottom()}.contains(sourceRow - d.cropY)) {
+            Source::write(&d, rows, d.window.width);
         }
     }
     return 0;

@@ -26,7 +26,7 @@ PixelRow withMeanChroma(const UpsamplerState& state, PixelRow row) {
 // `rows` are the upper luma, the lower luma, Cb and Cr.
 void writeGroup(DecoderInfo& decoder, Subsampling shape, PixelFormat format,
                 const std::array<const uint8_t*, 4>& rows, int width) {
-    const Rect& window = decoder.sourceWindow;
+    const Rect& window = decoder.window;  // nothing is cropped or resampled, so it holds for the source too
     const int first = std::max(window.y - decoder.curOutputRow, 0);
     const int end = std::min(window.bottom() - decoder.curOutputRow, shape.vertical);
     if (first >= end) return;

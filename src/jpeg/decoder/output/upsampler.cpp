@@ -80,6 +80,20 @@ void DRAVJ_SetupUpsample(DecoderInfo* decoder, SampleRows outputRows, uint32_t* 
     consumeRows(*decoder, count, outRowCounter);
 }
 
+void repeatLastRows(DecoderInfo& decoder) {
+    UpsamplerState& state = *decoder.upsampler;
+    if (state.nextRowOut == 0) {
+        state.nextRowOut = decoder.maxVSamp;
+        --decoder.rowBuffer->rowGroupCounter;
+    }
+    const int count = std::max(decoder.fusedLayout, 1);
+    state.nextRowOut -= count;
+    decoder.curOutputRow -= count;
+    uint32_t rows = 0;
+    DRAVJ_SetupUpsample(&decoder, nullptr, &rows, 1);
+    decoder.curOutputRow += count;
+}
+
 void DRAVJ_SkipRowUpsample(DecoderInfo* decoder, SampleRows /*outputRows*/, uint32_t* outRowCounter,
                            uint32_t outRowsAvail) {
     const int count = decoder->fusedLayout != 0 ? decoder->fusedLayout

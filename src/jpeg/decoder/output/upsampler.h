@@ -39,6 +39,10 @@ struct UpsamplerState {
     uint8_t* packedRow;      // its pixels before they are rotated
 };
 
+// Hands on again the row, or fused group, that was handed on last. A caller that moves `window` down the
+// picture gets from this the rows that those samples give to the new window.
+void repeatLastRows(DecoderInfo& decoder);
+
 // Chooses each component's block size, transform and upsampler, installs the fused writer where
 // one serves, and allocates the stage's rows. Fails when memory is short or a component's
 // resolution does not divide the image's.

@@ -92,13 +92,18 @@ void chooseWindow(DecoderInfo& decoder) {
     decoder.firstIMcuRow = decoder.sourceWindow.y / scaledRowsPerFetch(decoder) * iMcuRowsPerFetch(decoder);
 }
 
+Size outputBufferSize(const DecoderInfo& decoder) {
+    const std::optional<Rect> region = bufferedRegion(decoder);
+    if (!region) return {decoder.requestedWidth, decoder.requestedHeight};
+    return turned({region->width, region->height}, decoder.rotation);
+}
+
 bool aimAtBuffer(DecoderInfo& decoder, uint8_t* buffer) {
     if (decoder.window.empty()) return true;
     const std::optional<Rect> region = bufferedRegion(decoder);
     const Rect held = region.value_or(placedPicture(decoder));
     const Size heldSize{held.width, held.height};
-    const Size bufferSize =
-        region ? turned(heldSize, decoder.rotation) : Size{decoder.requestedWidth, decoder.requestedHeight};
+    const Size bufferSize = outputBufferSize(decoder);
     if (!pictureSize(decoder.pixelFormat, bufferSize.width, bufferSize.height)) return false;
 
     const Point corner = region ? Point{0, 0} : cornerOnCanvas(decoder);

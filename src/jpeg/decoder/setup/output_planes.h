@@ -8,6 +8,9 @@ namespace korvo {
 // Sets window, sourceWindow and firstIMcuRow from the geometry and the owner's region.
 void chooseWindow(DecoderInfo& decoder);
 
+// The size of the buffer that aimAtBuffer expects.
+Size outputBufferSize(const DecoderInfo& decoder);
+
 // Points the output cursors at the window's first pixel in `buffer`, and restarts nothing else. The buffer
 // holds the canvas or, for a region, that region alone; the parts of a split share the buffer of their
 // parent's request. A null buffer sets only the steps. False when no buffer could be that large.
