@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "color_model.h"
+#include "jpeg/decoder/output/colorants.h"
 #include "support/guarded_buffer.h"
 #include "support/picture.h"
 
@@ -111,6 +112,14 @@ TEST(ColorKernels, TheInternalConverterWritesLumaThroughItsTable) {
     const SampleRows components[] = {rows, nullptr, nullptr};
     ycc_rgb_convert_internal(2, inverted.data(), components, 1, rows + 2, 1);
     EXPECT_EQ(out, (Bytes{255, 255, 255, 255, 200, 200, 200, 255}));
+}
+
+TEST(Colorants, AreInvertedAndRoundDown) {
+    EXPECT_EQ(cmykToRgb(255, 254, 0, 255), (Triple{255, 254, 0}));
+    EXPECT_EQ(cmykToRgb(255, 254, 1, 254), (Triple{254, 253, 0}));
+    EXPECT_EQ(ycckToRgb(0, 128, 128, 255), (Triple{253, 254, 253}));
+    EXPECT_EQ(ycckToRgb(255, 128, 128, 255), (Triple{0, 0, 0}));
+    EXPECT_EQ(ycckToRgb(100, 60, 200, 128), (Triple{26, 91, 127}));
 }
 
 }  // namespace
