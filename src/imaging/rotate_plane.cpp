@@ -73,33 +73,45 @@ void reverseUnits(const uint8_t* from, uint8_t* to, size_t bytes) {
 }
 
 template <class Unit>
-void rotateUnits(const uint8_t* src, uint8_t* dst, Size size, Turn turn, int firstRow, int endRow) {
+void turnUnits(ConstPlane from, Size size, uint8_t* corner, ptrdiff_t unitStep, ptrdiff_t rowStep) {
     constexpr ptrdiff_t kBytes = sizeof(Unit);
-    const Size strip{size.width, endRow - firstRow};
-    const int rowsBelow = size.height - endRow;
-    const ConstPlane from = packedPlane(src, size.width, kBytes).from(0, firstRow);
-    const Plane turned = packedPlane(dst, size.height, kBytes);
-    switch (turn) {
-        case Turn::By90:
-            return transposePlane<Unit>(upsideDown(from, strip.height), turned.from(rowsBelow * kBytes, 0),
-                                        strip);
-        case Turn::By180:
-            return reverseUnits<Unit>(from.data, dst + rowsBelow * from.pitch, strip.area() * kBytes);
-        case Turn::By270:
-            return transposePlane<Unit>(from, upsideDown(turned, size.width).from(firstRow * kBytes, 0),
-                                        strip);
+    if (unitStep == -kBytes) {
+        const Plane to{corner + (size.width - 1) * unitStep, rowStep};
+        for (int y = 0; y < size.height; ++y) reverseUnits<Unit>(from.row(y), to.row(y), size.width * kBytes);
+    } else if (rowStep == -kBytes) {
+        transposePlane<Unit>(upsideDown(from, size.height), {corner + (size.height - 1) * rowStep, unitStep},
+                             size);
+    } else {
+        transposePlane<Unit>(from, {corner, unitStep}, size);
     }
 }
 
 }  // namespace
 
+void copyTurned(ConstPlane from, Size size, int unitBytes, uint8_t* corner, ptrdiff_t unitStep,
+                ptrdiff_t rowStep) {
+    if (size.empty()) return;
+    const auto turn = unitBytes == 1   ? turnUnits<uint8_t>
+                      : unitBytes == 2 ? turnUnits<uint16_t>
+                                       : turnUnits<uint32_t>;
+    turn(from, size, corner, unitStep, rowStep);
+}
+
 void rotateRows(const uint8_t* src, uint8_t* dst, Size size, int unitBytes, Turn turn, int firstRow,
                 int endRow) {
-    if (firstRow >= endRow) return;
-    const auto rotate = unitBytes == 1   ? rotateUnits<uint8_t>
-                        : unitBytes == 2 ? rotateUnits<uint16_t>
-                                         : rotateUnits<uint32_t>;
-    rotate(src, dst, size, turn, firstRow, endRow);
+    const Size strip{size.width, endRow - firstRow};
+    if (strip.empty()) return;
+    const ConstPlane from = packedPlane(src, size.width, unitBytes).from(0, firstRow);
+    const Plane to = packedPlane(dst, turn == Turn::By180 ? size.width : size.height, unitBytes);
+    const ptrdiff_t unit = unitBytes, right = size.width - 1, rowsBelow = size.height - 1 - firstRow;
+    switch (turn) {
+        case Turn::By90:
+            return copyTurned(from, strip, unitBytes, to.data + rowsBelow * unit, to.pitch, -unit);
+        case Turn::By180:
+            return copyTurned(from, strip, unitBytes, to.row(rowsBelow) + right * unit, -unit, -to.pitch);
+        case Turn::By270:
+            return copyTurned(from, strip, unitBytes, to.row(right) + firstRow * unit, -to.pitch, unit);
+    }
 }
 
 }  // namespace korvo::imaging

@@ -17,13 +17,13 @@ using Rows = std::array<const uint8_t*, kMaxComponents>;
 
 // A colour space as the resampler sees it: the channels of a pixel, and its two writers.
 struct GraySource {
-    static PixelChannels pixel(const Rows& r, uint32_t x) { return {r[0][x], r[0][x], r[0][x]}; }
+    static PixelChannels pixel(const Rows& r, int x) { return {r[0][x], r[0][x], r[0][x]}; }
     static void write(DecoderInfo* d, const Rows& r, int width) { DRAVJ_GrayWriteOutput1to1(d, r[0], width); }
     static constexpr auto writeSums = DRAVJ_GrayWriteOutput;
 };
 
 struct YcbcrSource {
-    static PixelChannels pixel(const Rows& r, uint32_t x) { return {r[0][x], r[1][x], r[2][x]}; }
+    static PixelChannels pixel(const Rows& r, int x) { return {r[0][x], r[1][x], r[2][x]}; }
     static void write(DecoderInfo* d, const Rows& r, int width) {
         DRAVJ_YcbcrWriteOutput1to1(d, r[0], r[1], r[2], width);
     }
@@ -31,7 +31,7 @@ struct YcbcrSource {
 };
 
 struct RgbSource {
-    static PixelChannels pixel(const Rows& r, uint32_t x) { return {r[0][x], r[1][x], r[2][x]}; }
+    static PixelChannels pixel(const Rows& r, int x) { return {r[0][x], r[1][x], r[2][x]}; }
     static void write(DecoderInfo* d, const Rows& r, int width) {
         DRAVJ_RGBWriteOutput1to1(d, r[0], r[1], r[2], width);
     }
@@ -40,9 +40,7 @@ struct RgbSource {
 
 template <auto toRgb, auto writer>
 struct ColorantSource {
-    static PixelChannels pixel(const Rows& r, uint32_t x) {
-        return toRgb(r[0][x], r[1][x], r[2][x], r[3][x]);
-    }
+    static PixelChannels pixel(const Rows& r, int x) { return toRgb(r[0][x], r[1][x], r[2][x], r[3][x]); }
     static void write(DecoderInfo* d, const Rows& r, int width) { writer(d, r[0], r[1], r[2], r[3], width); }
     static constexpr auto writeSums = DRAVJ_RGBWriteOutput;
 };
@@ -86,16 +84,22 @@ Rows fromCropColumn(const DecoderInfo& d, Rows rows) {
     return rows;
 }
 
-// Calls `store` with each accumulator word and the sum of its pixel's two samples in `rows`.
+// Calls `store` with the sum of each source column in the window, and that column's pixel in `rows`.
 template <class Source, class Store>
-void sampleRow(const DecoderInfo& d, const Box& box, const Rows& sourceRows, Store store) {
-    const Rows rows = fromCropColumn(d, sourceRows);
-    SamplePoints::Walk left(box.left, d.window.x);
-    SamplePoints::Walk right(box.right, d.window.x);
-    for (uint32_t& word : std::span(d.upsampler->accumulator, d.window.width)) {
-        store(word, accumulatorWord(Source::pixel(rows, left.next())) +
-                        accumulatorWord(Source::pixel(rows, right.next())));
-    }
+void sampleRow(const DecoderInfo& d, Rows rows, Store store) {
+    for (int c = 0; c < d.numComponents; ++c) rows[c] += d.sourceWindow.x;
+    uint32_t* __restrict const sums = d.upsampler->columnSums + (d.sourceWindow.x - d.cropX);
+    const int count = d.sourceWindow.width;
+    for (int x = 0; x < count; ++x) store(sums[x], accumulatorWord(Source::pixel(rows, x)));
+}
+
+// Picking columns cannot be vectorised, so it is done last, once for both rows and all three channels.
+void sumBoxes(const DecoderInfo& d, const Box& box) {
+    UpsamplerState& state = *d.upsampler;
+    const auto left = state.columnTables[0].lookUp(box.left, d.window.x, d.window.width);
+    const auto right = state.columnTables[1].lookUp(box.right, d.window.x, d.window.width);
+    std::ranges::transform(left, right, state.accumulator,
+                           [sums = state.columnSums](uint16_t a, uint16_t b) { return sums[a] + sums[b]; });
 }
 
 // A pixel's lower point never lies below the next one's upper point, so at most one output row is
@@ -106,15 +110,15 @@ void resampleByBox(DecoderInfo& d, const Box& box, const Rows& rows, int sourceR
     const RowRange finished = rowsSampling(d, box.lower, sourceRow);
     for (int64_t y = finished.first; y < finished.end; ++y) {
         if (!begun.contains(y)) {
-            sampleRow<Source>(d, box, rows, [](uint32_t& word, uint32_t sum) { word += sum; });
-        } else if (y == begun.first) {  // the rows after it are the same again
-            sampleRow<Source>(d, box, rows, [](uint32_t& word, uint32_t sum) { word = 2 * sum; });
+            sampleRow<Source>(d, rows, [](uint32_t& sum, uint32_t pixel) { sum += pixel; });
+        } else if (y == begun.first) {
+            sampleRow<Source>(d, rows, [](uint32_t& sum, uint32_t pixel) { sum = 2 * pixel; });
         }
+        if (y <= begun.first) sumBoxes(d, box);  // later rows lie wholly in this source row too
         Source::writeSums(&d, d.upsampler->accumulator, d.window.width);
     }
-    if (begun.contains(finished.end)) {
-        sampleRow<Source>(d, box, rows, [](uint32_t& word, uint32_t sum) { word = sum; });
-    }
+    if (begun.contains(finished.end))
+        sampleRow<Source>(d, rows, [](uint32_t& sum, uint32_t pixel) { sum = pixel; });
 }
 
 // Runs the rows of one converter call through the 1:1 writer, or else through `resample`.

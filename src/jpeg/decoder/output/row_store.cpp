@@ -1,6 +1,7 @@
 #include "jpeg/decoder/output/row_store.h"
 
 #include "foundation/pixel_format.h"
+#include "imaging/rotate_plane.h"
 #include "jpeg/decoder/neon/packed_rows.h"
 #include "jpeg/decoder/output/upsampler.h"
 #include "jpeg/decoder/output/yuv_store.h"
@@ -49,22 +50,19 @@ void pack(const PixelRow& row, uint8_t* out) {
     }
 }
 
-template <size_t Bytes>
-void scatter(const uint8_t* pixels, uint8_t* out, ptrdiff_t step, ptrdiff_t count) {
-    for (ptrdiff_t x = 0; x < count; ++x) std::memcpy(out + x * step, pixels + x * Bytes, Bytes);
-}
-
 template <class Packing>
 bool runsForward(const DecoderInfo& decoder) {
     return decoder.pixelStep == static_cast<ptrdiff_t>(Packing::kBytes);
 }
 
 template <class Packing>
-void storePacked(const DecoderInfo& decoder, const PixelRow& row) {
+void storePacked(DecoderInfo& decoder, const PixelRow& row) {
     if (runsForward<Packing>(decoder)) return pack<Packing>(row, decoder.outPlane0);
-    uint8_t* const upright = decoder.upsampler->packedRow;
-    pack<Packing>(row, upright);
-    scatter<Packing::kBytes>(upright, decoder.outPlane0, decoder.pixelStep, row.width);
+    HeldRows& held = decoder.upsampler->held;
+    if (held.count == 0) held.corner = decoder.outPlane0;
+    held.width = row.width;
+    pack<Packing>(row, held.pixels + Packing::kBytes * held.width * held.count);
+    if (++held.count == held.capacity) flushHeldRows(decoder);
 }
 
 void finishRows(DecoderInfo& decoder, int count) {
@@ -94,6 +92,15 @@ void storeRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& row) {
         return;
     }
     finishRows(decoder, 1);
+}
+
+void flushHeldRows(DecoderInfo& decoder) {
+    HeldRows& held = decoder.upsampler->held;
+    if (held.count == 0) return;
+    const int bytes = bytesPerPixel(decoder.pixelFormat);
+    imaging::copyTurned(imaging::packedPlane<const uint8_t>(held.pixels, held.width, bytes),
+                        {held.width, held.count}, bytes, held.corner, decoder.pixelStep, decoder.rowStep);
+    held.count = 0;
 }
 
 void storeRowPair(DecoderInfo& decoder, PixelFormat format, const PixelRow& upper, const uint8_t* lowerLuma) {

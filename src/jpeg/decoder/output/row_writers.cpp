@@ -36,11 +36,8 @@ void writeColorants(DecoderInfo& decoder, std::array<const uint8_t*, 4> rows, in
                   [rows](int x) { return toRgb(rows[0][x], rows[1][x], rows[2][x], rows[3][x]); });
 }
 
-// Picks `count` samples, from the `first` on, of `row` stretched from `width` to `stretched`.
-const uint8_t* pickNearest(const uint8_t* row, int width, uint32_t stretched, int first, int count,
-                           uint8_t* out) {
-    SamplePoints::Walk columns(SamplePoints::atMiddle(width, stretched), first);
-    for (int x = 0; x < count; ++x) out[x] = row[columns.next()];
+const uint8_t* pick(const uint8_t* row, std::span<const uint16_t> columns, uint8_t* out) {
+    std::ranges::transform(columns, out, [row](uint16_t column) { return row[column]; });
     return out;
 }
 
@@ -84,17 +81,21 @@ void DRAVJ_RGBWriteOutput(DecoderInfo* decoder, const uint32_t* accumulatorRow, 
 
 void DRAVJ_FastYcbcrWriteOutput(DecoderInfo* decoder, const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
                                 int32_t width) {
+    UpsamplerState& state = *decoder->upsampler;
     const Rect& window = decoder->window;
-    // Half-width chroma is stretched as a row of its own, so that it stays centred on its pixels.
-    const int shift = hasHalfWidthChroma(decoder->pixelFormat) ? 1 : 0;
-    const auto pick = [&](const uint8_t* row, int halvings, int channel) {
-        return pickNearest(row, width, (decoder->placedWidth + halvings) >> halvings, window.x >> halvings,
-                           (window.width + halvings) >> halvings, decoder->upsampler->pixelRows[channel]);
+    const auto columnsFor = [&](int span) {
+        const auto points = SamplePoints::atMiddle(width, ceilDiv(decoder->placedWidth, span));
+        return state.columnTables[span - 1].lookUp(points, window.x / span, ceilDiv(window.width, span));
     };
-    storeRow(*decoder, decoder->pixelFormat,
-             {shift == 1 ? RowModel::YCbCrHalfChroma : RowModel::YCbCr,
-              {pick(y, 0, 0), pick(cb, shift, 1), pick(cr, shift, 2)},
-              window.width});
+    // Half-width chroma is stretched as a row of its own, so that it stays centred on its pixels.
+    const bool halved = hasHalfWidthChroma(decoder->pixelFormat);
+    const auto lumaColumns = columnsFor(1), chromaColumns = columnsFor(halved ? 2 : 1);
+    uint8_t* const* out = state.pixelRows;
+    storeRow(
+        *decoder, decoder->pixelFormat,
+        {halved ? RowModel::YCbCrHalfChroma : RowModel::YCbCr,
+         {pick(y, lumaColumns, out[0]), pick(cb, chromaColumns, out[1]), pick(cr, chromaColumns, out[2])},
+         window.width});
 }
 
 void DRAVJ_FastYcbcrUpscaleWriteOutput(DecoderInfo* decoder, const uint8_t* y, const uint8_t* cb,

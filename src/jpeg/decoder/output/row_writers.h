@@ -1,5 +1,5 @@
 // The row writers: each call stores one output row at the decoder's cursors, moves them on and
-// adds one to `progressRow`. No row may be wider than the placed picture.
+// adds one to `progressRow`. No row may be wider than `window`.
 #pragma once
 
 #include "jpeg/decoder/decoder_info.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "jpeg/decoder/output/row_store.h"
+
 namespace korvo {
 namespace {
 
@@ -52,10 +54,15 @@ void consumeRows(DecoderInfo& decoder, int count, uint32_t* outRowCounter) {
     UpsamplerState& state = *decoder.upsampler;
     *outRowCounter += count;
     state.nextRowOut += count;
+    MainRowBuffer& buffer = *decoder.rowBuffer;
     if (state.nextRowOut >= decoder.maxVSamp) {
         state.nextRowOut = 0;
-        ++decoder.rowBuffer->rowGroupCounter;
+        ++buffer.rowGroupCounter;
     }
+    // The next iMCU row may fail, or never be asked for.
+    if (buffer.rowGroupCounter >= buffer.rowGroupsAvail ||
+        decoder.curOutputRow + count >= decoder.sourceWindow.bottom())
+        flushHeldRows(decoder);
 }
 
 void writeFusedGroup(DecoderInfo& decoder) {

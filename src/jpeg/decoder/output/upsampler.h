@@ -5,6 +5,7 @@
 #pragma once
 
 #include "jpeg/decoder/decoder_info.h"
+#include "jpeg/decoder/output/sample_points.h"
 
 namespace korvo {
 
@@ -23,6 +24,15 @@ struct MainRowBuffer {
     uint8_t** sampleArrays[kMaxComponents];
 };
 
+// Upright rows that wait to be rotated into the output together. Stored one by one, each pixel of a
+// quarter-turned row would touch a cache line and a page of its own.
+struct HeldRows {
+    uint8_t* pixels;
+    int capacity, count;
+    int width;
+    uint8_t* corner;  // where the first pixel of the first row goes
+};
+
 struct UpsamplerState {
     uint8_t hExpand[kMaxComponents];
     uint8_t vExpand[kMaxComponents];
@@ -31,12 +41,16 @@ struct UpsamplerState {
     uint8_t** colorBuf[kMaxComponents];  // the current group at full resolution
     UpsampleFunc method[kMaxComponents];
 
-    // Work rows of the converters and writers, each as wide as the placed picture.
-    uint32_t* accumulator;   // sums of the output row being resampled
+    // The resamplers' work.
+    uint32_t* columnSums;         // by source column, over the rows that the next output row samples
+    uint32_t* accumulator;        // by output pixel, over its four samples
+    ColumnTable columnTables[2];  // the left and right points; or luma and half-width chroma
+
+    // The writers' work rows, each as wide as the window.
     uint8_t* pixelRows[3];   // the three channels of an output row
     uint8_t* ycbcrRows[3];   // the same after conversion from RGB
     uint8_t* chromaRows[2];  // its Cb and Cr at the width that the pixel format stores
-    uint8_t* packedRow;      // its pixels before they are rotated
+    HeldRows held;
 };
 
 // Hands on again the row, or fused group, that was handed on last. A caller that moves `window` down the

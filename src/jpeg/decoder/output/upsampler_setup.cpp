@@ -68,22 +68,35 @@ bool allocateColorRows(DecoderInfo& decoder) {
     return true;
 }
 
-bool allocateWorkRows(DecoderInfo& decoder) {
+template <class T>
+bool allocate(DecoderInfo& decoder, T*& row, auto... extents) {
+    row = decoder.memory.makeArray<T>(extents...);
+    return row != nullptr;
+}
+
+bool allocateResamplerRows(DecoderInfo& decoder) {
     UpsamplerState& state = *decoder.upsampler;
-    const auto allocate = [&](uint8_t*& row) {
-        return (row = decoder.memory.makeArray<uint8_t>(decoder.placedWidth)) != nullptr;
-    };
-    if (!decoder.oneToOne) {
-        state.accumulator = decoder.memory.makeArray<uint32_t>(decoder.placedWidth);
-        if (state.accumulator == nullptr) return false;
-    }
+    const int width = decoder.window.width;
+    return allocate(decoder, state.columnSums, decoder.sourceWidth) &&
+           allocate(decoder, state.accumulator, width) &&
+           allocate(decoder, state.columnTables[0].columns, width) &&
+           allocate(decoder, state.columnTables[1].columns, width);
+}
+
+bool allocateWriterRows(DecoderInfo& decoder) {
+    constexpr int kQuarterTurnRows = 16;
+    UpsamplerState& state = *decoder.upsampler;
+    const int width = decoder.window.width;
     if (decoder.rotation != 0) {
-        state.packedRow =
-            decoder.memory.makeArray<uint8_t>(decoder.placedWidth, bytesPerPixel(decoder.pixelFormat));
-        if (state.packedRow == nullptr) return false;
+        state.held.capacity = decoder.rotation == KORVO_OPTION_ROTATE_180 ? 1 : kQuarterTurnRows;
+        if (!allocate(decoder, state.held.pixels, state.held.capacity, width,
+                      bytesPerPixel(decoder.pixelFormat)))
+            return false;
     }
-    return std::ranges::all_of(state.pixelRows, allocate) && std::ranges::all_of(state.ycbcrRows, allocate) &&
-           std::ranges::all_of(state.chromaRows, allocate);
+    const auto allocateRow = [&](uint8_t*& row) { return allocate(decoder, row, width); };
+    return std::ranges::all_of(state.pixelRows, allocateRow) &&
+           std::ranges::all_of(state.ycbcrRows, allocateRow) &&
+           std::ranges::all_of(state.chromaRows, allocateRow);
 }
 
 }  // namespace
@@ -105,7 +118,8 @@ DecodeResult DRAVJ_InitUpsampler(DecoderInfo* decoder) {
     decoder->fusedLayout = fused != nullptr ? decoder->maxVSamp : 0;
 
     if (fused == nullptr && !allocateColorRows(*decoder)) return fail(kNoColorRows);
-    if (!allocateWorkRows(*decoder)) return fail(kNoColorRows);
+    if (!decoder->oneToOne && !allocateResamplerRows(*decoder)) return fail(kNoColorRows);
+    if (!allocateWriterRows(*decoder)) return fail(kNoColorRows);
     if (!allocateSampleRows(*decoder)) return fail(kNoSampleRows);
     return kDecodeOk;
 }

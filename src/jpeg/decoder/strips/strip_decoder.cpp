@@ -3,6 +3,7 @@
 #include "jpeg/decoder/drivers/region_index.h"
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/entropy/entropy_state.h"
+#include "jpeg/decoder/output/row_store.h"
 #include "jpeg/decoder/output/upsampler.h"
 #include "jpeg/decoder/setup/output_geometry.h"
 #include "jpeg/decoder/setup/region_map.h"
@@ -129,6 +130,7 @@ int pullRows(DecoderInfo& decoder, uint32_t flags) {
         if (result == kRowFailed || ranOut) return KORVO_STRIP_FAILED;
         state.started = true;
     }
+    flushHeldRows(decoder);
     return KORVO_STRIP_MORE;
 }
 
