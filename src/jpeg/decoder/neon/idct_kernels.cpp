@@ -68,16 +68,26 @@ KORVO_INLINE void finishRows(const Samples<Size>& left, const Samples<Size>& rig
     }
 }
 
+// The first pass over columns 0..3 with lowPairs, or 4..7 with highPairs.
+template <int Size, Pairs pairUp(I16x8, I16x8)>
+KORVO_INLINE Samples<Size> fourColumns(const Rows& r) {
+    return downColumns<Size, Pairs>(
+        {pairUp(r[0], r[4]), pairUp(r[1], r[5]), pairUp(r[2], r[6]), pairUp(r[3], r[7])});
+}
+
 template <int Size>
-KORVO_INLINE void accurate(const void* multipliers, const Coef* block, SampleRows rows, uint32_t column) {
-    const Rows r = dequantise(multipliers, block);
-    const auto columns = [&](auto pairUp) {
-        return downColumns<Size, Pairs>(
-            {pairUp(r[0], r[4]), pairUp(r[1], r[5]), pairUp(r[2], r[6]), pairUp(r[3], r[7])});
-    };
-    const auto low = [](I16x8 a, I16x8 b) { return lowPairs(a, b); };
-    const auto high = [](I16x8 a, I16x8 b) { return highPairs(a, b); };
-    finishRows<Size>(columns(low), columns(high), rows, column);
+KORVO_INLINE void accurate(const Rows& r, SampleRows rows, uint32_t column) {
+    finishRows<Size>(fourColumns<Size, lowPairs>(r), fourColumns<Size, highPairs>(r), rows, column);
+}
+
+// What both passes make of a lone DC value.
+KORVO_INLINE void fillBlock(int16_t dc, SampleRows rows, uint32_t column) {
+    const auto workspace = static_cast<int16_t>(dc * (1 << kCarriedBits));
+    const I16x8 level =
+        splat<int16_t>((workspace + halfOf(kCarriedBits + kGainBits)) >> (kCarriedBits + kGainBits));
+    const U8x16 samples = toSamples(level, level);
+#pragma GCC unroll 8
+    for (int y = 0; y < 8; ++y) storeLow(rows[y] + column, samples);
 }
 
 // floor(x * factor / 256), wrapping.
@@ -96,15 +106,21 @@ Rows fastFlowTransposed(const Rows& frequencies) {
 }  // namespace
 
 void idct_islow_neon(const void* multipliers, const Coef* block, SampleRows rows, uint32_t column) {
-    accurate<8>(multipliers, block, rows, column);
+    const Rows r = dequantise(multipliers, block);
+    const I16x8 firstRowAc = r[0] & make<int16_t>(0, -1, -1, -1, -1, -1, -1, -1);
+    const I16x8 ac = (firstRowAc | r[1]) | (r[2] | r[3]) | ((r[4] | r[5]) | (r[6] | r[7]));
+    if (allZero(ac)) return fillBlock(r[0][0], rows, column);
+    const bool rightHalfIsZero = as<uint64_t>(ac)[1] == 0;
+    if (rightHalfIsZero) return finishRows<8>(fourColumns<8, lowPairs>(r), {}, rows, column);
+    accurate<8>(r, rows, column);
 }
 
 void idct_4x4_neon(const void* multipliers, const Coef* block, SampleRows rows, uint32_t column) {
-    accurate<4>(multipliers, block, rows, column);
+    accurate<4>(dequantise(multipliers, block), rows, column);
 }
 
 void idct_2x2_neon(const void* multipliers, const Coef* block, SampleRows rows, uint32_t column) {
-    accurate<2>(multipliers, block, rows, column);
+    accurate<2>(dequantise(multipliers, block), rows, column);
 }
 
 void idct_fast_neon(const void* multipliers, const Coef* block, SampleRows rows, uint32_t column) {
