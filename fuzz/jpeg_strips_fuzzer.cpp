@@ -1,0 +1,92 @@
+// The strip calls in any order, on any file, from midpoints that are genuine or altered.
+#include <korvo/jpeg_decode.h>
+#include <korvo/probe.h>
+
+#include <vector>
+
+#include "foundation/pixel_format.h"
+#include "fuzz_input.h"
+
+using namespace korvo;
+
+namespace {
+
+constexpr int64_t kMaxImagePixels = 1 << 20;
+constexpr int kMaxSide = 400;
+constexpr int kMaxCalls = 200;
+
+struct Request {
+    PixelFormat format;
+    int width, height;
+};
+
+// Of the exact size, so that the sanitizer sees a stray byte.
+std::vector<uint8_t> bufferFor(const Request& request, int rows) {
+    return std::vector<uint8_t>(*pictureSize(request.format, request.width, rows));
+}
+
+void saveAndAlterMidpoints(fuzz::FuzzInput& input, DecInfo& info, const Request& request) {
+    info.midpointCount = input.between(0, KORVO_MAX_MIDPOINTS);
+    if (info.midpointCount == 0) return;
+    ZIRUDEROR_DecodeJPEG(&info, bufferFor(request, request.height).data(), request.width, request.height);
+    for (int changes = input.between(0, 6); changes > 0; --changes) {
+        MidPoint* const record = info.midpoints[input.between(0, info.midpointCount - 1)];
+        if (record) record->bytes[input.between(0, KORVO_MIDPOINT_SIZE - 1)] = input.byte();
+    }
+}
+
+void decodeSomeStrips(fuzz::FuzzInput& input, DecInfo& info, const Request& request, uint32_t indexing) {
+    const auto [format, width, height] = request;
+    const int rows = 2 * input.between(1, 20) - (input.byte() == 1 ? 1 : 0);
+    const int call = input.between(0, 2 + KORVO_MAX_MIDPOINTS);
+    const int margins = chromaSubsampling(format) ? 4 : 2;
+    auto out = bufferFor(request, call == 0 ? height : call == 1 ? rows : rows + margins);
+    const uint32_t flags = indexing | (call == 0 ? 0 : KORVO_STRIP_FLAG_STRIP_BUFFER);
+
+    int answer = KORVO_STRIP_MORE;
+    for (int left = kMaxCalls - input.between(0, kMaxCalls); left > 0 && answer == KORVO_STRIP_MORE; --left) {
+        answer =
+            call < 2
+                ? ZIRUDEROR_DecodeJPEGIter(&info, out.data(), width, call == 0 ? height : rows, flags, rows)
+                : ZIRUDEROR_DecodeJPEGMidpIter4PXN(&info, out.data(), width, height, flags, call - 1, rows);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzInput input(data, size);
+    const auto format = input.oneOf<PixelFormat>({KORVO_PIXEL_RGBA8888, KORVO_PIXEL_RGB565, KORVO_PIXEL_NV21,
+                                                  KORVO_PIXEL_I420, KORVO_PIXEL_YUYV, KORVO_PIXEL_GRAY8});
+    const uint32_t options = (input.byte() & (KORVO_OPTION_ROTATE_MASK | KORVO_OPTION_STRIP_THUMBNAIL)) |
+                             (input.byte() << 8 & KORVO_OPTION_SIZING_MASK);
+    const DecInfoPtr info = input.open(format, options);
+    ParseInfo image;
+    if (!info || ZIRUDEROR_Parser(info.get(), &image) != KORVO_IMAGE_JPEG ||
+        int64_t{image.width} * image.height > kMaxImagePixels)
+        return 0;
+
+    const int shift = input.between(0, 3);
+    Request request{format, std::max<int>(image.width >> shift, 1), std::max<int>(image.height >> shift, 1)};
+    if (input.flag()) request = {format, input.between(1, kMaxSide), input.between(1, kMaxSide)};
+    saveAndAlterMidpoints(input, *info, request);
+
+    if (options & KORVO_OPTION_STRIP_THUMBNAIL)
+        ZIRUDEROR_InitJPEGIter(info.get(), nullptr, request.width, request.height);
+    const uint32_t indexing = input.flag() ? 0 : KORVO_STRIP_FLAG_BUILD_INDEX;
+    for (int round = input.between(1, 6); round > 0; --round) {
+        for (int calls = input.between(1, 5); calls > 0; --calls)
+            ZIRUDEROR_PrepareJPEGIter(info.get(), request.width, request.height);
+        ZIRUDEROR_GetJPEGMidPoint(info.get(), input.between(-1, 8), input.between(0, 6));
+        decodeSomeStrips(input, *info, request, indexing);
+    }
+
+    if (info->keptDecoder) {
+        const Request tile{format, 16, 16};
+        ZIRUDEROR_DecodeRegion(info.get(), bufferFor(tile, tile.height).data(), image.width, image.height,
+                               input.between(0, kMaxSide), input.between(0, kMaxSide), tile.width,
+                               tile.height, 1);
+    }
+    ZIRUDEROR_AbortJPEGIter(info.get());
+    return 0;
+}
