@@ -48,6 +48,34 @@ Work decode(const Input& input) {
     };
 }
 
+// The next two do more than the peer, which neither rotates nor resamples.
+Work decodeTurned(const Input& input) {
+    return [input, file = jpeg(input.scene, input.coding), output = input.newOutput()] {
+        return ZIRUDEROR_DecodeJPEG(open(file, KORVO_OPTION_ROTATE_90).get(), output->data(), input.height(),
+                                    input.width()) == 1;
+    };
+}
+
+Work decodeToThreeQuarters(const Input& input) {
+    return [input, file = jpeg(input.scene, input.coding), output = input.newOutput()] {
+        return ZIRUDEROR_DecodeJPEG(open(file).get(), output->data(), input.width() * 3 / 4,
+                                    input.height() * 3 / 4) == 1;
+    };
+}
+
+Work decodeStrips(const Input& input) {
+    constexpr int kRows = 64;
+    return [file = jpeg(input.scene, input.coding), strip = share(Bytes(4 * kWidth * (kRows + 2)))] {
+        const Handle info = open(file);
+        if (ZIRUDEROR_PrepareJPEGIter(info.get(), kWidth, kHeight) != KORVO_STRIP_FINISHED) return false;
+        int answer = KORVO_STRIP_MORE;
+        while (answer == KORVO_STRIP_MORE)
+            answer = ZIRUDEROR_DecodeJPEGIter4PXN(info.get(), strip->data(), kWidth, kHeight,
+                                                  KORVO_STRIP_FLAG_STRIP_BUFFER, kRows);
+        return answer == KORVO_STRIP_FINISHED;
+    };
+}
+
 Work decodeInParallel(const Input& input) {
     return [input, file = jpeg(input.scene, input.coding), output = input.newOutput()] {
         return ZIRUDEROR_PDecodeJPEG(open(file).get(), output->data(), input.width(), input.height(),
@@ -89,6 +117,9 @@ bool addAll() {
         {"decode/quarter, smooth", decode, {Smooth, "", 4}, kNoGoal},
         {"decode/eighth", decode, {Photo, "", 8}, 0.8},
         {"decode/eighth, smooth", decode, {Smooth, "", 8}, kNoGoal},
+        {"decode/full, turned", decodeTurned, {Photo, ""}, kNoGoal},
+        {"decode/full, resampled", decodeToThreeQuarters, {Photo, ""}, kNoGoal},
+        {"decode/strips", decodeStrips, {Photo, ""}, kNoGoal},
         {"parallel/full, restarts", decodeInParallel, {Photo, "-restart 1"}, 0.33},
         {"parallel/full", decodeInParallel, {Photo, ""}, 0.65},
         {"parallel/half", decodeInParallel, {Photo, "", 2}, kNoGoal},
