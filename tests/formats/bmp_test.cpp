@@ -172,7 +172,7 @@ TEST(Bmp, RefusesWhatItCannotWrite) {
 
 TEST(Bmp, ItsStepsCanBeCalledOneByOne) {
     Bytes file = BmpFile{8, 8}.write();
-    file.resize(file.size() - 30);
+    file.erase(file.end() - 30, file.end());
     TestSource source(file, KORVO_SOURCE_PATH);
     const DecInfoPtr info = source.open();
     info->source->size += 30;

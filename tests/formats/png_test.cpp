@@ -93,7 +93,7 @@ TEST(Png, DamagedImagesDeliverWhatCameFirstFinished) {
     // Cut inside the last pass, which holds the odd rows.
     const PngFile interlaced{.width = 8, .height = 8, .interlaced = true, .chunkSize = 10};
     Bytes file = interlaced.write();
-    file.resize(file.size() - 100);
+    file.erase(file.end() - 100, file.end());
     const Picture full = plain(interlaced);
     const Picture expected =
         draw(8, 8, [&](int x, int y) { return y == 7 || y == 5 ? Pixel{} : pixelOf(full, x, y); });
@@ -104,7 +104,7 @@ TEST(Png, DamagedImagesDeliverWhatCameFirstFinished) {
     // The error comes only after the last row.
     const PngFile unchecked{8, 8};
     file = unchecked.write();
-    file.resize(file.size() - 14);
+    file.erase(file.end() - 14, file.end());
     EXPECT_TRUE(samePixels(decodePng(file, 8, 8).picture, plain(unchecked)));
 
     const Bytes short565 =

@@ -4,6 +4,7 @@
 
 #include "formats/gif/canvas.h"
 #include "formats/gif/colors.h"
+#include "formats/gif/string_table.h"
 #include "foundation/pixel_format.h"
 
 namespace korvo::formats::gif {
@@ -50,7 +51,8 @@ StatePtr openFirstImage(DecInfo* info, Size request, bool animated, void* out) {
 
 bool setFittedSize(GIFDecoderInfo& state, Size fitted) {
     if (!isOutputSize(fitted)) return false;
-    if (!state.lineBuffer && !allocate(state.lineBuffer, lineBufferSize(state))) return false;
+    if (!state.lineBuffer && !allocate(state.lineBuffer, lineBufferSize(state) + kStringHeadSize))
+        return false;
     state.fittedWidth = fitted.width;
     state.fittedHeight = fitted.height;
     state.pixelStep = state.outputFormat == KORVO_PIXEL_RGB565 ? 1 : outputPixelSize(state.outputFormat);

@@ -5,18 +5,6 @@
 
 using namespace korvo::formats::gif;
 
-namespace {
-
-// A caller's tables may hold anything.
-bool hasSoundLinks(const GIFTranslationTable& table, uint32_t code) {
-    for (uint32_t left = table.length[code]; left > 0; --left, code = table.prefix[code]) {
-        if (code >= kCodeCount) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int DRAVI_InitializeTransTBL(int minimumCodeSize, GIFTranslationTable* table) {
     if (minimumCodeSize < 0 || minimumCodeSize >= kMaxCodeWidth) return 0;
     const uint32_t singles = SpecialCodes(minimumCodeSize).firstFree;
@@ -28,14 +16,18 @@ int DRAVI_InitializeTransTBL(int minimumCodeSize, GIFTranslationTable* table) {
     return 1;
 }
 
+// Unlike writeString, this trusts neither the links in a caller's tables nor the room after its line.
 int DRAVI_TranslateCode(uint32_t code, GIFTranslationTable* table, int position, uint8_t* line, int* error,
                         int limit) {
-    const int64_t end = code < kCodeCount ? int64_t{position} + table->length[code] : 0;
-    if (position < 0 || end < 1 || end > limit || !hasSoundLinks(*table, code)) {
-        *error = -1;
-        return 0;
+    int64_t end = code < kCodeCount ? int64_t{position} + table->length[code] : 0;
+    if (position >= 0 && end >= 1 && end <= limit) {
+        uint8_t byte = 0;
+        for (; end > position && code < kCodeCount; code = table->prefix[code])
+            line[--end] = byte = table->suffix[code];
+        if (end == position) return byte;
     }
-    return writeString(*table, code, table->length[code], line + position);
+    *error = -1;
+    return 0;
 }
 
 int DRAVI_AddToTranslationTable(uint32_t prefix, uint8_t suffix, uint32_t code, GIFTranslationTable* table) {

@@ -3,6 +3,8 @@
 
 #include <korvo/gif.h>
 
+#include "foundation/byte_reader.h"
+
 namespace korvo::formats::gif {
 
 inline constexpr int kMaxCodeWidth = 12;
@@ -17,13 +19,22 @@ struct SpecialCodes {
     uint32_t firstFree = clear + 2;
 };
 
-// Writes the `length` bytes of a string, last one first, and returns its first byte. Only codes below
-// kCodeCount are ever stored as prefixes, so no link can lead outside the tables.
+// writeString may overwrite this many bytes from the start of a string, however short it is.
+inline constexpr uint32_t kStringHeadSize = sizeof(uint32_t);
+
+// Writes the `length` bytes of a string, at least one, and returns the first. Only codes below kCodeCount are
+// ever stored as prefixes, so no link can lead outside the tables.
 inline uint8_t writeString(GIFTranslationTable table, uint32_t code, uint32_t length, uint8_t* out) {
-    uint8_t byte = 0;
-    for (uint8_t* next = out + length; next != out; code = table.prefix[code])
-        *--next = byte = table.suffix[code];
-    return byte;
+    for (; length > kStringHeadSize; code = table.prefix[code]) out[--length] = table.suffix[code];
+
+    // Most strings in a photograph are short, and following a fixed number of links costs less than
+    // mispredicting where they end.
+    uint32_t head = 0;
+    for (uint32_t i = 0; i < kStringHeadSize; ++i, code = table.prefix[code])
+        head = head << 8 | table.suffix[code];
+    head >>= 8 * (kStringHeadSize - length);
+    storeUnaligned(out, head);
+    return static_cast<uint8_t>(head);
 }
 
 inline uint32_t addString(GIFTranslationTable table, uint32_t prefix, uint8_t suffix, uint32_t code) {
