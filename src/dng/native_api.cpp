@@ -1,0 +1,188 @@
+// The exported calls that decode a whole picture, a preview or the metadata summary.
+
+#include <korvo/dng.h>
+#include <korvo/imaging.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+
+#include "dng/base/error.h"
+#include "dng/base/rounding.h"
+#include "dng/crop.h"
+#include "dng/decoder.h"
+#include "dng/metadata/flat_records.h"
+#include "dng/native_support.h"
+#include "dng/rgba_picture.h"
+#include "foundation/log.h"
+
+namespace korvo::dng {
+namespace {
+
+constexpr size_t kRgb565Bytes = 2;
+
+// Other threads read the handle, to cancel the decode.
+void publish(KvDecodeParam& params, decInfo* request) { std::atomic_ref(params.activeHandle).store(request); }
+
+uint32_t scaledSide(uint32_t side, int sampleSize) {
+    if (sampleSize <= 1) return side;
+    return truncateTo<uint32_t>(std::round(static_cast<float>(side) / static_cast<float>(sampleSize)));
+}
+
+// Develops the request's picture into `out`, or else into new memory. No pixels mean that the decode stopped.
+Pixels develop(const Source& source, decInfo& request, uint8_t* out) {
+    const std::unique_ptr<KorvoDngDecoder> decoder = source.open();
+    if (out) return decoder->decode(out, &request) ? Pixels(out) : Pixels();
+    // Until the raw image has been read, the size is only what the file claims.
+    if (!decoder->decode(&request)) return {};
+    Pixels pixels = Pixels::allocate(request.width, request.height, RgbaPicture::kBytesPerPixel);
+    return decoder->writePicture(pixels.data(), &request) ? std::move(pixels) : Pixels();
+}
+
+// The last step that the picture needs writes into `out` if there is one; the result is left in `picture`.
+int decodeWhole(const Source& source, uint8_t* out, bool wantsRgba, KvDecodeParam& params, Pixels& picture) {
+    decInfo request{};
+    request.nrCount = params.noiseReductionRounds;
+    if (!source.open()->parseSize(&request)) return KORVO_DNG_NOT_DECODABLE;
+    if (request.cropWidth >= 0) request.width = static_cast<uint32_t>(request.cropWidth);
+    if (request.cropHeight >= 0) request.height = static_cast<uint32_t>(request.cropHeight);
+    const KorvoDngPoint full = {saturateToInt32(request.height), saturateToInt32(request.width)};
+    const bool scales = params.sampleSize > 1;
+    const uint32_t width = scaledSide(request.width, params.sampleSize);
+    const uint32_t height = scaledSide(request.height, params.sampleSize);
+    if (width == 0 || height == 0) return KORVO_DNG_EMPTY;
+
+    publish(params, &request);
+    const ScopeExit withdraw([&] { publish(params, nullptr); });
+    picture = develop(source, request, wantsRgba && !scales ? out : nullptr);
+    if (!picture.data()) return source.path ? KORVO_DNG_FILE_STOPPED : KORVO_DNG_NOT_DECODABLE;
+
+    const auto next = [&](uint8_t* given, size_t bytesPerPixel) {
+        return given ? Pixels(given) : Pixels::allocate(width, height, bytesPerPixel);
+    };
+    if (scales) {
+        Pixels scaled = next(wantsRgba ? out : nullptr, RgbaPicture::kBytesPerPixel);
+        korvo_resize_rgba8888(picture.data(), scaled.data(), full.h, full.v, static_cast<int>(width),
+                              static_cast<int>(height));
+        RgbaPicture{scaled.data(), width, height}
+            .makeOpaque();  // the resizer drops the low bits of every channel
+        picture = std::move(scaled);
+    }
+    if (!wantsRgba) {
+        Pixels packed = next(out, kRgb565Bytes);
+        rgba8888_to_rgb565(static_cast<int>(width), static_cast<int>(height), picture.data(),
+                           reinterpret_cast<uint16_t*>(packed.data()));
+        picture = std::move(packed);
+    }
+    params.width = full.h;
+    params.height = full.v;
+    return KORVO_DNG_OK;
+}
+
+int guardedDecode(const Source& source, uint8_t* out, int rgbaFlag, KvDecodeParam* params, Pixels& picture) {
+    if (!params) return KORVO_DNG_NOT_DECODABLE;
+    publish(*params, nullptr);
+    if (source.isEmpty()) return KORVO_DNG_EMPTY;
+    return resultOrErrorCode([&] { return decodeWhole(source, out, rgbaFlag != 0, *params, picture); });
+}
+
+int decodeInto(const Source& source, void* out, int rgbaFlag, KvDecodeParam* params) {
+    Pixels picture;
+    return out ? guardedDecode(source, static_cast<uint8_t*>(out), rgbaFlag, params, picture)
+               : KORVO_DNG_NO_PIXEL_BUFFER;
+}
+
+// The flat records of one metadata query, too large for the stack of an app's thread.
+struct FlatMetadata {
+    CPKorvoDngMetadata metadata;
+    CPKorvoDngExif defaults;
+    CPKorvoDngExif exif;
+};
+
+using MetadataParser = bool (KorvoDngDecoder::*)(CPKorvoDngMetadata*, CPKorvoDngExif*, CPKorvoDngExif*);
+
+int summarize(const Source& source, MetadataParser parser, DngMetaDataSummary* summary) {
+    if (!summary || source.isEmpty()) return 0;
+    return resultOrErrorCode([&] {
+        const auto flat = std::make_unique<FlatMetadata>();
+        const Owned<CPKorvoDngMetadata, freeCPKorvoDngMetadata> metadata(&flat->metadata);
+        summary->valid = (*source.open().*parser)(metadata.get(), &flat->defaults, &flat->exif);
+        if (!summary->valid) return 0;
+        std::ranges::copy(flat->exif.Make, summary->make);
+        summary->width = saturateToInt32(metadata->ImageWidth);
+        summary->height = saturateToInt32(metadata->ImageHeight);
+        // Callers size their bitmaps by this crop, so it must be the one that a decode uses.
+        const DefaultCrop crop = {metadata->CropOriginX, metadata->CropOriginY, metadata->CropWidth,
+                                  metadata->CropHeight};
+        crop.clippedTo(metadata->ImageWidth, metadata->ImageHeight).storeIn(*summary);
+        if (summary->cropWidth < 0) summary->cropWidth = summary->width;
+        if (summary->cropHeight < 0) summary->cropHeight = summary->height;
+        return 1;
+    });
+}
+
+}  // namespace
+}  // namespace korvo::dng
+
+using namespace korvo::dng;
+
+unsigned char* KDngDecodeBuffer(const char* buffer, int length, int rgbaFlag, KvDecodeParam* params) {
+    Pixels picture;
+    const int result = guardedDecode(Source::memory(buffer, length), nullptr, rgbaFlag, params, picture);
+    if (params) params->dngResult = result;
+    return result == KORVO_DNG_OK ? picture.release() : nullptr;
+}
+
+unsigned char* KDngDecodeFile(const char* path, int rgbaFlag, KvDecodeParam* params) {
+    Pixels picture;
+    const int result = guardedDecode(Source::file(path), nullptr, rgbaFlag, params, picture);
+    if (result == KORVO_DNG_OK) return picture.release();
+    KORVO_LOG_ERROR(kLogTag, "Return : %d \n", result);
+    return nullptr;
+}
+
+int KDngDecodeBuffer2Buf(const char* buffer, int length, void* out, int /*extra*/, int rgbaFlag,
+                         KvDecodeParam* params) {
+    return decodeInto(Source::memory(buffer, length), out, rgbaFlag, params);
+}
+
+int KDngDecodeFile2Buf(const char* path, void* out, int /*extra*/, int rgbaFlag, KvDecodeParam* params) {
+    return decodeInto(Source::file(path), out, rgbaFlag, params);
+}
+
+int KDngCancelDecoding(decInfo* request) {
+    if (request) raiseFlag(request->cancel);
+    return request ? 1 : 0;
+}
+
+int KDngParseMetaData(const char* path, DngMetaDataSummary* summary) {
+    return summarize(Source::file(path), &KorvoDngDecoder::parseMetadata, summary);
+}
+
+int KDngParseMetaDataBA(const char* buffer, int length, DngMetaDataSummary* summary) {
+    return summarize(Source::memory(buffer, length), &KorvoDngDecoder::parseMetadata_FAST, summary);
+}
+
+int parseDNGPreviewImageBuffer2(const char* buffer, unsigned length, int* width, int* height) {
+    if (!width || !height) return KORVO_DNG_UNAVAILABLE;
+    *width = *height = 0;
+    return resultOrErrorCode([&] {
+        uint32_t size[2];
+        KorvoDngDecoder(buffer, length).parsePreviewSize(size);
+        if (size[0] == 0 || size[1] == 0) return KORVO_DNG_UNAVAILABLE;
+        *width = saturateToInt32(size[0]);
+        *height = saturateToInt32(size[1]);
+        return KORVO_DNG_OK;
+    });
+}
+
+int decodeDNGPreviewImageBuffer2(const char* buffer, unsigned length, unsigned char* out, int width,
+                                 int height) {
+    if (!out || width < 1 || height < 1) return KORVO_DNG_UNAVAILABLE;
+    return resultOrErrorCode([&] {
+        KorvoDngDecoder decoder(buffer, length);
+        const bool drew =
+            decoder.decodePreviewImage(out, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+        return drew ? KORVO_DNG_OK : KORVO_DNG_UNAVAILABLE;
+    });
+}

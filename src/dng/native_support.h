@@ -1,0 +1,54 @@
+// What the exported DNG calls share: where their bytes come from, and where their pixels go.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "dng/base/error.h"
+#include "dng/decoder.h"
+#include "foundation/owning.h"
+
+namespace korvo::dng {
+
+// A file when `path` is set, and otherwise the caller's bytes.
+struct Source {
+    const char* path = nullptr;
+    const char* buffer = nullptr;
+    uint32_t length = 0;
+
+    static Source file(const char* path) { return {.path = path ? path : ""}; }
+    static Source memory(const char* buffer, int64_t length) {
+        return {.buffer = buffer, .length = buffer && length > 0 ? static_cast<uint32_t>(length) : 0};
+    }
+
+    bool isEmpty() const { return !path && length == 0; }
+
+    std::unique_ptr<KorvoDngDecoder> open() const {
+        return path ? std::make_unique<KorvoDngDecoder>(path)
+                    : std::make_unique<KorvoDngDecoder>(buffer, length);
+    }
+};
+
+// Pixel memory that is either the caller's, or ours until it is released to a caller who will free() it.
+class Pixels {
+public:
+    Pixels() = default;
+    explicit Pixels(uint8_t* borrowed) : borrowed_(borrowed) {}
+
+    // Zeroed. Failure is thrown with the result code for it.
+    static Pixels allocate(uint32_t width, uint32_t height, size_t bytesPerPixel) {
+        Pixels pixels;
+        pixels.owned_ = Buffer<uint8_t>::zeroed(width, height, bytesPerPixel);
+        if (!pixels.owned_) throw KorvoDngException(KORVO_DNG_NO_PIXEL_BUFFER);
+        return pixels;
+    }
+
+    uint8_t* data() const { return owned_ ? owned_.data() : borrowed_; }
+    uint8_t* release() { return owned_.release(); }
+
+private:
+    Buffer<uint8_t> owned_;
+    uint8_t* borrowed_ = nullptr;
+};
+
+}  // namespace korvo::dng
