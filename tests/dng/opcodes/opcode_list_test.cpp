@@ -1,0 +1,148 @@
+#include "apply.h"
+#include "support/failure_injection.h"
+
+namespace korvo::dng {
+namespace {
+
+using namespace test;
+using namespace test::opcode;
+
+const Area kArea = {{0, 0, 10, 12}};
+const Values kNoDistortion = {1, 0, 0, 0, 0, 0};
+const GainGrid kUnitGain = {{2, 2}, Values(4, 1)};
+
+Opcode padded(Opcode opcode) {
+    opcode.parameters.resize(opcode.parameters.size() + 4);
+    return opcode;
+}
+
+// With another 32-bit number at a byte offset of the parameters.
+Opcode patched(Opcode opcode, size_t offset, uint32_t value) {
+    std::ranges::copy(NumberWriter().integer(value, 4).bytes, &opcode.parameters[offset]);
+    return opcode;
+}
+
+std::string constructorOf(const std::string& name, const std::string& check = "") {
+    return "KorvoDngOpcode" + name + "::KorvoDngOpcode" + name + check;
+}
+
+TEST(DngOpcodes, NeutralParametersChangeNothing) {
+    const Area all = {{0, 0, 3, 4000}};
+    const Opcode neutral[] = {
+        warp(kWarpRectilinear, {kNoDistortion}),
+        vignette(Values(5, 0)),
+        trimBounds(all.rect),
+        mapTable(all, makeSamples(65536, 1, 1, [](int x, int, int) { return x; }).values),
+        mapPolynomial(all, {0, 1}),
+        gainMap(all, kUnitGain),
+        perLine(kDeltaPerRow, all, Values(3, 0)),
+        perLine(kDeltaPerColumn, all, Values(4000, 0)),
+        perLine(kScalePerRow, all, Values(3, 1)),
+        perLine(kScalePerColumn, all, Values(4000, 1)),
+        {200, Bytes(12)},
+        {201}};
+    // Rounding goes wrong in only a few of many columns, or for a few of many values.
+    const RawSamples samples = randomSamples(4000, 3, 3);
+    for (const Opcode& opcode : neutral)
+        EXPECT_TRUE(sameSamples(applied(opcode, samples), samples)) << opcode.id;
+}
+
+TEST(DngOpcodes, UnsoundParametersNameTheirCheck) {
+    const std::pair<Opcode, std::string> cases[] = {
+        {warp(kWarpRectilinear, std::vector(5, kNoDistortion)), constructorOf("WarpRectilinear", " 1")},
+        {padded(warp(kWarpRectilinear, {kNoDistortion})), constructorOf("WarpRectilinear", " 2")},
+        {warp(kWarpRectilinear, {kNoDistortion}, {0, 1.0000001}), constructorOf("WarpRectilinear", " 3")},
+        {warp(kWarpFisheye, {}), constructorOf("WarpFisheye", " 1")},
+        {warp(kWarpFisheye, {kNoDistortion}), constructorOf("WarpFisheye", " 2")},
+        {warp(kWarpFisheye, {Values(4)}, {NAN, 0}), constructorOf("WarpFisheye", " 3")},
+        {vignette(Values(4)), constructorOf("FixVignetteRadial", " up")},
+        {vignette(Values(5), {-0.1, 0}), constructorOf("FixVignetteRadial", " down")},
+        {padded(badPixelsConstant(0, 0)), constructorOf("FixBadPixelsConstant")},
+        {patched(badPixelsList(0, {}), 4, 1U << 29), constructorOf("FixBadPixelList")},
+        {padded(trimBounds(kArea.rect)), constructorOf("TrimBounds", " 1")},
+        {trimBounds({3, 3, 3, 9}), constructorOf("TrimBounds", " 2")},
+        {trimBounds({5, 5, 20, 20}), "KorvoDngOpcodeTrimBounds::doApply"},
+        {padded(mapTable(kArea, {1})), constructorOf("MapTable", " 1")},
+        {mapTable(kArea, {}), constructorOf("MapTable", " 2")},
+        {mapTable(kArea, Values(65537)), constructorOf("MapTable", " 2")},
+        {padded(mapPolynomial(kArea, {1})), constructorOf("MapPolynomial", " 1")},
+        {mapPolynomial(kArea, Values(10)), constructorOf("MapPolynomial", " 2")},
+        {perLine(kDeltaPerRow, kArea, Values(12)), constructorOf("DeltaPerRow", " 1")},
+        {padded(perLine(kDeltaPerColumn, kArea, Values(12))), constructorOf("DeltaPerColumn", " 2")},
+        {padded(perLine(kScalePerRow, kArea, Values(10))), constructorOf("ScalePerRow", " 2")},
+        {perLine(kScalePerColumn, kArea, Values(10)), constructorOf("ScalePerColumn", " 1")},
+        {padded(gainMap(kArea, kUnitGain)), constructorOf("GainMap")},
+        {gainMap(kArea, {{2, 1}, {1, 1}, 1, {0, 1}}), "KorvoDngGainMap::getStream"},
+        {gainMap(kArea, {{30000, 30000}}), "Stream Buffer Overflow Error"},
+        {mapTable({.planes = 0}, {1}), "KorvoDngAreaSpec::getData 1"},
+        {mapTable({.colPitch = 0}, {1}), "KorvoDngAreaSpec::getData 2"},
+        {mapTable({}, {1}), "KorvoDngAreaSpec::getData 3"},
+        {mapTable({{-1, 0, INT32_MAX, 1}}, {1}), "KorvoDngAreaSpec::getData 4"},
+        {{200, {}, 0x01040001}, "KorvoDngOpcode::aboutToApply 1"},
+    };
+    const RawSamples samples = randomSamples(12, 10);
+    for (const auto& one : cases) EXPECT_TRUE(isRefused([&] { applied(one.first, samples); }, one.second));
+
+    const Setting bytes = {kStageRaw, kTypeByte};
+    const RawSamples zeros = flatSamples(12, 10, 0);
+    EXPECT_TRUE(isRefused([&] { applied(mapPolynomial(kArea, {1}), zeros, bytes); },
+                          "KorvoDngOpcodeMapPolynomial::getBufferPixelType"));
+    EXPECT_TRUE(isRefused([&] { applied(perLine(kDeltaPerRow, kArea, Values(10)), zeros, bytes); },
+                          "KorvoDngOpcodeDeltaPerRow::getBufferPixelType"));
+}
+
+TEST(DngOpcodes, OneForALaterVersionIsSkippedIfOptional) {
+    const RawSamples samples = randomSamples(10, 10, 2);
+    Opcode trim = trimBounds({2, 3, 6, 8});
+    trim.flags = kOpcodeIsOptional;
+    trim.version = 0x01040000;
+    EXPECT_TRUE(sameSamples(applied(trim, samples), crop(samples, {2, 3, 6, 8})));
+    ++trim.version;
+    EXPECT_TRUE(sameSamples(applied(trim, samples), samples));
+}
+
+TEST(DngOpcodeList, MustFillItsBytesAndKeepsTheByteOrder) {
+    const Bytes stored = opcodeList({mapTable(kArea, {1}), warp(kWarpFisheye, {Values(4)})});
+    KorvoDngStream stream = streamOver(stored);
+    KorvoDngOpcodeList list(kStageRaw);
+    EXPECT_TRUE(isRefused([&] { list.parse(stream, stream.length() + 1, 0); }, "Error parsing opcode list"));
+    EXPECT_TRUE(KorvoDngOpcodeList::haveWarpOpcode(stream, stream.length(), 0));
+    EXPECT_TRUE(stream.isLittleEndian());
+}
+
+TEST(DngOpcodeList, ShortTablesTakeLittleMemory) {
+    const Bytes stored = opcodeList(std::vector(1000, mapTable(kArea, {1})));
+    KorvoDngStream stream = streamOver(stored);
+    const size_t before = bytesRequested();
+    KorvoDngOpcodeList(kStageRaw).parse(stream, stream.length(), 0);
+    EXPECT_LT(bytesRequested() - before, 10 * stored.size());
+}
+
+TEST(DngOpcodes, ARegionGetsWhatTheWholePictureGetsThere) {
+    const Area area = {{1, 2, 28, 35}, 0, 1, 3, 2};
+    const Opcode opcodes[] = {vignette({0.3, 0.1, 0, 0, 0}, {0.4, 0.6}),
+                              badPixelsList(1, {{15, 17}}, {{12, 22, 18, 23}}),
+                              mapPolynomial(area, {0.1, 0.5}),
+                              gainMap(area, {{2, 2}, {1, 0.5, 0.7, 0.9}}),
+                              perLine(kDeltaPerRow, area, randomSamples(9, 1, 1, 8).values),
+                              perLine(kDeltaPerColumn, area, randomSamples(17, 1, 1, 8).values)};
+    const RawSamples samples = randomSamples(40, 30);
+    const StageContext whole = {.mActiveArea = {3, 2, 30, 40}, .mActiveBounds = {0, 0, 27, 38}};
+    StageContext region = whole;
+    region.mRegionArea = {4, 7, 24, 31};
+
+    for (const auto& [stage, cut] :
+         {std::pair{kStageRaw, region.mRegionArea.movedBy({3, 2})}, {kStageLinear, region.mRegionArea}}) {
+        for (const Opcode& opcode : opcodes) {
+            EXPECT_TRUE(sameSamples(applied(opcode, crop(samples, cut), {stage, kTypeShort, region}),
+                                    crop(applied(opcode, samples, {stage, kTypeShort, whole}), cut),
+                                    opcode.id == kGainMap))
+                << "opcode " << opcode.id << " at stage " << stage;
+        }
+    }
+    EXPECT_EQ(errorOf([&] { applied(warp(kWarpFisheye, {Values(4)}), samples, {.context = region}); }),
+              KORVO_DNG_ERROR_REGION_HAS_WARP);
+}
+
+}  // namespace
+}  // namespace korvo::dng

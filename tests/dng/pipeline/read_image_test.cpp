@@ -1,0 +1,187 @@
+#include "dng/pipeline/read_image.h"
+
+#include "dng/container/container.h"
+#include "dng/pipeline/byte_codes.h"
+#include "support/dng_images.h"
+#include "support/failure_injection.h"
+#include "support/guarded_buffer.h"
+
+namespace korvo::dng {
+namespace {
+
+using namespace test;
+
+KorvoDngStream streamOver(ByteSpan bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size())};
+}
+
+// The samples of the first directory.
+RawSamples read(const Bytes& file) {
+    const GuardedBuffer guarded(file);
+    KorvoDngContainer container(streamOver(guarded));
+    EXPECT_TRUE(container.parse());
+    container.postParse();
+    return toSamples(*readStoredImage(container.mIfdList.front(), container.mStream));
+}
+
+DngFile fileOf(const RawSamples& raw, const Storage& storage) {
+    return {.raw = raw, .storage = storage, .cfa = raw.planes == 1 ? kRggb : CfaRows{}};
+}
+
+// Reads the coding back in both byte orders, with one plane and three, and cut up in every way.
+void expectRoundTrips(Storage coding, const std::function<RawSamples(int planes)>& makeRaw) {
+    const Storage layouts[] = {{},
+                               {.tileLength = 1},
+                               {.tileLength = 8, .rowInterleave = 3},
+                               {.tileWidth = 16, .tileLength = 16},
+                               {.tileWidth = 8, .tileLength = 20, .planarConfiguration = kPlanarSeparate}};
+    for (const int planes : {1, 3}) {
+        const RawSamples raw = makeRaw(planes);
+        for (const Storage& layout : layouts) {
+            for (const bool bigEndian : {false, true}) {
+                Storage storage = {
+                    coding.bits,         coding.isFloat,   bigEndian,         coding.compression,
+                    coding.predictor,    layout.tileWidth, layout.tileLength, layout.planarConfiguration,
+                    layout.rowInterleave};
+                EXPECT_TRUE(sameSamples(read(fileOf(raw, storage).write()), raw))
+                    << coding.bits << " bits, predictor " << coding.predictor << ", " << planes
+                    << " planes, layout " << &layout - layouts << ", big-endian " << bigEndian;
+            }
+        }
+    }
+    coding.tileWidth = coding.tileLength = 8;
+    saveFuzzSeed("dng_decode", fileOf(crop(makeRaw(1), {0, 0, 10, 12}), coding).write());
+}
+
+// An odd width, and enough rows for their offsets not to be held in the directory.
+constexpr int kWidth = 21;
+constexpr int kHeight = 35;
+
+TEST(DngReadImage, UncompressedIntegersOfEveryDepth) {
+    for (const int bits : {8, 9, 10, 12, 14, 15, 16, 17, 24, 31, 32}) {
+        expectRoundTrips({.bits = bits},
+                         [=](int planes) { return randomSamples(kWidth, kHeight, planes, bits); });
+    }
+    const RawSamples raw = randomSamples(kWidth, kHeight, 3, 12);
+    EXPECT_TRUE(sameSamples(
+        read(fileOf(raw, {.bits = 12, .planarConfiguration = kPlanarRowInterleaved}).write()), raw));
+}
+
+TEST(DngReadImage, DeflatedIntegersWithEveryPredictor) {
+    for (const int bits : {8, 16, 32}) {
+        for (const int predictor : {1, 2, 34892, 34893}) {
+            expectRoundTrips({.bits = bits, .compression = kCompressionDeflate, .predictor = predictor},
+                             [=](int planes) { return randomSamples(kWidth, kHeight, planes, bits); });
+        }
+    }
+}
+
+TEST(DngReadImage, FloatsOfEveryWidthWithEveryPredictor) {
+    for (const auto& [bits, precision] : {std::pair{16, 11}, {24, 17}, {32, 24}}) {
+        const auto makeRaw = [precision = precision](int planes) {
+            RawSamples raw = randomSamples(kWidth, kHeight, planes, precision);
+            for (double& value : raw.values) value = std::ldexp(value, -precision) - 0.25;
+            return raw;
+        };
+        expectRoundTrips({.bits = bits, .isFloat = true}, makeRaw);
+        for (const int predictor : {1, 3, 34894, 34895}) {
+            expectRoundTrips(
+                {.bits = bits, .isFloat = true, .compression = kCompressionDeflate, .predictor = predictor},
+                makeRaw);
+        }
+    }
+}
+
+TEST(DngReadImage, OneLongStripIsReadInPieces) {
+    DngFile file = fileOf(randomSamples(700, 201, 1, 14), {.bits = 14});
+    file.rawTags.set(tag::kRowsPerStrip, kTypeLong, {UINT32_MAX});
+    for (const double blockRows : {0, 1, 7, 1000}) {
+        file.rawTags.set(tag::kSubTileBlockSize, kTypeShort, {blockRows, 1});
+        EXPECT_TRUE(sameSamples(read(file.write()), file.raw)) << blockRows;
+    }
+}
+
+// The writer of the fixtures could share a misreading of the format with the reader.
+TEST(DngReadImage, AgreesWithOtherPrograms) {
+    for (const int bits : {10, 12, 14, 16}) {
+        const Bytes file = fileOf(randomSamples(48, 30, 1, bits), {.bits = bits}).write();
+        const Bytes pgm = run("dcraw -D -4 -c " + TempFile(file, ".dng").path());
+        const RawSamples ours = read(file);
+        const uint8_t* theirs = &pgm[pgm.size() - 2 * ours.values.size()];
+        const auto next = [&](int, int, int) { return theirs += 2, theirs[-2] << 8 | theirs[-1]; };
+        EXPECT_TRUE(sameSamples(ours, makeSamples(48, 30, 1, next))) << bits;
+    }
+
+    const RawSamples raw = randomSamples(40, 37);
+    for (const auto& [isFloat, options] :
+         {std::pair{false, "-B -c zip:2 -t -w 16 -l 16"}, {true, "-c zip:3 -r 5"}}) {
+        const Storage storage = {.bits = isFloat ? 32 : 16, .isFloat = isFloat};
+        const TempFile plain(
+            writeTiff({imageDirectory(raw, storage, kSubFileMainImage, kPhotometricBlackIsZero)}));
+        const TempFile deflated;
+        run(std::string("tiffcp ") + options + " " + plain.path() + " " + deflated.path());
+        EXPECT_TRUE(sameSamples(read(deflated.read()), raw)) << options;
+    }
+}
+
+TEST(DngReadImage, RefusesWhatItCannotDecodeWithoutAllocatingForIt) {
+    struct Case {
+        const char* check;
+        Storage storage;
+        std::vector<std::pair<uint16_t, double>> tags;
+    };
+    constexpr Storage kDeflate = {.compression = kCompressionDeflate};
+    const Case cases[] = {
+        {"read 1", {}, {{tag::kStripOffsets, 100000}}},
+        {"read 1", {}, {{tag::kRowsPerStrip, 1}}},
+        {"read 1", {.tileWidth = 16}, {{tag::kImageWidth, INT32_MAX}, {tag::kImageLength, INT32_MAX}}},
+        {"read 2", kDeflate, {{tag::kStripByteCounts, 0}}},
+        {"read 2", kDeflate, {{tag::kStripByteCounts, 100000}}},
+        {"read 4", {}, {{tag::kImageWidth, 1000000}}},
+        {"read 4", kDeflate, {{tag::kImageWidth, 1000000}}},
+        {"read 4", {.compression = kCompressionDeflate, .tileWidth = 16}, {{tag::kTileWidth, UINT32_MAX}}},
+        {"readTile 1", {.bits = 12, .compression = kCompressionDeflate}},
+        {"readTile 2", kDeflate, {{tag::kStripByteCounts, 20}}},
+        {"readTile 3", kDeflate, {{tag::kImageWidth, 17}}},
+        {"readTile 4", {.bits = 4}},
+        {"readTile 4", {.bits = 12}, {{tag::kSampleFormat, kSampleFormatFloat}}},
+        {"readTile 4", {.compression = kCompressionLzw}},
+        {"readTile 4", {.compression = kCompressionPackBits}},
+        {"readTile 4", {.compression = kCompressionOldDeflate}},
+        {"readTile 4", {.bits = 8, .compression = kCompressionJpeg}},
+        {"readTile 4", {.compression = kCompressionLossyJpeg}},
+        {"readTile 4", {.bits = 8}, {{tag::kCompression, kCompressionLossyJpeg}}},
+        {"decodePredictor", kDeflate, {{tag::kPredictor, 4}}},
+        {"decodePredictor", {.isFloat = true, .compression = kCompressionDeflate, .predictor = 2}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(&one - cases);
+        DngFile file = fileOf(randomSamples(16, 16, 1, 4), one.storage);
+        for (const auto& [number, value] : one.tags) file.rawTags.set(number, kTypeLong, {value});
+        const Bytes bytes = file.write();
+        const size_t before = bytesRequested();
+        EXPECT_TRUE(isRefused([&] { read(bytes); }, std::string("KorvoDngReadImage::") + one.check));
+        EXPECT_LT(bytesRequested() - before, 100000U);
+    }
+}
+
+TEST(DngReadImage, AFailedChecksumIsAnError) {
+    TiffDirectory directory = imageDirectory(randomSamples(8, 8), {.compression = kCompressionDeflate}, 0, 1);
+    directory.blocks[tag::kStripOffsets].front().back() ^= 1;
+    EXPECT_TRUE(isRefused([&] { read(writeTiff({directory})); }, "KorvoDngReadImage::readTile 2"));
+}
+
+TEST(DngByteCodes, PackBitsRunsMustFit) {
+    const Bytes packed = {1, 7, 8, 0xFE, 9, 0x80, 5};
+    Bytes expected = {7, 8, 9, 9, 9};
+    expected.resize(expected.size() + 129, 5);
+    for (const size_t size : {expected.size(), expected.size() - 1}) {
+        KorvoDngStream stream = streamOver(packed);
+        const GuardedBuffer out(size);
+        EXPECT_EQ(DecodePackBits(stream, out.data(), int32_t(size)), size == expected.size());
+        EXPECT_EQ(out.bytes() == expected, size == expected.size());
+    }
+}
+
+}  // namespace
+}  // namespace korvo::dng
