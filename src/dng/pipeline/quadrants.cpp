@@ -1,11 +1,29 @@
 #include "dng/pipeline/quadrants.h"
 
 #include <exception>
-#include <thread>
+
+#include "foundation/threads.h"
 
 namespace korvo::dng {
+namespace {
 
-std::array<KorvoDngRect, 4> quadrantsOf(const KorvoDngRect& bounds) {
+struct QuadrantJob {
+    void operator()() noexcept {
+        try {
+            (*task)(area);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+
+    const QuadrantTask* task = nullptr;
+    KorvoDngRect area;
+    std::exception_ptr error;
+};
+
+}  // namespace
+
+std::array<KorvoDngRect, kQuadrants> quadrantsOf(const KorvoDngRect& bounds) {
     const int32_t middleRow = bounds.bottom / 2;
     const int32_t middleCol = bounds.right / 2;
     return {{{0, 0, middleRow, middleCol},
@@ -14,30 +32,17 @@ std::array<KorvoDngRect, 4> quadrantsOf(const KorvoDngRect& bounds) {
              {middleRow, middleCol, bounds.bottom, bounds.right}}};
 }
 
-void runQuadrants(const KorvoDngRect& bounds, const std::function<void(const KorvoDngRect&)>& task) {
+void runQuadrants(const KorvoDngRect& bounds, const QuadrantTask& task) {
     const auto quadrants = quadrantsOf(bounds);
-    std::array<std::exception_ptr, quadrants.size()> errors;
-    const auto run = [&](size_t index) noexcept {
-        try {
-            task(quadrants[index]);
-        } catch (...) {
-            errors[index] = std::current_exception();
-        }
-    };
-
-    std::array<std::thread, quadrants.size()> threads;
-    for (size_t index = 0; index < threads.size(); ++index) {
-        try {
-            threads[index] = std::thread(run, index);
-        } catch (const std::exception&) {
-            run(index);
-        }
+    std::array<QuadrantJob, kQuadrants> jobs;
+    std::array<Thread, kQuadrants> threads;
+    for (size_t i = 0; i < kQuadrants; ++i) {
+        jobs[i] = {&task, quadrants[i]};
+        if (!threads[i].start(jobs[i])) jobs[i]();
     }
-    for (std::thread& thread : threads) {
-        if (thread.joinable()) thread.join();
-    }
-    for (const std::exception_ptr& error : errors) {
-        if (error) std::rethrow_exception(error);
+    for (Thread& thread : threads) thread.join();
+    for (const QuadrantJob& job : jobs) {
+        if (job.error) std::rethrow_exception(job.error);
     }
 }
 

@@ -80,7 +80,9 @@ void KorvoDngReadImage::readTile(const KorvoDngIFD& ifd, KorvoDngStream& stream,
                                  const ImagePiece& piece, std::span<const uint8_t> compressed) {
     if (ifd.mCompression == kCompressionDeflate)
         return inflateTile(ifd, stream.mBigEndian, image, piece, compressed);
-    const bool isRead = ifd.mCompression == kCompressionNone && readUncompressed(ifd, stream, image, piece);
+    const bool isRead = ifd.mCompression == kCompressionNone
+                            ? readUncompressed(ifd, stream, image, piece)
+                            : ifd.isBaselineJPEG() && decodeLossyJPEG(image, piece, compressed);
     if (!isRead) ThrowBadFormat("KorvoDngReadImage::readTile 4");
 }
 

@@ -46,7 +46,7 @@ TEST(DngLinearization, ASingleBlackLevelIsExact) {
     EXPECT_EQ(linearize(curved, row({0, 1, 2, 3, 255}), kTypeByte).values,
               (std::vector<double>{5, 50, 500, 500, 500}));
     EXPECT_EQ(linearize(levels(0.5, 1), row({0, 0.75, 2}), kTypeFloat, kTypeFloat).values,
-              (std::vector{-1, 0.5, 3.0}));
+              (std::vector<double>{-1, 0.5, 3.0}));
 }
 
 TEST(DngLinearization, PatternsAndDeltasFollowTheFormulaForEveryType) {

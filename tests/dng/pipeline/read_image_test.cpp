@@ -2,6 +2,7 @@
 
 #include "dng/container/container.h"
 #include "dng/pipeline/byte_codes.h"
+#include "korvo/convenience.h"
 #include "support/dng_images.h"
 #include "support/failure_injection.h"
 #include "support/guarded_buffer.h"
@@ -18,10 +19,10 @@ KorvoDngStream streamOver(ByteSpan bytes) {
 // The samples of the first directory.
 RawSamples read(const Bytes& file) {
     const GuardedBuffer guarded(file);
-    KorvoDngContainer container(streamOver(guarded));
+    KorvoDngContainer container(std::make_unique<KorvoDngStream>(streamOver(guarded)));
     EXPECT_TRUE(container.parse());
     container.postParse();
-    return toSamples(*readStoredImage(container.mIfdList.front(), container.mStream));
+    return toSamples(*readStoredImage(container.mIfdList.front(), *container.mStream));
 }
 
 DngFile fileOf(const RawSamples& raw, const Storage& storage) {
@@ -121,6 +122,42 @@ TEST(DngReadImage, AgreesWithOtherPrograms) {
         const TempFile deflated;
         run(std::string("tiffcp ") + options + " " + plain.path() + " " + deflated.path());
         EXPECT_TRUE(sameSamples(read(deflated.read()), raw)) << options;
+    }
+}
+
+TEST(DngReadImage, JpegTilesEqualTheLibrarysOwnDecodeOfEach) {
+    for (const int planes : {1, 3}) {
+        const Picture scene = samplePicture(kWidth, kHeight, planes);
+        const RawSamples raw =
+            makeSamples(kWidth, kHeight, planes, [&](int x, int y, int p) { return scene.at(x, y)[p]; });
+        const Storage storage = {
+            .bits = 8, .compression = kCompressionLossyJpeg, .tileWidth = 16, .tileLength = 24};
+        const TiffDirectory directory =
+            imageDirectory(raw, storage, kSubFileMainImage, kPhotometricLinearRaw);
+
+        std::vector<Picture> tiles;
+        for (const Bytes& jpeg : directory.blocks.at(tag::kTileOffsets)) {
+            Picture& tile = tiles.emplace_back(Picture{16, 24, 4, Bytes(16 * 24 * 4)});
+            ASSERT_TRUE(
+                KjpgDecodeBuffer(jpeg.data(), tile.pixels.data(), int(jpeg.size()), KORVO_PIXEL_RGBA8888, 1));
+        }
+        const auto expected = [&](int x, int y, int p) {
+            return tiles[y / 24 * 2 + x / 16].at(x % 16, y % 24)[p];
+        };
+        EXPECT_TRUE(
+            sameSamples(read(writeTiff({directory})), makeSamples(kWidth, kHeight, planes, expected)));
+        saveFuzzSeed("dng_decode", fileOf(raw, storage).write());
+    }
+}
+
+TEST(DngReadImage, JpegTilesMustFillAllTheirSamples) {
+    Storage storage = {.bits = 8, .compression = kCompressionLossyJpeg};
+    DngFile tooNarrow = fileOf(randomSamples(16, 8, 3, 8), storage), tooFewPlanes = tooNarrow;
+    tooNarrow.rawTags.set(tag::kImageWidth, kTypeLong, {17});
+    tooFewPlanes.rawTags.set(tag::kSamplesPerPixel, kTypeShort, {4});
+    storage.planarConfiguration = kPlanarSeparate;
+    for (const DngFile& file : {tooNarrow, tooFewPlanes, fileOf(tooNarrow.raw, storage)}) {
+        EXPECT_TRUE(isRefused([&] { read(file.write()); }, "KorvoDngReadImage::readTile 4"));
     }
 }
 

@@ -1,0 +1,33 @@
+// JPEG-compressed tiles, which go through the library's own JPEG decoder.
+#include "dng/pipeline/read_image.h"
+#include "korvo/convenience.h"
+
+namespace korvo::dng {
+
+bool KorvoDngReadImage::decodeLossyJPEG(KorvoDngImage& image, const ImagePiece& piece,
+                                        std::span<const uint8_t> data) {
+    constexpr uint32_t kColorChannels = 3;
+    constexpr uint32_t kRgbaChannels = 4;
+    if (piece.plane + piece.planes > kColorChannels || piece.planes < image.planes) return false;
+
+    const int length = static_cast<int>(data.size());
+    int width = 0;
+    int height = 0;
+    if (!KjpgGetImageInfoFromBuffer(data.data(), 0, length, &width, &height)) return false;
+
+    const KorvoDngRect area = KorvoDngRect{0, 0, height, width}.movedBy(piece.area.corner());
+    const ImagePiece decoded = {area, 0, kRgbaChannels};
+    const KorvoDngRect wanted = piece.area & image.bounds;
+    if (area.size() != KorvoDngPoint{height, width} || (area & wanted) != wanted) return false;
+    if (decoded.pixelCount() > jpegPixelsLeft_) return false;
+    jpegPixelsLeft_ -= decoded.pixelCount();
+
+    KorvoDngPixelBuffer rgba = pieceBuffer(decoded, kTypeByte, kPlanarInterleaved);
+    KjpgDecodeOpt options = {0, width, height};
+    if (!KjpgDecodeBufferOpt(data.data(), rgba.data, length, KORVO_PIXEL_RGBA8888, 1, &options)) return false;
+    rgba.area = wanted;
+    image.putBuffer(rgba);
+    return true;
+}
+
+}  // namespace korvo::dng
