@@ -3,7 +3,7 @@
 #include <korvo/dng.h>
 #include <korvo/imaging.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -14,15 +14,13 @@
 #include "dng/metadata/flat_records.h"
 #include "dng/native_support.h"
 #include "dng/rgba_picture.h"
+#include "foundation/active_decode.h"
 #include "foundation/log.h"
 
 namespace korvo::dng {
 namespace {
 
 constexpr size_t kRgb565Bytes = 2;
-
-// Other threads read the handle, to cancel the decode.
-void publish(KvDecodeParam& params, decInfo* request) { std::atomic_ref(params.activeHandle).store(request); }
 
 uint32_t scaledSide(uint32_t side, int sampleSize) {
     if (sampleSize <= 1) return side;
@@ -52,8 +50,7 @@ int decodeWhole(const Source& source, uint8_t* out, bool wantsRgba, KvDecodePara
     const uint32_t height = scaledSide(request.height, params.sampleSize);
     if (width == 0 || height == 0) return KORVO_DNG_EMPTY;
 
-    publish(params, &request);
-    const ScopeExit withdraw([&] { publish(params, nullptr); });
+    const ActiveDecode active(params, KORVO_IMAGE_UNKNOWN, &request);
     picture = develop(source, request, wantsRgba && !scales ? out : nullptr);
     if (!picture.data()) return source.path ? KORVO_DNG_FILE_STOPPED : KORVO_DNG_NOT_DECODABLE;
 
@@ -81,7 +78,7 @@ int decodeWhole(const Source& source, uint8_t* out, bool wantsRgba, KvDecodePara
 
 int guardedDecode(const Source& source, uint8_t* out, int rgbaFlag, KvDecodeParam* params, Pixels& picture) {
     if (!params) return KORVO_DNG_NOT_DECODABLE;
-    publish(*params, nullptr);
+    publishHandle(*params, KORVO_IMAGE_UNKNOWN, nullptr);
     if (source.isEmpty()) return KORVO_DNG_EMPTY;
     return resultOrErrorCode([&] { return decodeWhole(source, out, rgbaFlag != 0, *params, picture); });
 }

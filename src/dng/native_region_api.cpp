@@ -12,6 +12,7 @@
 #include "dng/decoder.h"
 #include "dng/native_support.h"
 #include "dng/rgba_picture.h"
+#include "foundation/active_decode.h"
 
 namespace korvo::dng {
 namespace {
@@ -57,7 +58,7 @@ int newInstance(const Source& source, KvDecodeParam* params) {
     DefaultCrop{request.cropOriginX, request.cropOriginY, request.cropWidth, request.cropHeight}.storeIn(
         *instance);
 
-    params->activeHandle = request.handle;
+    publishHandle(*params, KORVO_IMAGE_UNKNOWN, request.handle);
     params->dngInstance = instance;
     params->width = getDngWidth(instance);
     params->height = getDngHeight(instance);

@@ -17,6 +17,31 @@ Picture preview(const DngFile& source, int width, int height) {
     return {width, height, 4, out.bytes()};
 }
 
+TEST(DngPreview, AJpegPreviewIsDecodedAndCutToFit) {
+    for (const int channels : {3, 1}) {
+        const Bytes jpeg = run("cjpeg -sample 1x1", toPnm(samplePicture(40, 24, channels)));
+        const Picture expected = toRgba(fromPnm(run("djpeg", jpeg)));
+        TiffDirectory directory =
+            imageDirectory(randomSamples(40, 24, channels, 8), {.bits = 8}, kSubFilePreview,
+                           channels == 3 ? kPhotometricYCbCr : kPhotometricBlackIsZero);
+        directory.set(tag::kCompression, kTypeShort, {kCompressionJpeg});
+        directory.set(tag::kStripByteCounts, kTypeLong, {double(jpeg.size())}).blocks[tag::kStripOffsets] = {
+            jpeg};
+        DngFile source = sampleDng();
+        source.tags.children[tag::kSubIfds] = {directory};
+
+        const Bytes file = source.write();
+        int width = 0, height = 0;
+        EXPECT_EQ(parseDNGPreviewImageBuffer2(charsOf(file), sizeOf(file), &width, &height), KORVO_DNG_OK);
+        EXPECT_EQ(std::pair(width, height), std::pair(40, 24));
+        const Picture decoded = preview(source, 40, 24);
+        EXPECT_TRUE(samePixels(decoded, expected, 4));
+        const Picture tall = preview(source, 17, 30);
+        EXPECT_TRUE(samePixels(crop(tall, 0, 0, 17, 24), crop(decoded, 0, 0, 17, 24)));
+        EXPECT_EQ(crop(tall, 0, 24, 17, 6).pixels, Bytes(17 * 6 * 4));
+    }
+}
+
 DngFile withThumbnail(const Picture& scene, const CfaRows& cfa) {
     DngFile file = {.raw = photograph(scene, cfa), .cfa = cfa};
     file.tags.children[tag::kSubIfds] = {

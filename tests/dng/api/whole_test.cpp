@@ -1,13 +1,13 @@
 // Whole pictures.
 #include <korvo/imaging.h>
 
-#include <atomic>
 #include <cmath>
 #include <thread>
 
 #include "dng/api/fixtures.h"
 #include "dng/decoder.h"
 #include "dng/rgba_picture.h"
+#include "foundation/active_decode.h"
 #include "foundation/pixel_format.h"
 #include "support/failure_injection.h"
 #include "support/log_capture.h"
@@ -240,10 +240,13 @@ TEST(DngWhole, AnotherThreadCanCancelThroughTheActiveHandle) {
     for (const int delayMs : {0, 2, 50}) {
         KvDecodeParam params = {.noiseReductionRounds = INT32_MAX};
         std::thread canceller([&] {
-            const std::atomic_ref handle(params.activeHandle);
-            while (!handle.load()) std::this_thread::yield();
+            const auto request = [&] {
+                const auto lock = lockActiveHandles();
+                return static_cast<decInfo*>(params.activeHandle);
+            };
+            while (!request()) std::this_thread::yield();
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-            EXPECT_EQ(KDngCancelDecoding(static_cast<decInfo*>(handle.load())), 1);
+            EXPECT_EQ(KDngCancelDecoding(request()), 1);
         });
         EXPECT_EQ(KDngDecodeBuffer(charsOf(file), sizeOf(file), 1, &params), nullptr);
         canceller.join();
