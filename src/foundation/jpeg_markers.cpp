@@ -5,6 +5,8 @@ namespace {
 
 constexpr uint32_t kLengthFieldSize = 2;
 
+}  // namespace
+
 // Whole scans are crossed this way, hence memchr.
 bool findPrefix(Cursor cursor) {
     while (cursor.need(1)) {
@@ -17,13 +19,14 @@ bool findPrefix(Cursor cursor) {
     return false;
 }
 
-}  // namespace
-
-std::optional<uint8_t> nextMarker(Cursor cursor) {
-    if (!findPrefix(cursor)) return {};
+std::optional<uint8_t> readMarkerCode(Cursor cursor) {
     auto code = cursor.u8();
     while (code == marker::kPrefix) code = cursor.u8();
     return code;
+}
+
+std::optional<uint8_t> nextMarker(Cursor cursor) {
+    return findPrefix(cursor) ? readMarkerCode(cursor) : std::nullopt;
 }
 
 bool findStartOfImage(Cursor cursor) {

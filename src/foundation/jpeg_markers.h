@@ -40,6 +40,9 @@ inline constexpr DecodeResult kDecodeFailed = 201;
 // Consumes everything up to and including the next marker's code, fill bytes too. A stuffed zero comes back
 // as code 0. Nothing when the source ends first.
 std::optional<uint8_t> nextMarker(Cursor cursor);
+// Its two halves: up to and including a prefix, and from there.
+bool findPrefix(Cursor cursor);
+std::optional<uint8_t> readMarkerCode(Cursor cursor);
 
 // Consumes everything up to and including SOI.
 bool findStartOfImage(Cursor cursor);

@@ -9,7 +9,7 @@ std::optional<uint8_t> fetchDataByte(DecoderInfo& decoder) {
     if (decoder.unreadMarker != 0) return {};
     auto byte = cursor.u8();
     if (byte != marker::kPrefix) return byte;
-    while (byte == marker::kPrefix) byte = cursor.u8();
+    byte = readMarkerCode(cursor);
     if (byte == 0) return marker::kPrefix;
     decoder.unreadMarker = byte.value_or(0);
     return {};

@@ -22,7 +22,9 @@ public:
     // The walk goes on through scans, so a file without EXIF is read to its end.
     bool read(ExifInfo& exif) {
         if (!passStartOfImage()) return false;
-        while (const auto code = nextMarker(cursor_)) {
+        while (findPrefix(cursor_)) {
+            const auto code = readMarkerCode(cursor_);
+            if (!code) return failAt(operation_, 18506, false);
             if (code != marker::kApp1) {
                 if (!passSegment(*code)) return false;
                 continue;

@@ -1,6 +1,9 @@
 #include "jpeg/decoder/parallel/midpoint.h"
 
+#include "foundation/threads.h"
+#include "jpeg/decoder/drivers/child_handles.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
+#include "jpeg/decoder/parallel/jobs.h"
 #include "support/jpeg_parts.h"
 
 namespace korvo::test {
@@ -89,6 +92,35 @@ TEST(MidPoints, ThatCannotBeOfTheImageAreRefused) {
     }
     EXPECT_EQ(decoder->iMcuRowCounter, 0);
     EXPECT_TRUE(resumeAtMidpoint(*decoder, record));
+}
+
+// The pool has no workers, so the jobs wait until the data above them has been destroyed.
+TEST(MidPoints, SpareTheJobsOfASplitTheRowsAboveThem) {
+    constexpr int kStrip = kHeight / 4;
+    Bytes file = sampleJpeg(kWidth, kHeight);
+    const Picture expected = referenceDecode(file);
+    const DecInfoPtr info(ZIRUDEROR_CreateDecInfo(
+        KORVO_SOURCE_MEMORY, file.data(), static_cast<int32_t>(file.size()), KORVO_PIXEL_RGBA8888, 0));
+    const PoolPtr pool(korvo_threadpool_init(0));
+    const GuardedBuffer output(expected.pixels.size());
+    RDJob jobs[3] = {};
+    for (int job = 0; job < 3; ++job) jobs[job].strip = {0, job * kStrip, kWidth, kStrip};
+    setRegion(*info, {0, 3 * kStrip, kWidth, kStrip}, 1);
+    info->splitPart = info->splitActive = 1;
+    info->splitPool = pool.get();
+    info->splitOutput = output.data();
+    info->splitJobTable = jobs;
+    info->splitJobs = std::size(jobs);
+    info->requestWidth = kWidth;
+    info->requestHeight = kHeight;
+    ASSERT_TRUE(ZIRUDEROR_DecodeJPEG(info.get(), output.data(), kWidth, kHeight));
+    EXPECT_EQ(jobs[0].start, nullptr);
+
+    std::ranges::copy(markerBytes(marker::kEoi), file.begin() + 2000);
+    runPendingTasks(*pool);
+    EXPECT_TRUE(std::ranges::all_of(jobs, &RDJob::succeeded));
+    EXPECT_TRUE(samePixels(ByteSpan(output).subspan(size_t{4} * kWidth * kStrip),
+                           crop(expected, 0, kStrip, kWidth, kHeight - kStrip)));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(Segments, GiveThePixelsOfThePlainLoop) {
         uint32_t rotation;
     } cases[] = {{1600, "", KORVO_SOURCE_MEMORY, 0},  // more segments than slots
                  {512, "", KORVO_SOURCE_PATH, KORVO_OPTION_ROTATE_90},
-                 {256, "-sample 1x1 -optimize", KORVO_SOURCE_OWNED_MEMORY, 0},
+                 {320, "-sample 1x1 -optimize", KORVO_SOURCE_OWNED_MEMORY, 0},
                  {640, "-grayscale", KORVO_SOURCE_MEMORY, 0}};
     for (const auto& [height, options, type, rotation] : cases) {
         const Bytes file = noiseJpeg(height, options);
