@@ -1,21 +1,75 @@
-/* Prints the type and size of each image. */
+/* Turns each image into an upright JPEG thumbnail in the current folder.
+ * usage: thumbnail [IMAGE...]    With no image, it first makes a sample picture of its own. */
 #include <korvo/korvo.h>
+#include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { kThumbnailSide = 256, kQuality = 85 };
+
+static const char* const kTypeNames[] = {"", "JPEG", "BMP", "PNG", "GIF", "WBMP", "animated GIF", "DNG"};
+
+/* The clockwise turn that a JPEG's EXIF orientation asks for. */
+static int degreesToUpright(const char* path) {
+    DecInfo* jpeg = getExif(path, 0);
+    ExifInfo* exif = jpeg ? DRAVJ_CreatExifInfo(jpeg) : NULL;
+    const uint32_t orientation = exif ? exif->orientation : 0;
+    DRAVJ_DestroyExifInfo(exif);
+    destroyExif(jpeg);
+    return orientation == KORVO_ORIENTATION_ROTATE_90    ? 90
+           : orientation == KORVO_ORIENTATION_ROTATE_180 ? 180
+           : orientation == KORVO_ORIENTATION_ROTATE_270 ? 270
+                                                         : 0;
+}
+
+static int fail(const char* path, const char* reason) {
+    fprintf(stderr, "%s: %s\n", path, reason);
+    return EXIT_FAILURE;
+}
+
+static int makeThumbnail(const char* path) {
+    int width, height;
+    const int type = KvParserImageCodec(path, 0, &width, &height);
+    if (type == KORVO_IMAGE_UNKNOWN) return fail(path, "not an image that Korvo can read");
+
+    /* The decoder does the shrinking, which is far cheaper than decoding in full. */
+    KvDecodeParam param = {.sampleSize = 1, .colorFormat = KORVO_PIXEL_RGBA8888};
+    const int longer = width > height ? width : height, shorter = width > height ? height : width;
+    while (longer / param.sampleSize >= 2 * kThumbnailSide && shorter / param.sampleSize >= 2)
+        param.sampleSize *= 2;
+    void* pixels = decodeFile(path, &param);
+    if (!pixels) return fail(path, "damaged, or of a kind that Korvo does not decode");
+    width = (int)roundf((float)param.width / (float)param.sampleSize);
+    height = (int)roundf((float)param.height / (float)param.sampleSize);
+
+    char target[FILENAME_MAX];
+    snprintf(target, sizeof target, "%s.thumb.jpg", strrchr(path, '/') ? strrchr(path, '/') + 1 : path);
+    const int degrees = degreesToUpright(path);
+    const int written =
+        encodeJPEGToFile2(pixels, width, height, KORVO_PIXEL_RGBA8888, target, kQuality, degrees);
+    free(pixels);
+    if (!written) return fail(target, "cannot be written");
+
+    printf("%s: %s, %d x %d -> %s, %d x %d\n", path, kTypeNames[type], param.width, param.height, target,
+           degrees % 180 ? height : width, degrees % 180 ? width : height);
+    return EXIT_SUCCESS;
+}
+
+static int makeSample(const char* path) {
+    RawInfo* raw = ZIRUDEROR_CreateRawInfo(1600, 1200, KORVO_PIXEL_RGB888);
+    for (int i = 0; raw && i < raw->width * raw->height; ++i) {
+        const int x = i % raw->width, y = i / raw->width;
+        const uint8_t color[] = {x * 255 / raw->width, y * 255 / raw->height, (x / 200 + y / 200) % 2 * 160};
+        memcpy(raw->pixels + 3 * i, color, sizeof color);
+    }
+    const int written = ZIRUDEROR_EncodeJpegToFile(raw, path, kQuality);
+    ZIRUDEROR_DestroyRawInfo(raw);
+    return written ? makeThumbnail(path) : fail(path, "cannot be written");
+}
 
 int main(int argc, char** argv) {
-    static const char* const names[] = {"", "JPEG", "BMP", "PNG", "GIF", "WBMP", "animated GIF"};
-    int failed = 0;
-    for (int i = 1; i < argc; ++i) {
-        DecInfo* info = ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_PATH, argv[i], 0, KORVO_PIXEL_RGBA8888, 0);
-        ParseInfo found;
-        const ImageTypeCode type = ZIRUDEROR_Parser(info, &found);
-        if (type == KORVO_IMAGE_UNKNOWN) {
-            fprintf(stderr, "%s: not an image that Korvo reads\n", argv[i]);
-            failed = 1;
-        } else {
-            printf("%s: %s, %u x %u\n", argv[i], names[type], found.width, found.height);
-        }
-        ZIRUDEROR_DestroyDecInfo(info);
-    }
-    return failed;
+    int status = argc > 1 ? EXIT_SUCCESS : makeSample("korvo-sample.jpg");
+    for (int i = 1; i < argc; ++i) status |= makeThumbnail(argv[i]);
+    return status;
 }

@@ -1,0 +1,166 @@
+// The Kv calls on whole images.
+#include "bindings/native/kv_decode.h"
+
+#include <korvo/convenience.h>
+#include <korvo/kv.h>
+
+#include <optional>
+
+#include "bindings/convenience/image_source.h"
+#include "foundation/active_decode.h"
+#include "foundation/pixel_format.h"
+
+using namespace korvo;
+
+namespace {
+
+constexpr EntryPoint kDecodeImage = {"KvBitmapFactory", "KvDecodeImage"};
+
+const char* asChars(const void* source) { return static_cast<const char*>(source); }
+
+int decodeSource(const ImageSource& source, void* out, std::optional<Size> outSize, KvDecodeParam& param) {
+    switch (source.failure()) {
+        case ImageSource::Failure::Allocation: return kDecodeImage.fail(135);
+        case ImageSource::Failure::Reading: return 0;
+        case ImageSource::Failure::Handle: return kDecodeImage.fail(162);
+        case ImageSource::Failure::None: break;
+    }
+    std::optional<ActiveDecode> active;
+    if (source.type() != KORVO_IMAGE_UNKNOWN && source.type() != KORVO_IMAGE_PNG)
+        active.emplace(param, source.type(), &source.info());
+
+    const int32_t sampleSize = std::max(param.sampleSize, 1);
+    const int result =
+        source.decode(out, outSize.value_or(roundedSize(source.size(), sampleSize)), sampleSize);
+    return result != 0 ? result : kDecodeImage.fail(225);
+}
+
+// A caller that sized `out` itself gives that size, since a file may have changed after it was probed.
+int decodeImage(const void* source, int size, void* out, std::optional<Size> outSize, PixelFormat format,
+                KvDecodeParam& param) {
+    if (size > 0) return decodeSource(ImageSource::ofBytes(source, size, format), out, outSize, param);
+    const int length = size == 0 ? KorvoGetFileSize(asChars(source)) : 0;
+    return length > 0
+               ? decodeSource(ImageSource::ofFile(asChars(source), length, format), out, outSize, param)
+               : 0;
+}
+
+std::optional<size_t> bytesToDecode(PixelFormat format, Size size) {
+    // Only the BMP decoder knows this format.
+    if (format == KORVO_PIXEL_RGB565_ALPHA)
+        return checkedProduct(size.width, size.height, 3);
+    return pictureSize(format, size.width, size.height);
+}
+
+// Zeroed, because a truncated image may succeed with rows unwritten.
+void* decodeToNewPicture(const void* source, int size, ImageTypeCode type, Size image, KvDecodeParam& param) {
+    publishImageType(param, type);
+    param.width = image.width;
+    param.height = image.height;
+    if (param.sampleSize == 0 || param.boundsOnly) return nullptr;
+
+    const Size outSize = roundedSize(image, param.sampleSize);
+    const auto bytes = bytesToDecode(param.colorFormat, outSize);
+    auto picture = bytes ? Buffer<uint8_t>::zeroed(*bytes) : Buffer<uint8_t>();
+    return picture && decodeImage(source, size, picture.data(), outSize, param.colorFormat, param)
+               ? picture.release()
+               : nullptr;
+}
+
+}  // namespace
+
+int KvDecodeImage(const void* source, void* out, int size, int format, KvDecodeParam* param) {
+    if (!source || !out || !param) return kDecodeImage.fail(106);
+    return decodeImage(source, size, out, std::nullopt, format, *param);
+}
+
+void* decodeFile(const char* path, KvDecodeParam* param) {
+    if (!path || !param) return nullptr;
+    Size image{};
+    const ImageTypeCode type = KorvoGetImageInfoFromFile(path, 0, 0, &image.width, &image.height);
+    if (type == KORVO_IMAGE_UNKNOWN) return KDngDecodeFile(path, param->colorFormat, param);
+    return decodeToNewPicture(path, 0, type, image, *param);
+}
+
+void* decodeByteArray(const void* buffer, int length, KvDecodeParam* param) {
+    if (!buffer || !param) return nullptr;
+    Size image{};
+    const ImageTypeCode type = KorvoGetImageInfoFromBuffer(buffer, 0, length, &image.width, &image.height);
+    if (type == KORVO_IMAGE_UNKNOWN)
+        return KDngDecodeBuffer(asChars(buffer), length, param->colorFormat, param);
+    return decodeToNewPicture(buffer, length, type, image, *param);
+}
+
+int KvDecodeDNGFile(const char* path, void* out, int unused, int format, KvDecodeParam* param) {
+    return KDngDecodeFile2Buf(path, out, unused, format, param);
+}
+
+int KvDecodeDNGByteArray(const void* buffer, int length, void* out, int unused, int format,
+                         KvDecodeParam* param) {
+    return KDngDecodeBuffer2Buf(asChars(buffer), length, out, unused, format, param);
+}
+
+int KvDecodeCancel(DecInfo* info) {
+    if (info) cancelDecInfo(*info);
+    return info != nullptr;
+}
+
+int decodeCancel(KvDecodeParam* param) {
+    if (!param) return 0;
+    const auto lock = lockActiveHandles();
+    switch (param->imageType) {
+        case KORVO_IMAGE_PNG: return 0;
+        case KORVO_IMAGE_JPEG:
+        case KORVO_IMAGE_BMP:
+        case KORVO_IMAGE_GIF:
+        case KORVO_IMAGE_WBMP:
+        case KORVO_IMAGE_ANIMATED_GIF: return KvDecodeCancel(static_cast<DecInfo*>(param->activeHandle));
+        default:
+            if (!ActiveDecode::isRunning(param->activeHandle)) return 0;
+            return KDngCancelDecoding(static_cast<decInfo*>(param->activeHandle));
+    }
+}
+
+int KvParserImageCodec(const void* source, int length, int* width, int* height) {
+    const bool isPath = length < 1;
+    const int type = isPath ? KorvoGetImageInfoFromFile(asChars(source), 0, 0, width, height)
+                            : KorvoGetImageInfoFromBuffer(source, 0, length, width, height);
+    if (type != KORVO_IMAGE_UNKNOWN) return type;
+
+    DngMetaDataSummary summary{};
+    isPath ? KDngParseMetaData(asChars(source), &summary)
+           : KDngParseMetaDataBA(asChars(source), length, &summary);
+    if (!summary.valid) return KORVO_IMAGE_UNKNOWN;
+    if (width) *width = summary.width;
+    if (height) *height = summary.height;
+    return KORVO_IMAGE_DNG;
+}
+
+int KvParseMetadata(const char* path, DngMetaDataSummary* summary) {
+    if (!path || !summary || KorvoGetImageInfoFromFile(path, 0, 0, nullptr, nullptr) != KORVO_IMAGE_UNKNOWN)
+        return 0;
+    return KDngParseMetaData(path, summary);
+}
+
+int KvParseMetadataBA(const void* buffer, int length, DngMetaDataSummary* summary) {
+    return buffer && length != 0 && summary ? KDngParseMetaDataBA(asChars(buffer), length, summary) : 0;
+}
+
+int KvParseDNGPreview(const void* buffer, int length, int* width, int* height) {
+    return buffer && length > 0 && parseDNGPreviewImageBuffer2(asChars(buffer), length, width, height) >= 0;
+}
+
+int KvDecodeDNGPreview(const void* buffer, int length, void* out, int width, int height) {
+    return buffer && length > 0 && out &&
+           decodeDNGPreviewImageBuffer2(asChars(buffer), length, static_cast<uint8_t*>(out), width, height) >=
+               0;
+}
+
+int compressToFile(const char* path, const void* pixels, int width, int height, int format, int quality) {
+    return KjpgEncodeToFile(path, pixels, width, height, format, quality);
+}
+
+int compressToByte(uint8_t** buffer, int* size, const void* pixels, int width, int height, int format,
+                   int quality) {
+    return KjpgEncodeToBuffer(buffer, size, pixels, width, height, format, quality);
+}

@@ -1,0 +1,27 @@
+// Decoding a rectangle that may overhang its image: the visible part is decoded, and put in its place.
+#pragma once
+
+#include <korvo/kv.h>
+#include <korvo/png.h>
+
+#include "bindings/convenience/front_end.h"
+
+namespace korvo {
+
+inline constexpr char kTagRegion[] = "KvBitmapRegionDecoder";
+
+struct Rect {
+    int32_t x, y;
+    Size size;
+
+    bool operator==(const Rect&) const = default;
+};
+
+// What the two below answer, beside their decoder's 1 or 0, when a temporary block cannot be had.
+inline constexpr int kRegionNoMemory = -1;
+
+// KvDoDecodeRegionEx and KvDoDecodeRegionPNGEx without their log lines.
+int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sampleSize);
+int decodeClippedPng(PngTileIndex& index, void* out, Rect rect, int selector, int sampleSize);
+
+}  // namespace korvo

@@ -1,0 +1,200 @@
+// Opening, querying and releasing a KvRegionHandle.
+#include <korvo/convenience.h>
+
+#include "bindings/convenience/image_source.h"
+#include "bindings/native/region_clipping.h"
+#include "bindings/native/region_kind.h"
+#include "foundation/active_decode.h"
+#include "foundation/pixel_format.h"
+
+using namespace korvo;
+
+namespace {
+
+constexpr EntryPoint kNewInstance = {kTagRegion, "KvNewInstance"};
+
+bool succeeded(int result) { return result != 0 && result != KORVO_STATUS_CANCELLED; }
+
+int publishInstance(KvDecodeParam& param, void* decoder, uint32_t width, uint32_t height) {
+    param.width = static_cast<int32_t>(width);
+    param.height = static_cast<int32_t>(height);
+    publishHandle(param, param.imageType, decoder);
+    return 1;
+}
+
+DecInfoPtr openForRegions(const void* source, int size, uint32_t options) {
+    DecInfoPtr info = openSource(source, size, KORVO_PIXEL_RGBA8888, options);
+    if (info && size != 0) info->frontBuffer1 = const_cast<void*>(source);
+    return info;
+}
+
+int indexJpeg(const void* source, int size, KvDecodeParam& param) {
+    Owned<DecInfo, releaseIndexedJpeg> info(
+        openForRegions(source, size, KORVO_OPTION_KEEP_DECODER).release());
+    if (!info) return kNewInstance.fail(65);
+    ParseInfo found;
+    ZIRUDEROR_Parser(info.get(), &found);
+    if (!succeeded(ZIRUDEROR_ScanHuffmanInfo(info.get()))) return kNewInstance.fail(76);
+    return publishInstance(param, info.release(), found.width, found.height);
+}
+
+int indexPng(const void* source, int size, KvDecodeParam& param) {
+    PngTileIndex* index = size < 0
+                              ? nullptr
+                              : onBuildTileIndexKPNG(static_cast<const char*>(source), size,
+                                                     size ? kpng_read_fn : nullptr, KORVO_PIXEL_RGBA8888);
+    return index ? publishInstance(param, index, index->width, index->height) : kNewInstance.fail(102);
+}
+
+int decodeWholeImage(const void* source, int size, KvDecodeParam& param) {
+    DecInfoPtr info = openForRegions(source, size, 0);
+    if (!info) return kNewInstance.fail(172);
+    ParseInfo found;
+    const ImageTypeCode type = ZIRUDEROR_Parser(info.get(), &found);
+    if (regionKindOf(static_cast<int32_t>(type)) != RegionKind::WholeImage) return kNewInstance.fail(201);
+
+    auto picture = Buffer<uint8_t>::zeroed(found.width, found.height, bytesPerPixel(KORVO_PIXEL_RGBA8888));
+    const Size whole = {static_cast<int32_t>(found.width), static_cast<int32_t>(found.height)};
+    if (!picture || !succeeded(decodeByType(*info, type, picture.data(), whole, 1)))
+        return kNewInstance.fail(201);
+    param.wholeImage = picture.release();
+    return publishInstance(param, info.release(), found.width, found.height);
+}
+
+struct Opening {
+    EntryPoint entry;
+    int allocationPoint;
+    int instancePoint;
+};
+
+KvRegionHandle* openImage(const Opening& opening, const void* source, int size, int type,
+                          KvDecodeParam& param) {
+    publishImageType(param, type);
+    auto handle = allocateRecord<KvRegionHandle>();
+    if (!handle) return opening.entry.fail(opening.allocationPoint, nullptr);
+    param.wholeImage = nullptr;
+    if (!KvNewInstance(source, size, &param)) return opening.entry.fail(opening.instancePoint, nullptr);
+    *handle = {.decoder = param.activeHandle, .type = type, .wholeImage = param.wholeImage};
+    return handle.release();
+}
+
+KvRegionHandle* openDng(const char* source, int size, KvDecodeParam& param) {
+    auto handle = allocateRecord<KvRegionHandle>();
+    if (!handle || (size == 0 ? DngNewInstanceFile(source, &param)
+                              : DngNewInstanceBuffer(source, size, &param)) < KORVO_DNG_OK) {
+        // What a reused block still holds is another, live instance: it is forgotten, not destroyed.
+        publishHandle(param, KORVO_IMAGE_UNKNOWN, nullptr);
+        param.dngInstance = nullptr;
+        return nullptr;
+    }
+    *handle = {.decoder = param.activeHandle, .dngInstance = param.dngInstance, .type = KORVO_IMAGE_DNG};
+    return handle.release();
+}
+
+struct SizeQuery {
+    const char* name;
+    int handlePoint, infoPoint, indexPoint;
+};
+
+Size imageSize(const SizeQuery& query, const KvRegionHandle* handle) {
+    const EntryPoint entry = {kTagRegion, query.name};
+    const auto sizeOf = [](uint32_t width, uint32_t height) {
+        return Size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
+    };
+    if (!handle) return entry.fail<Size>(query.handlePoint);
+    switch (regionKindOf(handle->type)) {
+        case RegionKind::Jpeg:
+        case RegionKind::WholeImage:
+            if (!handle->decoder) return entry.fail<Size>(query.infoPoint);
+            return sizeOf(infoOf(*handle)->imageWidth, infoOf(*handle)->imageHeight);
+        case RegionKind::Png:
+            if (!handle->decoder) return entry.fail<Size>(query.indexPoint);
+            return sizeOf(indexOf(*handle)->width, indexOf(*handle)->height);
+        case RegionKind::Dng:
+            if (handle->dngInstance)
+                return {getDngWidth(handle->dngInstance), getDngHeight(handle->dngInstance)};
+            break;
+        case RegionKind::None: break;
+    }
+    return {};
+}
+
+// What `getter` says of a DNG handle; zero for any other.
+template <class Result, class Instance>
+Result askDng(const char* name, int handlePoint, const KvRegionHandle* handle, Result (*getter)(Instance*)) {
+    if (!handle) return EntryPoint{kTagRegion, name}.fail<Result>(handlePoint);
+    return handle->type == KORVO_IMAGE_DNG && handle->dngInstance ? getter(handle->dngInstance) : Result{};
+}
+
+}  // namespace
+
+int KvNewInstance(const void* source, int size, KvDecodeParam* param) {
+    if (!source || !param) return kNewInstance.fail(35);
+    switch (regionKindOf(param->imageType)) {
+        case RegionKind::Jpeg: return indexJpeg(source, size, *param);
+        case RegionKind::Png: return indexPng(source, size, *param);
+        case RegionKind::WholeImage: return decodeWholeImage(source, size, *param);
+        default: return 0;
+    }
+}
+
+KvRegionHandle* newInstanceFile(const char* path, KvDecodeParam* param) {
+    const EntryPoint entry = {kTagRegion, __func__};
+    if (!path || !param) return entry.fail(945, nullptr);
+    const int type = KorvoGetImageInfoFromFile(path, 0, 0, nullptr, nullptr);
+    if (type == KORVO_IMAGE_UNKNOWN) return openDng(path, 0, *param);
+    return openImage(type == KORVO_IMAGE_JPEG ? Opening{entry, 1005, 1013} : Opening{entry, 1037, 1045}, path,
+                     0, type, *param);
+}
+
+KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecodeParam* param) {
+    const EntryPoint entry = {kTagRegion, __func__};
+    if (length < 1 || !buffer || !param) return entry.fail(1113, nullptr);
+    const int type = KorvoGetImageInfoFromBuffer(buffer, 0, length, nullptr, nullptr);
+    KvRegionHandle* handle = type == KORVO_IMAGE_UNKNOWN
+                                 ? openDng(static_cast<const char*>(buffer), length, *param)
+                                 : openImage({entry, 1134, 1147}, buffer, length, type, *param);
+    if (!handle) std::free(buffer);
+    return handle;
+}
+
+int recycle(KvRegionHandle* handle) {
+    const EntryPoint entry = {kTagRegion, __func__};
+    if (!handle) return entry.fail(2103);
+    const RegionKind kind = regionKindOf(handle->type);
+    switch (kind) {
+        case RegionKind::Jpeg:
+            if (!handle->decoder) return entry.fail(2117);
+            releaseIndexedJpeg(infoOf(*handle));
+            break;
+        case RegionKind::Png:
+            if (!handle->decoder) return entry.fail(2146);
+            releasePngIndex(indexOf(*handle));
+            break;
+        case RegionKind::WholeImage:
+            if (!handle->decoder) return entry.fail(2177);
+            releaseDecInfo(infoOf(*handle));
+            std::free(handle->wholeImage);
+            break;
+        case RegionKind::Dng: DngRdDestroy(dngDecoderOf(*handle), handle->dngInstance); break;
+        case RegionKind::None: return 0;
+    }
+    std::free(handle);
+    return kind != RegionKind::Dng;
+}
+
+int getWidth(KvRegionHandle* handle) { return imageSize({__func__, 1873, 1888, 1912}, handle).width; }
+int getHeight(KvRegionHandle* handle) { return imageSize({__func__, 1936, 1949, 1974}, handle).height; }
+int getCropOriginX(KvRegionHandle* handle) { return askDng(__func__, 1998, handle, KDngGetCropOriginX); }
+int getCropOriginY(KvRegionHandle* handle) { return askDng(__func__, 2013, handle, KDngGetCropOriginY); }
+int getCropSizeWidth(KvRegionHandle* handle) { return askDng(__func__, 2029, handle, KDngGetCropSizeWidth); }
+int getCropSizeHeight(KvRegionHandle* handle) {
+    return askDng(__func__, 2045, handle, KDngGetCropSizeHeight);
+}
+char* getExifMake(KvRegionHandle* handle) { return askDng(__func__, 2061, handle, KDngGetExifMake); }
+
+int decodeRegionCancel(KvRegionHandle* handle) {
+    if (!handle) return EntryPoint{kTagRegion, __func__}.fail(2077);
+    if (handle->type == KORVO_IMAGE_DNG) return CancleDngDecode(dngDecoderOf(*handle));
+    return handle->type == KORVO_IMAGE_JPEG ? KvDecodeCancel(infoOf(*handle)) : 0;
+}

@@ -1,0 +1,47 @@
+// What stands behind a KvRegionHandle.
+#pragma once
+
+#include <korvo/jpeg_decode.h>
+#include <korvo/kv.h>
+#include <korvo/png.h>
+
+#include "foundation/dec_info.h"
+
+namespace korvo {
+
+enum class RegionKind { None, Jpeg, Png, WholeImage, Dng };
+
+constexpr RegionKind regionKindOf(int32_t imageType) {
+    switch (imageType) {
+        case KORVO_IMAGE_JPEG: return RegionKind::Jpeg;
+        case KORVO_IMAGE_PNG: return RegionKind::Png;
+        case KORVO_IMAGE_BMP:
+        case KORVO_IMAGE_GIF:
+        case KORVO_IMAGE_WBMP:
+        case KORVO_IMAGE_ANIMATED_GIF: return RegionKind::WholeImage;
+        case KORVO_IMAGE_DNG: return RegionKind::Dng;
+        default: return RegionKind::None;
+    }
+}
+
+// Of a JPEG or a whole-image handle, of a PNG handle, and of a DNG handle.
+inline DecInfo* infoOf(const KvRegionHandle& handle) { return static_cast<DecInfo*>(handle.decoder); }
+inline PngTileIndex* indexOf(const KvRegionHandle& handle) {
+    return static_cast<PngTileIndex*>(handle.decoder);
+}
+inline KorvoDngDecoder* dngDecoderOf(const KvRegionHandle& handle) {
+    return static_cast<KorvoDngDecoder*>(handle.decoder);
+}
+
+// Neither frees the bytes of a memory source.
+inline void releaseIndexedJpeg(DecInfo* info) {
+    ZIRUDEROR_AbortJPEGIter(info);
+    releaseDecInfo(info);
+}
+
+inline void releasePngIndex(PngTileIndex* index) {
+    kpng_destroy_read_struct(&index->png, &index->info, nullptr);
+    std::free(index);
+}
+
+}  // namespace korvo

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "bindings/native/samples.h"
+#include "foundation/pixel_format.h"
+#include "support/jpeg.h"
+
+namespace korvo::test {
+namespace {
+
+constexpr int kQuality = 85;
+
+Bytes input(PixelFormat format, int width = kWidth, int height = kHeight) {
+    return randomBytes(*pictureSize(format, width, height));
+}
+
+// The JPEG that `encode(&buffer, &size)` makes; empty on failure.
+Bytes encoded(const std::function<int(uint8_t**, int*)>& encode) {
+    int size = 64;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(size));
+    const int result = encode(&buffer, &size);
+    return adopt(buffer, result == 1 ? size : 0);
+}
+
+Bytes written(const std::function<int(const char*)>& encode) {
+    const TempFile file;
+    return encode(file.path().c_str()) == 1 ? file.read() : Bytes();
+}
+
+Bytes plainEncode(Bytes pixels, int width, int height, int format) {
+    RawInfo raw = {.width = width, .height = height, .pixels = pixels.data(), .format = format};
+    const Bytes file = encoded([&](uint8_t** buffer, int* size) {
+        return ZIRUDEROR_EncodeJpegToBuffer(&raw, buffer, size, kQuality);
+    });
+    EXPECT_EQ(referenceDecode(file).width, width);
+    return file;
+}
+
+TEST(FrontEndEncode, EveryPlainFormWritesTheEncodersBytes) {
+    for (const int format : {KORVO_PIXEL_I420, KORVO_PIXEL_NV21, KORVO_PIXEL_BGRA8888}) {
+        const GuardedBuffer pixels(input(format));
+        const Bytes expected = plainEncode(pixels.bytes(), kWidth, kHeight, format);
+        const uint8_t* y = pixels.data();
+        const uint8_t* cb = y + kWidth * kHeight;
+        const uint8_t* cr = cb + (pixels.end() - cb) / 2;
+        const Bytes ifPlanar = format == KORVO_PIXEL_I420 ? expected : Bytes();
+        const Bytes ifPaired = format == KORVO_PIXEL_NV21 ? expected : Bytes();
+
+        EXPECT_EQ(
+            written([&](auto path) { return compressToFile(path, y, kWidth, kHeight, format, kQuality); }),
+            expected);
+        EXPECT_EQ(
+            written([&](auto path) { return encodeJPEGToFile(y, kWidth, kHeight, format, path, kQuality); }),
+            expected);
+        EXPECT_EQ(written([&](auto path) {
+                      return encodeJPEGToFileOpt(y, kWidth, kHeight, format, path, kQuality);
+                  }),
+                  expected);
+        EXPECT_EQ(written([&](auto path) {
+                      return KjpgEncodeToFile_NV(path, y, cb, kWidth, kHeight, format, kQuality);
+                  }),
+                  ifPaired);
+        EXPECT_EQ(encoded([&](auto to, auto size) {
+                      return compressToByte(to, size, y, kWidth, kHeight, format, kQuality);
+                  }),
+                  expected);
+        EXPECT_EQ(encoded([&](auto to, auto size) {
+                      return encodeJPEGToBufferOpt(y, kWidth, kHeight, format, to, size, kQuality);
+                  }),
+                  expected);
+        EXPECT_EQ(encoded([&](auto to, auto size) {
+                      return KjpgEncodeToBuffer_NV(to, size, y, cb, kWidth, kHeight, format, kQuality);
+                  }),
+                  ifPaired);
+        EXPECT_EQ(encoded([&](auto to, auto size) {
+                      return KjpgEncodeToBuffer_YUV(to, size, y, cb, cr, kWidth, kHeight, format, kQuality);
+                  }),
+                  ifPlanar);
+    }
+}
+
+TEST(FrontEndEncode, RotatesAndScalesACopyAtOddSizes) {
+    for (const int format : {KORVO_PIXEL_I420, KORVO_PIXEL_NV21, KORVO_PIXEL_RGBA8888}) {
+        const GuardedBuffer pixels(input(format));
+        Bytes turned = pixels.bytes();
+        ASSERT_EQ(korvo_rotate(turned.data(), kWidth, kHeight, format, 270), 1);
+        EXPECT_EQ(written([&](auto path) {
+                      return encodeJPEGToFile2(pixels.data(), kWidth, kHeight, format, path, kQuality, 270);
+                  }),
+                  plainEncode(turned, kHeight, kWidth, format));
+
+        Bytes expected;
+        if (format != KORVO_PIXEL_RGBA8888) {
+            Bytes small = input(format, 33, 21);
+            (format == KORVO_PIXEL_I420 ? korvo_resize_yuv420 : korvo_resize_nv21)(
+                pixels.data(), small.data(), kWidth, kHeight, 33, 21);
+            expected = plainEncode(small, 33, 21, format);
+        }
+        EXPECT_EQ(encoded([&](auto to, auto size) {
+                      return encodeScaledJPEGToBuffer(pixels.data(), kWidth, kHeight, 33, 21, format, to,
+                                                      size, kQuality);
+                  }),
+                  expected);
+    }
+}
+
+TEST(FrontEndEncode, RefusesMissingPixelsAndReportsErrors) {
+    const Bytes pixels = input(KORVO_PIXEL_YUYV);
+    EXPECT_EQ(written([&](auto path) {
+                  return encodeJPEGToFile2(pixels.data(), kWidth, kHeight, KORVO_PIXEL_YUYV, path, kQuality,
+                                           90);
+              }),
+              Bytes());
+    for (const int rotation : {0, 90}) {
+        EXPECT_EQ(encoded([&](auto to, auto size) {
+                      return encodeJPEGToBuffer2(nullptr, 8, 600, KORVO_PIXEL_I420, to, size, kQuality,
+                                                 rotation);
+                  }),
+                  Bytes());
+    }
+    EXPECT_EQ(written([](auto path) {
+                  return KjpgEncodeToFile_YUV(path, nullptr, nullptr, nullptr, 8, 600, KORVO_PIXEL_I420,
+                                              kQuality);
+              }),
+              Bytes());
+
+    int error = 0;
+    EXPECT_EQ(KjpgEncodeToFile_Ex("/no/such/folder/x.jpg", pixels.data(), kWidth, kHeight, KORVO_PIXEL_YUYV,
+                                  kQuality, &error),
+              0);
+    EXPECT_EQ(error, KORVO_ENCODE_FILE_ERROR);
+}
+
+TEST(FrontEndEncode, BackgroundJobsEndWithTheirJpegOrASizeOfZero) {
+    const Bytes pixels = input(KORVO_PIXEL_NV12);
+    const Bytes expected = plainEncode(pixels, kWidth, kHeight, KORVO_PIXEL_NV12);
+    for (const int workers : {0, 2}) {
+        std::vector<std::pair<uint8_t*, int>> results(6);
+        korvo_threadpool* pool = initTask(workers);
+        for (size_t i = 0; i < results.size(); ++i) {
+            auto& [buffer, size] = results[i];
+            buffer = static_cast<uint8_t*>(std::malloc(size = 100));
+            const int type = i == 0 ? KORVO_PIXEL_RGB888 : KORVO_PIXEL_NV12;
+            EXPECT_EQ(encodeJPEGToBufferAsync(pixels.data(), kWidth, kHeight, type, &buffer, &size,
+                                              i == 1 ? 0 : kQuality, pool),
+                      1);
+        }
+        waitTask(pool);
+        for (size_t i = 0; i < results.size(); ++i)
+            EXPECT_EQ(adopt(results[i].first, results[i].second), i < 2 ? Bytes() : expected) << i;
+    }
+}
+
+TEST(FrontEndEncode, AnExifHandleLeadsToTheOrientationEvenOfATinyImage) {
+    const Bytes file = run("exiftool -n -Orientation=6 -", sampleJpeg(5, 3));
+    const Owned<DecInfo, destroyExif> handle(getExif(file.data(), int(file.size())));
+    ASSERT_TRUE(handle);
+    const Owned<ExifInfo, DRAVJ_DestroyExifInfo> exif(DRAVJ_CreatExifInfo(handle.get()));
+    EXPECT_EQ(exif->orientation, 6u);
+
+    const auto fitted = [&](uint8_t* out) {
+        return decodeJPEG(file.data(), int(file.size()), out, 5, 3, KORVO_PIXEL_NV21);
+    };
+    EXPECT_EQ(decodeInto(KORVO_PIXEL_NV21, 5, 3, fitted), decodeWhole(file, 5, 3, KORVO_PIXEL_NV21));
+}
+
+}  // namespace
+}  // namespace korvo::test

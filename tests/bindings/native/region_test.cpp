@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "bindings/native/samples.h"
+#include "support/failure_injection.h"
+#include "support/jpeg.h"
+
+namespace korvo::test {
+namespace {
+
+using Instance = Owned<KvRegionHandle, recycle>;
+
+struct Tile {
+    int x, y, width, height;
+};
+
+// In RGBA8888 unless `format` says otherwise; empty on failure.
+Bytes decodeTile(const Instance& instance, Tile tile, int sampleSize = 1,
+                 PixelFormat format = KORVO_PIXEL_RGBA8888, uint8_t fill = kUnwritten) {
+    KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = int32_t(format)};
+    const int width = tile.width / sampleSize, height = tile.height / sampleSize;
+    const GuardedBuffer out(width * height * (format == KORVO_PIXEL_RGB565 ? 2 : 4), fill);
+    const int result = decodeRegion2(instance.get(), out.data(), width, height, tile.x, tile.x + tile.width,
+                                     tile.y, tile.y + tile.height, &param);
+    return result == 1 ? out.bytes() : Bytes();
+}
+
+// The tile of a picture, with `outside` where it overhangs.
+Picture cut(const Picture& picture, Tile tile, uint8_t outside) {
+    Picture part = {tile.width, tile.height, picture.channels,
+                    Bytes(tile.width * tile.height * picture.channels, outside)};
+    for (int y = std::max(tile.y, 0); y < std::min(tile.y + tile.height, picture.height); ++y) {
+        for (int x = std::max(tile.x, 0); x < std::min(tile.x + tile.width, picture.width); ++x) {
+            std::copy_n(picture.at(x, y), picture.channels, part.at(x - tile.x, y - tile.y));
+        }
+    }
+    return part;
+}
+
+Bytes toRgb565(const Bytes& rgba) {
+    Bytes packed(rgba.size() / 2);
+    rgba8888_to_rgb565(int(rgba.size() / 4), 1, rgba.data(), reinterpret_cast<uint16_t*>(packed.data()));
+    return packed;
+}
+
+class RegionDecode : public testing::TestWithParam<Sample> {
+protected:
+    Bytes bytes = GetParam().file();
+    const TempFile file{bytes};
+    const Picture whole = wholeRgba(bytes);
+    const bool isDng = GetParam().type == KORVO_IMAGE_DNG;
+    KvDecodeParam opened{};
+    const Instance instance{newInstanceFile(file.path().c_str(), &opened)};
+};
+
+TEST_P(RegionDecode, TilesAreCropsAndWriteOnlyTheirVisiblePart) {
+    KvDecodeParam param{};
+    const Instance fromMemory(newInstanceByteArray(bytes.data(), int(bytes.size()), &param));
+    for (const Instance* each : {&instance, &fromMemory}) {
+        EXPECT_EQ(std::pair(getWidth(each->get()), getHeight(each->get())), std::pair(kWidth, kHeight));
+        for (const Tile tile : {Tile{0, 0, kWidth, kHeight}, {33, 17, 41, 29}, {91, 61, 25, 27}}) {
+            EXPECT_TRUE(samePixels(decodeTile(*each, tile), cut(whole, tile, isDng ? 0 : kUnwritten)))
+                << tile.x;
+        }
+    }
+    EXPECT_EQ(std::pair(param.width, param.height), std::pair(kWidth, kHeight));
+    EXPECT_EQ(getCropSizeWidth(instance.get()), isDng ? kWidth : 0);
+    if (isDng) return;
+
+    const Tile overhanging = {-7, -5, kWidth + 10, kHeight + 16};
+    EXPECT_TRUE(samePixels(decodeTile(instance, overhanging), cut(whole, overhanging, kUnwritten)));
+    EXPECT_TRUE(decodeTile(instance, {kWidth, 0, 8, 8}).empty());
+}
+
+TEST_P(RegionDecode, BothCallsAndBothFormatsAgreeAtEverySampleSize) {
+    const Tile tile = {48, 0, 96, 48};  // overhangs on the right
+    for (const int sampleSize : {1, 2, 4, 8, 12, 16}) {
+        const Bytes rgba = decodeTile(instance, tile, sampleSize, KORVO_PIXEL_RGBA8888, 0);
+        ASSERT_FALSE(rgba.empty()) << sampleSize;
+        EXPECT_TRUE(sameBytes(decodeTile(instance, tile, sampleSize, KORVO_PIXEL_RGB565, 0), toRgb565(rgba)))
+            << sampleSize;
+
+        KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
+        void* picture =
+            decodeRegion(instance.get(), tile.x, tile.x + tile.width, tile.y, tile.y + tile.height, &param);
+        EXPECT_TRUE(sameBytes(adopt(picture, rgba.size()), rgba)) << sampleSize;
+    }
+    for (const int refused : {3, 7}) EXPECT_TRUE(decodeTile(instance, tile, refused).empty());
+}
+
+TEST_P(RegionDecode, HostileRectanglesFailWithoutTouchingMemory) {
+    const GuardedBuffer out(16);
+    KvDecodeParam param = {.sampleSize = 1, .colorFormat = KORVO_PIXEL_RGBA8888};
+    EXPECT_NE(
+        decodeRegion2(instance.get(), out.data(), 2, 2, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, &param),
+        1);
+    EXPECT_NE(decodeRegion2(instance.get(), out.data(), -2, -2, 0, 2, 0, 2, &param), 1);
+    EXPECT_EQ(decodeRegion2(instance.get(), out.data(), 2, 2, 0, 9, 0, 9, &param), isDng ? 0 : 1);
+    EXPECT_EQ(decodeRegion(instance.get(), INT32_MIN, INT32_MAX, 0, 1, &param), nullptr);
+}
+
+TEST_P(RegionDecode, AFailedOpeningLeavesTheBlocksEarlierInstanceAlone) {
+    EXPECT_EQ(decodeCancel(&opened), !isDng && GetParam().type != KORVO_IMAGE_PNG);
+    void* junk = std::calloc(1, 64);  // freed by the call
+    EXPECT_EQ(newInstanceByteArray(junk, 64, &opened), nullptr);
+    EXPECT_EQ(opened.activeHandle, nullptr);
+    EXPECT_EQ(decodeTile(instance, {0, 0, 8, 8}).empty(),
+              GetParam().type == KORVO_IMAGE_JPEG);  // cancelled above
+}
+
+TEST_P(RegionDecode, AFailedAllocationGivesNullOrTheRightTile) {
+    const Tile tile = {80, 40, 32, 48};
+    const Bytes expected = decodeTile(instance, tile, 16, KORVO_PIXEL_RGBA8888, 0);
+    const auto openAndDecode = [&] {
+        KvDecodeParam param = {.sampleSize = 16, .colorFormat = KORVO_PIXEL_RGBA8888};
+        const Instance fresh(newInstanceFile(file.path().c_str(), &param));
+        return decodeRegion(fresh.get(), tile.x, tile.x + tile.width, tile.y, tile.y + tile.height, &param);
+    };
+    failEachInTurn(Resource::Memory, openAndDecode, [&](void* picture, bool disturbed) {
+        EXPECT_TRUE((disturbed && !picture) || adopt(picture, expected.size()) == expected);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionDecode, testing::Values(kJpeg, kPng, kBmp, kGif, kWbmp, kDng),
+                         SampleName());
+
+TEST(FrontEnd, AClippedYuvTileIsBlackOutsideAndKeepsCbAndCrApart) {
+    Picture red = {32, 32, 3, Bytes(32 * 32 * 3)};
+    for (size_t i = 0; i < red.pixels.size(); i += 3) red.pixels[i] = 255;
+    const Bytes file = codeJpeg(red);
+    TestSource source(file);
+    const JpegHandle info = openIndexed(source);
+
+    // 7 x 5 pixels, of which the image holds the last four columns and three rows.
+    const GuardedBuffer planar(35 + 2 * 12), pairs(35 + 2 * 12);
+    ASSERT_EQ(KvDoDecodeRegionEx(info.get(), planar.data(), -3, -2, 7, 5, KORVO_REGION_I420, 1), 1);
+    ASSERT_EQ(KvDoDecodeRegionEx(info.get(), pairs.data(), -3, -2, 7, 5, KORVO_REGION_NV12, 1), 1);
+    for (int i = 0; i < 35; ++i) EXPECT_NEAR(planar[i], i % 7 >= 3 && i / 7 >= 2 ? 76 : 0, 1) << i;
+    for (int i = 0; i < 12; ++i) {
+        const bool visible = i / 4 >= 1 && (i % 4 == 1 || i % 4 == 2);
+        EXPECT_NEAR(planar[35 + i], visible ? 85 : 128, 1) << i;
+        EXPECT_NEAR(planar[47 + i], visible ? 255 : 128, 1) << i;
+        EXPECT_EQ(std::pair(pairs[35 + 2 * i], pairs[36 + 2 * i]), std::pair(planar[35 + i], planar[47 + i]));
+    }
+}
+
+TEST(FrontEnd, AScaledPngTileAtTheBottomCopiesOnlyTheRowsDecoded) {
+    Bytes file = kPng.file();
+    KvDecodeParam param{};
+    const Instance instance(newInstanceByteArray(file.data(), int(file.size()), &param));
+    const Bytes tile = decodeTile(instance, {0, kHeight - 10, 4, 16}, 4);
+    ASSERT_EQ(tile.size(), 16u);
+    EXPECT_EQ(tile[7], 255);
+    EXPECT_EQ(std::count(tile.begin() + 8, tile.end(), kUnwritten), 8);
+}
+
+TEST(FrontEnd, CancellingAnInstanceFromAnotherThreadEndsItsDecodes) {
+    Bytes file = sampleJpeg(400, 300);
+    const Picture whole = wholeRgba(file);
+    KvDecodeParam param{};
+    const Instance instance(newInstanceByteArray(file.data(), int(file.size()), &param));
+    const std::jthread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        decodeRegionCancel(instance.get());
+    });
+    for (Bytes tile; !(tile = decodeTile(instance, {0, 0, 400, 300})).empty();)
+        ASSERT_TRUE(samePixels(tile, whole));
+}
+
+}  // namespace
+}  // namespace korvo::test
