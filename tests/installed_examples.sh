@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the library, builds the C examples against it through CMake and pkg-config, and runs them.
+# usage: installed_examples.sh SOURCE_DIR BUILD_DIR
+set -euxo pipefail
+source_dir=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+cmake --install "$2" --prefix prefix >/dev/null
+cmake -S "$source_dir/examples" -B build -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build build --target thumbnail >/dev/null
+export PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name korvo.pc)")
+cc "$source_dir/examples/tiles.c" $(pkg-config --cflags --libs korvo) -Wl,-rpath,"$PKG_CONFIG_PATH/.." -o tiles
+
+size_of() { djpeg "$1" | pamfile -size; }
+
+build/thumbnail
+[[ $(size_of korvo-sample.jpg.thumb.jpg) == "400 300" ]]
+
+exiftool -q -n -Orientation=6 -o turned.jpg korvo-sample.jpg
+djpeg korvo-sample.jpg | pamcut 0 0 700 90 | pnmtopng >strip.png
+build/thumbnail turned.jpg strip.png
+[[ $(size_of turned.jpg.thumb.jpg) == "300 400" && $(size_of strip.png.thumb.jpg) == "350 45" ]]
+
+echo "no image at all" >bad.jpg
+if build/thumbnail bad.jpg 2>complaint; then exit 1; fi
+[[ $(<complaint) == "bad.jpg: not an image that Korvo can read" ]]
+
+./tiles korvo-sample.jpg
+[[ $(ls tile-*.jpg | wc -l) == 12 && $(size_of tile-2-3.jpg) == "256 256" ]]
