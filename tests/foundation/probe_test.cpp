@@ -35,7 +35,7 @@ const Sample kSamples[] = {
     {"pnmquant 4 | ppmtobmp -os2", KORVO_IMAGE_BMP},
     {"pnmquant 4 | pamtogif -comment note", KORVO_IMAGE_GIF},
     {kAnimation, KORVO_IMAGE_ANIMATED_GIF, 2},
-    {"convert - wbmp:-", KORVO_IMAGE_WBMP},
+    {"ppmtopgm | pgmtopbm -threshold | pbmtowbmp", KORVO_IMAGE_WBMP},
 };
 
 struct Probed {

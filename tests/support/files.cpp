@@ -26,7 +26,9 @@ struct Outcome {
 
 Outcome execute(const std::string& command, ByteSpan input) {
     const TempFile in(input), out, errors;
-    const std::string line = "(" + command + ") <" + in.path() + " >" + out.path() + " 2>" + errors.path();
+    // Tests run side by side, where a tool's spinning worker threads only slow it down.
+    const std::string line = "export OMP_NUM_THREADS=1; (" + command + ") <" + in.path() + " >" + out.path() +
+                             " 2>" + errors.path();
     const int status = std::system(line.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out.read(), toText(errors.read())};
 }

@@ -47,8 +47,7 @@ int decodeImage(const void* source, int size, void* out, std::optional<Size> out
 
 std::optional<size_t> bytesToDecode(PixelFormat format, Size size) {
     // Only the BMP decoder knows this format.
-    if (format == KORVO_PIXEL_RGB565_ALPHA)
-        return checkedProduct(size.width, size.height, 3);
+    if (format == KORVO_PIXEL_RGB565_ALPHA) return checkedProduct(size.width, size.height, 3);
     return pictureSize(format, size.width, size.height);
 }
 

@@ -29,7 +29,8 @@ inline constexpr Sample kJpeg = {"Jpeg", KORVO_IMAGE_JPEG, "cjpeg", "djpeg -dct 
 inline constexpr Sample kPng = {"Png", KORVO_IMAGE_PNG, "pnmtopng", "pngtopam"};
 inline constexpr Sample kBmp = {"Bmp", KORVO_IMAGE_BMP, "ppmtobmp", "bmptopnm"};
 inline constexpr Sample kGif = {"Gif", KORVO_IMAGE_GIF, "pnmquant 64 | pamtogif", "giftopnm"};
-inline constexpr Sample kWbmp = {"Wbmp", KORVO_IMAGE_WBMP, "convert - wbmp:-", "wbmptopbm | pamdepth 255"};
+inline constexpr Sample kWbmp = {"Wbmp", KORVO_IMAGE_WBMP, "ppmtopgm | pgmtopbm -threshold | pbmtowbmp",
+                                 "wbmptopbm | pamdepth 255"};
 inline constexpr Sample kDng = {"Dng", KORVO_IMAGE_DNG, nullptr, nullptr};
 
 // Names the cases of a test that runs on several samples.
