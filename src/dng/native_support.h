@@ -6,6 +6,7 @@
 
 #include "dng/base/error.h"
 #include "dng/decoder.h"
+#include "foundation/huge_pages.h"
 #include "foundation/owning.h"
 
 namespace korvo::dng {
@@ -40,6 +41,7 @@ public:
         Pixels pixels;
         pixels.owned_ = Buffer<uint8_t>::zeroed(width, height, bytesPerPixel);
         if (!pixels.owned_) throw KorvoDngException(KORVO_DNG_NO_PIXEL_BUFFER);
+        preferHugePages(pixels.owned_.data(), pixels.owned_.size());
         return pixels;
     }
 

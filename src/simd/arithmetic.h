@@ -48,6 +48,9 @@ KORVO_BINARY(F32x4, greater, vcgtq_f32, _mm_cmpgt_ps)
 
 #undef KORVO_BINARY
 
+// Exact on both targets: NEON only estimates quotients, so there each lane is divided by itself.
+KORVO_INLINE F32x4 operator/(F32x4 a, F32x4 b) { return F32x4::fromBits(a.lanes() / b.lanes()); }
+
 template <class T>
 KORVO_INLINE Vec<T> clamp(Vec<T> v, std::type_identity_t<T> low, std::type_identity_t<T> high) {
     return min(max(v, splat<T>(low)), splat<T>(high));

@@ -71,6 +71,7 @@ TEST(Simd, Arithmetic) {
     CHECK_LANES(uint16_t, multiplyHigh(a, b), uint32_t{a[i]} * b[i] >> 16);
     CHECK_LANES(int16_t, multiplyQ15(a, b | splat<int16_t>(1)), (a[i] * (b[i] | 1) + 0x4000) >> 15);
     CHECK_LANES(int32_t, truncate(toFloat(a) * splat<float>(0.3f)), static_cast<float>(a[i]) * 0.3f);
+    CHECK_LANES(int32_t, truncate(toFloat(a) / splat<float>(3)), static_cast<float>(a[i]) / 3);
 }
 
 TEST(Simd, WideningAndNarrowing) {

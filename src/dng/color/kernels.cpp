@@ -38,6 +38,27 @@ void applyMatrix(const float* source, float* destination, uint32_t count, const 
     }
 }
 
+// A pixel in each lane. Which channel is the largest is noise in gray areas, so nothing branches on it.
+KORVO_INLINE void toneFourPixels(const float* source, float* destination, const KorvoDng1dTable& table) {
+    const auto channel = [&](int i) {
+        return simd::make<float>(source[i], source[3 + i], source[6 + i], source[9 + i]);
+    };
+    const F32x4 r = channel(0), g = channel(1), b = channel(2);
+    const F32x4 largest = max(max(r, g), b);
+    const F32x4 smallest = min(min(r, g), b);
+    const F32x4 median = max(min(r, g), min(max(r, g), b));
+    const F32x4 high = table.interpolate(largest);
+    const F32x4 low = table.interpolate(smallest);
+    const F32x4 gap = simd::select(greater(largest, smallest), largest - smallest, splat<float>(1));
+    const F32x4 middle = low + (median - smallest) * (high - low) / gap;
+    const auto toned = [&](F32x4 value) {
+        return simd::select(greater(largest, value), simd::select(greater(value, smallest), middle, low),
+                            high);
+    };
+    const F32x4 channels[] = {toned(r), toned(g), toned(b)};
+    for (int i = 0; i < 3 * F32x4::kLanes; ++i) destination[i] = channels[i % 3][i / 3];
+}
+
 // Calls `convertRun(source, destination, count)` for each run of samples that are adjacent on both sides.
 template <class From, class To>
 void forEachRun(const From* source, To* destination, AreaSize size, AreaSteps from, AreaSteps to,
@@ -130,22 +151,18 @@ void DoBaseline1DTable(const float* source, float* destination, uint32_t count,
     for (; i < count; ++i) destination[i] = table.interpolate(source[i]);
 }
 
-// Which channel is the largest is noise in gray areas, so nothing here branches on it.
 void DoBaselineRGBTone(const float* source, float* destination, uint32_t count,
                        const KorvoDng1dTable& table) {
-    for (; count > 0; --count, source += 3, destination += 3) {
-        const float r = source[0], g = source[1], b = source[2];
-        const float largest = std::max(std::max(r, g), b);
-        const float smallest = std::min(std::min(r, g), b);
-        const float high = table.interpolate(largest);
-        const float low = table.interpolate(smallest);
-        const float gap = largest > smallest ? largest - smallest : 1;
-        destination[0] = low + (r - smallest) * (high - low) / gap;
-        destination[1] = low + (g - smallest) * (high - low) / gap;
-        destination[2] = low + (b - smallest) * (high - low) / gap;
-        destination[(r < largest) + ((r < largest) & (g < largest))] =
-            high;  // exactly, free of that rounding
+    constexpr size_t kFloats = 3 * F32x4::kLanes;
+    size_t left = size_t{3} * count;
+    for (; left >= kFloats; left -= kFloats, source += kFloats, destination += kFloats) {
+        toneFourPixels(source, destination, table);
     }
+    if (left == 0) return;
+    float last[kFloats] = {};
+    std::copy_n(source, left, last);
+    toneFourPixels(last, last, table);
+    std::copy_n(last, left, destination);
 }
 
 void DoCopyArea16_R32(const uint16_t* source, float* destination, AreaSize size, AreaSteps sourceSteps,

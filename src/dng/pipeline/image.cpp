@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dng/base/error.h"
+#include "foundation/huge_pages.h"
 
 namespace korvo::dng {
 
@@ -15,6 +16,7 @@ KorvoDngImage::KorvoDngImage(const KorvoDngRect& imageBounds, uint32_t planeCoun
     const uint32_t memorySize =
         ComputeBufferSize(pixelType, bounds.size(), planes, PaddingType::WholeVectors);
     memory_ = std::make_unique_for_overwrite<uint8_t[]>(memorySize);
+    preferHugePages(memory_.get(), memorySize);
     view = KorvoDngPixelBuffer(bounds, 0, planes, pixelType, kPlanarInterleaved, memory_.get(), memorySize);
 }
 
