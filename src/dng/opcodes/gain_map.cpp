@@ -71,7 +71,7 @@ KorvoDngGainMap KorvoDngGainMap::getStream(KorvoDngStream& stream) {
 KorvoDngGainMapInterpolator::KorvoDngGainMapInterpolator(const KorvoDngGainMap& map,
                                                          const KorvoDngRect& bounds, int32_t row,
                                                          int32_t column, uint32_t plane)
-    : mMap(map), mScaleH(1.0 / bounds.width()), mOffsetH(0.5 - bounds.left), mColumn(column), mPlane(plane) {
+    : mMap(map), mScaleH(1.0 / bounds.width()), mOffsetH(0.5 - bounds.left), mPlane(plane), mColumn(column) {
     const uint32_t lastRow = lastPoint(map.mPoints.v, "(fMap.getPoints().v < 1) error");
     const double position =
         (1.0 / bounds.height() * (row + (0.5 - bounds.top)) - map.mOrigin.v) / map.mSpacing.v;
@@ -98,7 +98,6 @@ void KorvoDngGainMapInterpolator::ResetColumn() {
             std::ceil((gridColumn * mMap.mSpacing.h + mMap.mOrigin.h) / mScaleH - mOffsetH));
     };
 
-    mSteps = 0;
     mDelta = 0;
     if (!(position > 0)) {
         mValue = InterpolateEntry(0);
@@ -134,9 +133,9 @@ void KorvoDngOpcodeGainMap::processSelection(const Selection& selection) const {
             // Planes beyond the map's take its last one.
             KorvoDngGainMapInterpolator walk(mGainMap, mapBounds_, row, spec.area.left,
                                              std::min(plane, mGainMap.mPlanes - 1));
-            return [walk, pitch = spec.colPitch](Sample sample, uint32_t index) mutable {
-                for (uint32_t step = 0; index > 0 && step < pitch; ++step) walk.stepRight();
-                return fromUnit<Sample>(toUnit(sample) * walk.gain());
+            return [walk, &spec](Sample sample, uint32_t index) mutable {
+                const int32_t column = spec.area.left + static_cast<int32_t>(index * spec.colPitch);
+                return fromUnit<Sample>(toUnit(sample) * walk.gainAt(column));
             };
         });
     });

@@ -1,6 +1,7 @@
 // The opcode that corrects lens shading with gains given on a coarse grid.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,36 +35,34 @@ public:
     KorvoDngGainMapInterpolator(const KorvoDngGainMap& map, const KorvoDngRect& bounds, int32_t row,
                                 int32_t column, uint32_t plane);
 
-    float gain() const { return mValue + mDelta * mSteps; }
-
-    void stepRight() {
-        if (++mColumn >= mResetColumn) {
+    // Columns must be asked for from left to right.
+    float gainAt(int32_t column) {
+        while (column >= mResetColumn && column > mColumn) {
+            mColumn = std::max(mResetColumn, mColumn + 1);
             ResetColumn();
-        } else {
-            ++mSteps;
         }
+        return mValue + mDelta * static_cast<float>(column - mColumn);
     }
 
     // The gain at a column of the grid, in this row of pixels.
     float InterpolateEntry(uint32_t column) const;
-    // Starts the straight segment that leads from the current column to the next one of the grid.
+    // Starts the straight segment that leads from mColumn to the next column of the grid.
     void ResetColumn();
 
 private:
     const KorvoDngGainMap& mMap;
     double mScaleH;  // from pixel columns to the units of the map
     double mOffsetH;
-    int32_t mColumn;
     uint32_t mPlane;
 
     uint32_t mRow0 = 0;  // the two rows of the grid that are blended
     uint32_t mRow1 = 0;
     float mRowFraction = 0;  // the weight of mRow1
 
-    int32_t mResetColumn = 0;  // where the segment ends
+    int32_t mColumn;           // where the segment starts
+    int32_t mResetColumn = 0;  // where it ends
     float mValue = 0;          // at its start
     float mDelta = 0;          // for each column
-    float mSteps = 0;          // columns since its start
 };
 
 class KorvoDngOpcodeGainMap final : public AreaOpcode {
