@@ -21,7 +21,7 @@
 namespace korvo::dng {
 
 class KorvoDngLinearizationInfo;
-class KorvoDngMosaicInfo;
+struct KorvoDngMosaicInfo;
 
 // A decoder serves one operation, because each of them parses the source and a decode uses up what was
 // parsed. Operations give false for a source that is not a DNG and for a cancelled decode; everything else

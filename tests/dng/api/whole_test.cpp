@@ -77,6 +77,48 @@ TEST(DngWhole, ThePictureDoesNotDependOnHowTheSamplesAreStored) {
     }
 }
 
+TEST(DngWhole, NeutralProfileTablesAndAMaskLeaveThePictureAlone) {
+    constexpr uint16_t kColorMatrix2 = 50722, kCameraCalibration1 = 50723, kAnalogBalance = 50727,
+                       kBaselineExposure = 50730, kCalibrationIlluminant2 = 50779, kHueSatMapDims = 50937,
+                       kHueSatMapData1 = 50938, kHueSatMapData2 = 50939, kToneCurve = 50940,
+                       kLookTableDims = 50981, kLookTableData = 50982, kLookTableEncoding = 51108,
+                       kBaselineExposureOffset = 51109;
+    DngFile file = sampleDng(24, 18);
+    const std::vector<double> matrix = {1.2, -0.3, -0.1, -0.4, 1.3, 0.1, 0, 0.2, 0.6};
+    file.tags.set(tag::kColorMatrix1, kTypeSRational, matrix)
+        .set(tag::kCalibrationIlluminant1, kTypeShort, {21});
+    const Picture plain = develop(file);
+
+    std::vector<double> unchanged(3 * 2 * 2 * 3, 1);
+    for (size_t hueShift = 0; hueShift < unchanged.size(); hueShift += 3) unchanged[hueShift] = 0;
+    file.tags.set(kColorMatrix2, kTypeSRational, matrix).set(kCalibrationIlluminant2, kTypeShort, {17});
+    file.tags.set(kCameraCalibration1, kTypeSRational, {1, 0, 0, 0, 1, 0, 0, 0, 1});
+    file.tags.set(kAnalogBalance, kTypeRational, {2, 2, 2}).set(kToneCurve, kTypeFloat, {0, 0, 1, 1});
+    file.tags.set(kBaselineExposure, kTypeSRational, {0.5})
+        .set(kBaselineExposureOffset, kTypeSRational, {-0.5});
+    file.tags.set(kHueSatMapDims, kTypeLong, {4, 3, 1}).set(kLookTableDims, kTypeLong, {3, 2, 2});
+    for (const uint16_t table : {kHueSatMapData1, kHueSatMapData2, kLookTableData})
+        file.tags.set(table, kTypeFloat, unchanged);
+    file.tags.set(kLookTableEncoding, kTypeLong, {1});
+    file.tags.children[tag::kSubIfds] = {
+        imageDirectory(randomSamples(6, 4, 1, 8), {.bits = 8}, kSubFileTransparencyMask, 4)};
+    saveFuzzSeed("dng_decode", file.write());
+    EXPECT_TRUE(samePixels(develop(file), plain, 1));
+}
+
+TEST(DngWhole, StaggeredAndMonochromeSensorsShowAFlatSceneFlat) {
+    DngFile file = {.raw = makeSamples(24, 20, 1, [](int, int, int) { return 9000; })};
+    const Picture expected = crop(develop(file), 6, 6, 12, 8);
+    for (const double layout : {2, 5, 7}) {
+        file.rawTags.set(tag::kCfaLayout, kTypeShort, {layout});
+        for (const char* target : {"dng_decode", "dng_region"}) saveFuzzSeed(target, file.write());
+        EXPECT_TRUE(samePixels(crop(develop(file), 6, 6, 12, 8), expected)) << layout;
+    }
+    const DngFile monochrome = {.raw = file.raw, .cfa = {}};
+    saveFuzzSeed("dng_decode", monochrome.write());
+    EXPECT_TRUE(samePixels(crop(develop(monochrome), 6, 6, 12, 8), expected, 1));
+}
+
 TEST(DngWhole, ShowsTheDefaultCropAsTheSummariesReportIt) {
     const DngFile uncropped = sampleDng();
     const Picture all = develop(uncropped);
