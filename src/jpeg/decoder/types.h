@@ -58,8 +58,7 @@ using ComponentRows = const SampleRows*;  // the same for each component, by fra
 
 // Handles the MCU at the decoder's published position: 1, or 0 when the data has failed.
 using McuDecodeFunc = int (*)(DecoderInfo* decoder, Coef* const* blocks);
-// Dequantises and transforms one block into rows[0...][column...]. `limit` points at the range-limit entry of
-// 0.
+// Dequantises and transforms one block into rows[0...][column...]. `limit` is from idctRangeLimit.
 using IdctFunc = void (*)(const uint8_t* limit, const void* multipliers, const Coef* block, SampleRows rows,
                           uint32_t column);
 using DctMethodFunc = IdctFunc (*)(DecoderInfo* decoder, int index);

@@ -26,8 +26,7 @@ KORVO_API DecodeIMcuRow DRAVJ_DecodeSingleiMcuResize8to1_YUV444;
 KORVO_API DecodeIMcuRow DRAVJ_DecodeSingleiMcuResize8to1_YUV422H2V1;
 KORVO_API DecodeIMcuRow DRAVJ_DecodeSingleiMcuResize8to1_YUV420;
 
-// Regions from the index: each MCU row resumes at the snapshot left of the window and stops at its right
-// edge.
+// Regions from the index: each MCU row is read from the snapshot left of the window to its right edge.
 KORVO_API DecodeIMcuRow DRAVJ_RegionDecodeSingleiMcu;
 KORVO_API DecodeIMcuRow DRAVJ_RegionDecodeSingleiMcuResize2to1;
 KORVO_API DecodeIMcuRow DRAVJ_RegionDecodeSingleiMcuResize4to1;

@@ -1,5 +1,4 @@
-// The strategies that cut the output into a few bands, each with a thread and a pass over the source of its
-// own.
+// The strategies that cut the output into a few bands, each with its own thread and source.
 #include "foundation/log.h"
 #include "foundation/threads.h"
 #include "jpeg/decoder/drivers/child_handles.h"

@@ -28,7 +28,7 @@ KORVO_API int set_parameter(ThreadParam* param, DecInfo* info, void* output, int
                             int32_t width, int32_t height, int32_t sampleSize, int32_t number);
 
 // Decode the child of a ThreadParam at its outputWidth x outputHeight, and leave the answer in its
-// lastResult. The second logs a failure.
+// lastResult. The second also logs a failure.
 KORVO_API void* decode_jpeg(void* param);
 KORVO_API void* decode_jpeg2(void* param);
 

@@ -44,8 +44,7 @@ SplitPlan planFor(DecInfo& info, Size output, int sampleSize) {
     return plan.jobs == 0 || mapsRowToRow(*header, output, plan.sampleSize) ? plan : SplitPlan{};
 }
 
-// Hangs the split on the handle, where the caller's pass finds it, and leaves the handle as it was
-// afterwards.
+// Hangs the split on the handle, where the caller's pass finds it, and restores the handle afterwards.
 class MidpointSplit {
 public:
     MidpointSplit(DecInfo& info, const SplitPlan& plan, std::span<RDJob> jobs, korvo_threadpool& pool,

@@ -47,8 +47,7 @@ void installRowDecoders(DecoderInfo& decoder) {
     }
 }
 
-// A component keeps the quantisation table in force at its first scan (T.81 B.2.2), which is its first DC
-// scan.
+// A component keeps the quantisation table that is in force at its first DC scan (T.81 B.2.2).
 void prepareScanMultipliers(DecoderInfo& decoder) {
     if (decoder.scanCount == 0) {
         for (ComponentInfo& component : std::span(decoder.components, decoder.numComponents)) {

@@ -10,14 +10,12 @@ struct OutputInfo {
     int32_t requestedWidth, requestedHeight;
 };
 
-// The whole set-up, from a stream that stands at the image; null on failure. The stream must outlive the
-// decoder.
+// The whole set-up, from a stream that stands at the image; null on failure. The stream must outlive it.
 KORVO_API DecoderInfo* DRAVJ_Initialize(DecInfo* info, StreamContext* stream, OutputInfo* request);
 // The same for a clone of the sequential decoder `kept`, whose header, tables and index it borrows.
 KORVO_API DecoderInfo* DRAVJ_RegionInitialize(DecInfo* info, StreamContext* stream, OutputInfo* request,
                                               DecoderInfo* kept);
-// Whichever of the two suits the handle's kept decoder, made to read its index; null without a complete
-// index.
+// Whichever of the two suits the handle's kept decoder, made to read its index; null without an index.
 KORVO_API DecoderInfo* DRAVJ_GetJpegRegionInfo(DecInfo* info, StreamContext* stream, OutputInfo* request);
 
 // The first half: a decoder that knows the header.
