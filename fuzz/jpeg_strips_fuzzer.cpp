@@ -14,6 +14,8 @@ namespace {
 constexpr int64_t kMaxImagePixels = 1 << 20;
 constexpr int kMaxSide = 400;
 constexpr int kMaxCalls = 200;
+// Into a whole buffer, into a strip buffer, and with margins from the top and from each midpoint.
+constexpr int kCallKinds = 3 + KORVO_MAX_MIDPOINTS;
 
 struct Request {
     PixelFormat format;
@@ -26,7 +28,7 @@ std::vector<uint8_t> bufferFor(const Request& request, int rows) {
 }
 
 void saveAndAlterMidpoints(fuzz::FuzzInput& input, DecInfo& info, const Request& request) {
-    info.midpointCount = input.between(0, KORVO_MAX_MIDPOINTS);
+    info.midpointCount = KORVO_MAX_MIDPOINTS - input.between(0, KORVO_MAX_MIDPOINTS);
     if (info.midpointCount == 0) return;
     ZIRUDEROR_DecodeJPEG(&info, bufferFor(request, request.height).data(), request.width, request.height);
     for (int changes = input.between(0, 6); changes > 0; --changes) {
@@ -35,10 +37,11 @@ void saveAndAlterMidpoints(fuzz::FuzzInput& input, DecInfo& info, const Request&
     }
 }
 
-void decodeSomeStrips(fuzz::FuzzInput& input, DecInfo& info, const Request& request, uint32_t indexing) {
+void decodeSomeStrips(fuzz::FuzzInput& input, DecInfo& info, const Request& request, uint32_t indexing,
+                      int round) {
     const auto [format, width, height] = request;
     const int rows = 2 * input.between(1, 20) - (input.byte() == 1 ? 1 : 0);
-    const int call = input.between(0, 2 + KORVO_MAX_MIDPOINTS);
+    const int call = (round + input.byte()) % kCallKinds;
     const int margins = chromaSubsampling(format) ? 4 : 2;
     auto out = bufferFor(request, call == 0 ? height : call == 1 ? rows : rows + margins);
     const uint32_t flags = indexing | (call == 0 ? 0 : KORVO_STRIP_FLAG_STRIP_BUFFER);
@@ -74,11 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (options & KORVO_OPTION_STRIP_THUMBNAIL)
         ZIRUDEROR_InitJPEGIter(info.get(), nullptr, request.width, request.height);
     const uint32_t indexing = input.flag() ? 0 : KORVO_STRIP_FLAG_BUILD_INDEX;
-    for (int round = input.between(1, 6); round > 0; --round) {
+    for (int round = 6 - input.between(0, 5); round > 0; --round) {
         for (int calls = input.between(1, 5); calls > 0; --calls)
             ZIRUDEROR_PrepareJPEGIter(info.get(), request.width, request.height);
         ZIRUDEROR_GetJPEGMidPoint(info.get(), input.between(-1, 8), input.between(0, 6));
-        decodeSomeStrips(input, *info, request, indexing);
+        decodeSomeStrips(input, *info, request, indexing, round);
     }
 
     if (info->keptDecoder) {

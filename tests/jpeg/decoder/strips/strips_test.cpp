@@ -178,7 +178,7 @@ TEST(Strips, FillAStripBufferWithExactlyTheRowsAskedFor) {
     }
 }
 
-TEST(Strips, KeepPlacementAndRotationInAWholeBufferFromAnySource) {
+TEST(Strips, KeepPlacementAndRotationInAWholeBuffer) {
     const Bytes file = jpeg(kImage);
     const Request requests[] = {{{140, 150}, kRgba, KORVO_OPTION_FIT_CENTERED},
                                 {{140, 150}, KORVO_PIXEL_I420, KORVO_OPTION_FIT_CENTERED},
@@ -186,11 +186,21 @@ TEST(Strips, KeepPlacementAndRotationInAWholeBufferFromAnySource) {
                                 {{131, 115}, kRgba, KORVO_OPTION_ROTATE_90},
                                 {{110, 110}, KORVO_PIXEL_RGB565, KORVO_OPTION_ROTATE_270}};
     for (const Request& request : requests) {
+        const Strips strips(file, request);
+        ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
+        EXPECT_TRUE(sameBytes(strips.rest(10).value(), wholeDecode(file, request))) << &request - requests;
+    }
+}
+
+TEST(Strips, ReadImagesOfSeveralScansFromAnySource) {
+    constexpr Size kLong{200, 400};  // longer than the stream's block
+    for (const Bytes& file : {jpeg(kLong, "-progressive"), withScans(jpeg(kLong), "0;\n1 2;\n")}) {
         for (const InputSourceType type : kAllSourceTypes) {
-            const Strips strips(file, request, type);
+            const Strips strips(file, {kLong}, type);
             ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
-            EXPECT_TRUE(sameBytes(strips.rest(10).value(), wholeDecode(file, request)))
-                << &request - requests;
+            EXPECT_TRUE(
+                sameBytes(strips.rest(50, KORVO_STRIP_FLAG_BUILD_INDEX).value(), wholeDecode(file, {kLong})))
+                << type;
         }
     }
 }
