@@ -37,7 +37,7 @@ bool chooseMethod(const DecoderInfo& decoder, int c, UpsamplerState& state) {
     } else if (h == 2 && v == 1) {
         state.method[c] = DRAVJ_DoH2V1Upsample;
     } else if (h == 2 && v == 2) {
-        state.method[c] = decoder.scaleIndex > 2 ? __DRAVJ_DoH2V2Upsample : DRAVJ_DoH2V2Upsample;
+        state.method[c] = decoder.scaleIndex >= kEighthScale ? __DRAVJ_DoH2V2Upsample : DRAVJ_DoH2V2Upsample;
     } else {
         state.method[c] = DRAVJ_DoIntegralUpsample;
     }

@@ -76,18 +76,24 @@ struct StripRequest {
     uint32_t flags;
 };
 
-bool canServe(const DecoderInfo& decoder, const StripRequest& request) {
-    constexpr uint32_t kLargestSide = INT32_MAX / 4;  // keeps sums of rows and margins within an int
+bool fitsDecoder(const DecoderInfo& decoder, const StripRequest& request) {
     const StripState& state = *decoder.strips;
     const int margin = marginOf(decoder.pixelFormat);
+    if (margin == 0 || decoder.rotation != 0) return false;
     const bool inPairs = margin == 2 || decoder.fusedLayout == 2;
-    const bool sameWidth = !state.carry || std::cmp_equal(request.width, state.carryWidth);
-    return request.output && (request.flags & KORVO_STRIP_FLAG_STRIP_BUFFER) && margin != 0 &&
-           decoder.rotation == 0 && request.height != 0 && !(inPairs && request.height % 2 != 0) &&
-           sameWidth && std::cmp_greater_equal(request.width, state.picture.width) &&
-           std::max<uint32_t>({request.width, request.height, uint32_t(state.picture.height)}) <=
-               kLargestSide &&
-           pictureSize(decoder.pixelFormat, request.width, request.height + 2 * margin);
+    if (inPairs && request.height % 2 != 0) return false;
+    return state.carry ? std::cmp_equal(request.width, state.carryWidth)
+                       : std::cmp_greater_equal(request.width, state.picture.width);
+}
+
+bool canServe(const DecoderInfo& decoder, const StripRequest& request) {
+    if (!request.output || !(request.flags & KORVO_STRIP_FLAG_STRIP_BUFFER) || request.height == 0)
+        return false;
+    constexpr uint32_t kLargestSide = INT32_MAX / 4;  // keeps sums of rows and margins within an int
+    const uint32_t pictureHeight = decoder.strips->picture.height;
+    if (std::max({request.width, request.height, pictureHeight}) > kLargestSide) return false;
+    const uint32_t rows = request.height + 2 * marginOf(decoder.pixelFormat);
+    return fitsDecoder(decoder, request) && pictureSize(decoder.pixelFormat, request.width, rows);
 }
 
 bool allocateCarry(DecoderInfo& decoder, Size size) {

@@ -58,11 +58,23 @@ bool isComplete(const RegionGrid& grid) {
     return true;
 }
 
+// The first decoder may have strips left to give, so a midpoint's decoder takes a copy of its grid.
+bool ownGrid(DecoderInfo& decoder) {
+    if (&decoder == iterationDecoder(*decoder.owner)) return true;
+    RegionGrid* const copy = _createEntropyState(&decoder);
+    if (!copy) return false;
+    std::copy_n(decoder.regionMap->cells, copy->rows * copy->columns, copy->cells);
+    decoder.regionMap = copy;
+    return true;
+}
+
 void keepAsIndex(DecoderInfo& decoder) {
     DecInfo& info = *decoder.owner;
     DRAVJ_DestroyJpegInfo(&info);
     decoder.stream = nullptr;
+    decoder.io = info.source;
     decoder.ownedPass.reset();
+    decoder.ownedSource.reset();
     info.keptDecoder = detach(decoder).release();
     if (publishIndex(info)) {
         info.options |= KORVO_OPTION_KEEP_DECODER;
@@ -135,11 +147,12 @@ int pullRows(DecoderInfo& decoder, uint32_t flags) {
 }
 
 int finishStrips(DecoderInfo& decoder) {
-    DecoderInfo* const first = iterationDecoder(*decoder.owner);
-    const bool indexed = decoder.regionMap && scanRemainingRows(decoder) && isComplete(*decoder.regionMap);
-    if (indexed) keepAsIndex(*first);
-    // A midpoint's decoder stays, so that its position can still be asked for.
-    if (!indexed && &decoder == first) return releaseStripDecoder(decoder, KORVO_STRIP_FINISHED);
+    if (decoder.regionMap && scanRemainingRows(decoder) && isComplete(*decoder.regionMap) &&
+        ownGrid(decoder)) {
+        keepAsIndex(decoder);
+    } else if (&decoder == iterationDecoder(*decoder.owner)) {
+        detach(decoder).reset();
+    }
     return KORVO_STRIP_FINISHED;
 }
 

@@ -44,7 +44,8 @@ void selectRows(DecoderInfo& decoder, int64_t count);
 // Writes exactly the selected rows at the output cursors. Answers KORVO_STRIP_MORE, or why it could not.
 int pullRows(DecoderInfo& decoder, uint32_t flags);
 
-// Ends a decoder that has given its last row. If the index is complete by now, the handle keeps it.
+// Ends a decoder that has given its last row. If the index is complete by now, it becomes the handle's kept
+// decoder. Otherwise the first decoder is released, while a midpoint's stays until the abort.
 int finishStrips(DecoderInfo& decoder);
 
 }  // namespace korvo

@@ -208,6 +208,8 @@ protected:
         return crop(scaledSamples(file_, space_, request.scaled), x, y, width, height);
     }
 
+    static bool isCoded(std::string_view name) { return name == GetParam().name; }
+
     bool picksNearest(const Request& request) const {
         return space_ == Space::YCbCr && request.placed.width < 100 && request.placed.height < 100;
     }
@@ -235,6 +237,8 @@ TEST_P(Requests, GiveTheModelsPixelsInEveryRgbFormatAndRotation) {
                                       Canvas(format, canvas).withRgb(picture)))
                     << request.name << ", format " << format << ", rotation " << rotation;
             }
+            // Only the unresampled writers differ from one coding to the next.
+            if (&request != kRequests && !isCoded("Ycc420")) break;
             picture = turnedClockwise(picture);
             std::swap(canvas.width, canvas.height);
         }
@@ -249,7 +253,7 @@ TEST_P(Requests, GiveTheModelsSamplesInEveryYuvFormat) {
         const Picture chroma = picksNearest(request)
                                    ? resample(samples, {ceilDiv(picture.width, 2), picture.height}, true)
                                    : evenColumns(picture);
-        const bool fused444 = &request == kRequests && GetParam().name == std::string_view("Ycc444");
+        const bool fused444 = &request == kRequests && isCoded("Ycc444");
 
         std::vector<PixelFormat> formats(std::begin(kYuvFormats), std::end(kYuvFormats));
         if (space_ == Space::Gray) formats.push_back(KORVO_PIXEL_GRAY8);
@@ -304,6 +308,24 @@ constexpr Coding kCodings[] = {
 
 INSTANTIATE_TEST_SUITE_P(, Requests, testing::ValuesIn(kCodings),
                          [](const auto& test) { return test.param.name; });
+
+TEST(TransformOptions, TheAlternativeTablesGiveTheSamePixels) {
+    const Bytes file = sampleJpeg(64, 48, "-grayscale");
+    for (const Size size : {Size{64, 48}, Size{32, 24}}) {
+        EXPECT_TRUE(sameBytes(decode(file, KORVO_PIXEL_GRAY8, size, KORVO_OPTION_ALTERNATIVE_IDCT).value(),
+                              decode(file, KORVO_PIXEL_GRAY8, size, 0).value()));
+    }
+}
+
+TEST(TransformOptions, LimitedChromaIsCompressedAndLumaIsNot) {
+    constexpr Size kEighth{8, 6};
+    const Bytes file = sampleJpeg(64, 48, "-sample 1x1");
+    Bytes expected = decode(file, KORVO_PIXEL_I444, kEighth, 0).value();
+    for (uint8_t& sample : std::span(expected).subspan(expected.size() / 3))
+        sample = 128 + 15 * (std::clamp<int>(sample, 16, 240) - 128) / 16;
+    EXPECT_TRUE(
+        sameBytes(decode(file, KORVO_PIXEL_I444, kEighth, KORVO_OPTION_LIMIT_CHROMA).value(), expected));
+}
 
 // Only the two-phase calls honour decode modes, and only for large images.
 TEST(FastDecodeMode, RepeatsThePixelsOfTheNextSmallerScale) {

@@ -318,7 +318,6 @@ void expectIndexedRegion(const Strips& strips, ByteSpan file) {
                                      kRegion.y, kRegion.width, kRegion.height, 1),
               1);
     EXPECT_TRUE(samePixels(out, crop(whole, kRegion.x, kRegion.y, kRegion.width, kRegion.height)));
-    EXPECT_EQ(ZIRUDEROR_AbortJPEGIter(strips.info()), KORVO_STRIP_FINISHED);
 }
 
 TEST(Strips, LeaveARegionIndexWhateverTheyShowed) {
@@ -330,6 +329,7 @@ TEST(Strips, LeaveARegionIndexWhateverTheyShowed) {
             ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
             ASSERT_TRUE(strips.rest(32, KORVO_STRIP_FLAG_BUILD_INDEX));
             expectIndexedRegion(strips, file);
+            EXPECT_EQ(ZIRUDEROR_AbortJPEGIter(strips.info()), KORVO_STRIP_FINISHED);
         }
     }
 }
@@ -372,6 +372,9 @@ TEST(Strips, FromMidpointsJoinToTheWholeInAnyOrder) {
                                    {.top = top, .rows = end - top, .first = starts[part]}, kIndexing);
             }
             if (request.format == kRgba) expectIndexedRegion(strips, file);
+            const GuardedBuffer out(bytesOf(request.format, {request.size.width, kRows + 4}));
+            EXPECT_EQ(strips.nextWithMargins(out.data(), kRows, 1), KORVO_STRIP_MORE)
+                << "the index ended the others";
         }
     }
 }
