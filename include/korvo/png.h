@@ -123,9 +123,9 @@ KORVO_API int32_t skip_src_rows_count(png_structp png, png_infop info, int32_t s
 
 /*
  * Finish the pixels of an image row: transparent and key-coloured ones become zero, and the rest are
- * premultiplied. They return 1, or 0 for a null argument. In turn they take every column in place;
- * `dstWidth` evenly spread columns; every step-th column, at most `dstWidth`; and every step-th
- * column of a range.
+ * premultiplied. They return 1, or 0 for a null argument or a step below 1. In turn they take every
+ * column in place; `dstWidth` evenly spread columns; every step-th column, at most `dstWidth`; and every
+ * step-th column of a range.
  */
 KORVO_API int substituteTranspColor(png_structp png, png_infop info, uint8_t* row);
 KORVO_API int substituteTranspColorResize(png_structp png, png_infop info, uint8_t* dst, const uint8_t* src,

@@ -5,20 +5,13 @@
 #include <cstdint>
 
 #include "formats/common/opaque_pixels.h"
+#include "formats/common/stored_rows.h"
 #include "foundation/byte_reader.h"
 
 namespace korvo::formats::bmp {
 
 inline Color tableColor(const uint8_t* colorTable, size_t index) {
     return loadLe32(colorTable + index * sizeof(Color));
-}
-
-// The index of pixel `x` in a row that packs indices of `Bits` bits, leftmost highest.
-template <unsigned Bits>
-unsigned packedIndex(const uint8_t* row, size_t x) {
-    constexpr unsigned kPerByte = 8 / Bits;
-    const auto shift = static_cast<unsigned>(kPerByte - 1 - x % kPerByte) * Bits;
-    return static_cast<unsigned>(row[x / kPerByte] >> shift) & ((1U << Bits) - 1);
 }
 
 template <unsigned Bits>

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/pixel_format.h"
+
 namespace korvo::formats {
 
 // Red in bits 16-23, green in 8-15, blue in 0-7; the top byte is ignored. This is a BMP colour's
@@ -29,7 +31,7 @@ constexpr uint32_t swapRedAndBlue(uint32_t pixel) {
 }
 
 constexpr uint32_t toRgb565(Color color) {
-    return (color >> 8 & 0xF800) | (color >> 5 & 0x07E0) | (color >> 3 & 0x001F);
+    return packRgb565(color >> 16 & 0xFF, color >> 8 & 0xFF, color & 0xFF);
 }
 
 constexpr uint32_t kOpaque = 0xFF000000;

@@ -10,6 +10,14 @@
 
 namespace korvo::formats {
 
+// The index of pixel `x` in a row that packs indices of `Bits` bits, leftmost highest.
+template <unsigned Bits>
+unsigned packedIndex(const uint8_t* row, size_t x) {
+    constexpr unsigned kPerByte = 8 / Bits;
+    const auto shift = static_cast<unsigned>(kPerByte - 1 - x % kPerByte) * Bits;
+    return static_cast<unsigned>(row[x / kPerByte] >> shift) & ((1U << Bits) - 1);
+}
+
 // Rows of one size that follow each other in a source. Memory is read in place; other sources are
 // read once, front to back, in blocks of whole rows.
 class StoredRows {

@@ -27,7 +27,7 @@ struct Reader {
     ImageHeader header;
     bool bgr = false;
     bool rowsStarted = false;
-    std::unique_ptr<RowIndex> index;
+    std::unique_ptr<PngRowIndex> index;
 
     // skip_src_rows_count's: positions on a scale that source and output rows both divide.
     uint32_t rowRemainder = 0;

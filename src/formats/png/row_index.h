@@ -8,9 +8,10 @@
 
 namespace korvo::formats::kpng {
 
-class RowIndex {
+class PngRowIndex {
 public:
-    RowIndex(png_structp png, const ImageHeader& header) : png_(png), header_(header), rows_(png, header) {}
+    PngRowIndex(png_structp png, const ImageHeader& header)
+        : png_(png), header_(header), rows_(png, header) {}
 
     // Reads the whole image once.
     void build(uint32_t firstChunkPosition);
@@ -22,7 +23,7 @@ public:
 
 private:
     struct PassPoints {
-        std::unique_ptr<RowReader::Point[]> points;
+        std::unique_ptr<PngIndexPoint[]> points;
         uint32_t count = 0;
     };
 

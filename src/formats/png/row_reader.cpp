@@ -50,14 +50,14 @@ void RowReader::stepRow() {
     std::fill(row_.begin(), row_.end(), 0);
 }
 
-void RowReader::save(Point& point) {
+void RowReader::save(PngIndexPoint& point) {
     stream_.save(point.bookmark);
     point.previousRow = Buffer<uint8_t>::uninitialized(storedRowSize());
     if (!point.previousRow) outOfMemory(png_);
     std::copy_n(row_.data(), point.previousRow.size(), point.previousRow.data());
 }
 
-void RowReader::restore(Point& point, uint32_t pass, uint32_t row) {
+void RowReader::restore(PngIndexPoint& point, uint32_t pass, uint32_t row) {
     pass_ = pass;
     rowNumber_ = row;
     std::copy(point.previousRow.begin(), point.previousRow.end(), row_.data());

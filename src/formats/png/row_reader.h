@@ -9,14 +9,14 @@
 
 namespace korvo::formats::kpng {
 
+// All that it takes to resume at a row.
+struct PngIndexPoint {
+    IdatStream::Bookmark bookmark;
+    Buffer<uint8_t> previousRow;  // unfiltered
+};
+
 class RowReader {
 public:
-    // All that it takes to resume at a row.
-    struct Point {
-        IdatStream::Bookmark bookmark;
-        Buffer<uint8_t> previousRow;  // unfiltered
-    };
-
     RowReader(png_structp png, const ImageHeader& header) : png_(png), header_(header), stream_(png) {}
 
     void start(uint32_t firstChunkPosition);
@@ -26,8 +26,8 @@ public:
     // reconstructed, so they may widen only after a restore.
     void readRow(Range columns, uint8_t* out, bool bgr);
 
-    void save(Point& point);
-    void restore(Point& point, uint32_t pass, uint32_t row);
+    void save(PngIndexPoint& point);
+    void restore(PngIndexPoint& point, uint32_t pass, uint32_t row);
 
     void setPass(uint32_t pass) { pass_ = pass; }
     uint32_t rowNumber() const { return rowNumber_; }

@@ -88,13 +88,12 @@ private:
     uint8_t* start_;
 };
 
-uint32_t bitAt(const uint8_t* row, size_t x) { return row[x / 8] >> (7 - x % 8) & 1; }
-
 bool copyRows(StoredRows& stored, const Output& output) {
     for (int32_t y = 0; y < output.size().height; ++y) {
         const uint8_t* row = stored.row(static_cast<uint32_t>(y));
         if (!row) return false;
-        output.writeRow(y, [row, white = output.white()](size_t x) { return bitAt(row, x) * white; });
+        output.writeRow(y,
+                        [row, white = output.white()](size_t x) { return packedIndex<1>(row, x) * white; });
     }
     return true;
 }
@@ -104,7 +103,7 @@ bool scaleRows(StoredRows& stored, Size image, const Output& output) {
     if (!sums) return false;
     return scaleFourPoint(
         image, output.size(), sums.data(), [&](uint32_t index) { return stored.row(index); },
-        [](const uint8_t* row, uint32_t x) { return bitAt(row, x) * kWhiteSample; },
+        [](const uint8_t* row, uint32_t x) { return packedIndex<1>(row, x) * kWhiteSample; },
         [&](int32_t y) { output.writeRow(y, [grey = sums.data()](size_t x) { return grey[x]; }); });
 }
 
