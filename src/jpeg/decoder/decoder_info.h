@@ -95,7 +95,7 @@ struct OutputCursors {
 
 // Every field that may be copied. No pointer here owns what it points at: that is in the work memory of this
 // decoder, or of one that outlives it.
-struct DecoderState : FrameState, OutputGeometry, OutputCursors {
+struct DecoderState : FrameState, ScanParameters, OutputGeometry, OutputCursors {
     // The request
     DecInfo* owner;
     KorvoCheckFn checkFn;  // may be null
@@ -109,11 +109,7 @@ struct DecoderState : FrameState, OutputGeometry, OutputCursors {
     StreamContext* stream;
 
     // The current scan
-    int compsInScan;
     ComponentInfo* scanComponents[kMaxComponents];
-    int scanCompIndex;  // frame index of the component named last
-    int Ss, Se, Ah, Al;
-    int restartInterval;
     int mcusPerRow, mcuRows;
     int blocksInMcu;
     uint8_t mcuMembership[kMaxBlocksInMcu];

@@ -18,6 +18,14 @@ struct FrameInfo {
     uint8_t componentIds[kMaxComponents];
 };
 
+// What is fixed at the start of a scan, apart from its components.
+struct ScanParameters {
+    int compsInScan;
+    int scanCompIndex;  // frame index of the component named last
+    int Ss, Se, Ah, Al;
+    int restartInterval;
+};
+
 struct QuantTable {
     uint16_t values[kBlockCoefs];  // natural order
 };

@@ -9,13 +9,7 @@ namespace {
 
 // The decoder and the record give the scan's parameters the same names.
 void copyParameters(const auto& from, auto& to) {
-    to.compsInScan = from.compsInScan;
-    to.scanCompIndex = from.scanCompIndex;
-    to.Ss = from.Ss;
-    to.Se = from.Se;
-    to.Ah = from.Ah;
-    to.Al = from.Al;
-    to.restartInterval = from.restartInterval;
+    static_cast<ScanParameters&>(to) = from;
     std::ranges::copy(from.mcuMembership, to.mcuMembership);
     to.blocksInMcu = from.blocksInMcu;
     to.mcuRows = from.mcuRows;

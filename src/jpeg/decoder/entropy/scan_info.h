@@ -7,12 +7,8 @@
 
 namespace korvo {
 
-struct ScanInfo {
+struct ScanInfo : ScanParameters {
     // Fixed by the scan's header
-    int compsInScan;
-    int scanCompIndex;
-    int Ss, Se, Ah, Al;
-    int restartInterval;
     ComponentInfo components[kMaxComponents];  // in scan order
     uint8_t mcuMembership[kMaxBlocksInMcu];
     int blocksInMcu;

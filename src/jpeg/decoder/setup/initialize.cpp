@@ -23,15 +23,9 @@ DecoderPtr newBoundDecoder(DecInfo& info, StreamContext& stream, const char* ope
 }
 
 void copyScanHeader(const DecoderInfo& from, DecoderInfo& to) {
-    to.compsInScan = from.compsInScan;
+    static_cast<ScanParameters&>(to) = from;
     for (int i = 0; i < from.compsInScan; ++i)
         to.scanComponents[i] = &to.components[from.scanComponents[i]->index];
-    to.scanCompIndex = from.scanCompIndex;
-    to.Ss = from.Ss;
-    to.Se = from.Se;
-    to.Ah = from.Ah;
-    to.Al = from.Al;
-    to.restartInterval = from.restartInterval;
 }
 
 // Takes over the scans that `kept` found. Their records are copied, because decoding a row writes to them.
