@@ -151,6 +151,7 @@ TEST(DngWhole, AnImageSmallerThanItsCropIsCentred) {
     DngFile file = sampleDng();
     const Picture all = develop(file);
     file.opcodes[2] = {opcode::trimBounds({0, 0, 30, 41})};
+    for (const char* target : {"dng_decode", "dng_region"}) saveFuzzSeed(target, file.write());
     const Picture trimmed = develop(file);
     EXPECT_TRUE(samePixels(crop(trimmed, 3, 3, 41, 30), crop(all, 0, 0, 41, 30)));
     EXPECT_EQ(crop(trimmed, 0, 0, 3, 36).pixels, Bytes(3 * 36 * 4));
