@@ -126,6 +126,7 @@ bool addAll() {
         {"parallel/quarter", decodeInParallel, {Photo, "", 4}, kNoGoal},
         {"parallel/eighth", decodeInParallel, {Photo, "", 8}, kNoGoal},
         {"parallel/eighth, restarts", decodeInParallel, {Photo, "-restart 1", 8}, kNoGoal},
+        {"parallel/eighth, segments", decode, {Photo, "-sample 2x1", 8}, kNoGoal},  // whole MCUs
         {"region/index", buildIndex, {Photo, ""}, 0.7},
         {"region/tile", decodeTile, {Photo, ""}, 0.05},
         {"region/progressive index", buildIndex, {Photo, "-progressive"}, kNoGoal},

@@ -7,6 +7,7 @@
 #include "jpeg/decoder/entropy/mcu_decoders.h"
 #include "jpeg/decoder/entropy/restart.h"
 #include "jpeg/decoder/entropy/snapshot.h"
+#include "jpeg/decoder/setup/region_map.h"
 
 namespace korvo {
 namespace {
@@ -125,13 +126,21 @@ int readStretch(DecoderInfo& decoder, const Scan scan, int first, int end) {
     return reader.finish() ? end : mcu - 1;
 }
 
+bool record(DecoderInfo& decoder) {
+    RegionGrid*& grid = decoder.progRegionMaps[decoder.regionMapScan];
+    if (!grid) grid = _createEntropyState(&decoder);
+    return grid && (!atSnapshotColumn(decoder) || recordSnapshot(decoder));
+}
+
+bool resume(DecoderInfo& decoder) {
+    return atSnapshotColumn(decoder) ? resumeFromSnapshot(decoder) : snapshotCell(decoder) != nullptr;
+}
+
 // Readies the decoder for the published MCU, and answers the column at which it must be readied again, or 0
 // when it fails. Unlike those of sequential scans, these snapshots are taken before restart processing.
 int beginStretch(DecoderInfo& decoder, ProgressiveForm form, int endColumn) {
     const int column = decoder.mcuColumn;
-    if (form != Plain && atSnapshotColumn(decoder)) {
-        if (!(form == Record ? recordSnapshot(decoder) : resumeFromSnapshot(decoder))) return 0;
-    }
+    if ((form == Record && !record(decoder)) || (form == Resume && !resume(decoder))) return 0;
     if (!restartIfDue(decoder)) return 0;
     if (form == Record) endColumn = std::min(endColumn, roundUp(column + 1, decoder.snapshotGroup));
     if (decoder.restartInterval != 0) endColumn = std::min(endColumn, column + decoder.entropy->restartsToGo);

@@ -1,7 +1,6 @@
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"
 #include "jpeg/decoder/entropy/scan_info.h"
-#include "jpeg/decoder/setup/region_map.h"
 #include "scan_writer.h"
 
 namespace korvo::test {
@@ -29,7 +28,6 @@ Row decodeScans(DecoderInfo& decoder, const Family& family, int first = 0) {
     for (int scan = 0; scan < decoder.scanCount; ++scan) {
         DRAVJ_LoadScanInfo(&decoder, decoder.scanInfos[scan]);
         decoder.regionMapScan = scan;
-        if (!decoder.progRegionMaps[scan]) decoder.progRegionMaps[scan] = _createEntropyState(&decoder);
         for (int column = first; column < kBlocks; ++column) {
             row[column] =
                 decodeBlock(decoder, family[decoder.Ah != 0][decoder.Ss != 0], column, row[column]).value();

@@ -123,6 +123,31 @@ TEST(SequentialMcus, DamagedCodesEndTheirBlockInEveryForm) {
     }
 }
 
+TEST(SyncList, IsReplayedFromWhereThePreScanFellIntoStep) {
+    const Bytes file = sampleJpeg(1600, 8, "-grayscale");
+    saveFuzzSeed("jpeg_entropy", sampleJpeg(96, 48));
+    OpenDecoder scanner(file), follower(file, KORVO_SOURCE_PATH), reference(file);
+    ASSERT_TRUE(scanner.setUp() && follower.setUp() && reference.setUp());
+    std::vector<McuSyncInfo> list(100);
+    scanner->syncList = follower->syncList = list.data();
+    scanner->syncCapacity = follower->syncCount = std::ssize(list);
+    ASSERT_TRUE(seekEntropyData(*scanner, 1001));
+    while (DRAVJ_DecodeMcuDualDecodeDC(scanner.get(), nullptr, 1)) continue;
+    ASSERT_EQ(scanner->syncCount, scanner->syncCapacity);
+
+    follower->syncMode = true;
+    int replayed = 0;
+    for (int column = 0; column < reference->mcusPerRow; ++column) {
+        const Block expected = decodeBlock(*reference, DRAVJ_DecodeMcu_8to1).value();
+        const bool skips = column % 3 == 0;
+        ASSERT_EQ(decodeBlock(*follower, skips ? DRAVJ_DecodeMcu_skip_dual : DRAVJ_DecodeMcu_8to1_dual),
+                  skips ? Block{} : expected);
+        replayed += follower->jumpMode;
+    }
+    EXPECT_GT(replayed, 90);
+    EXPECT_EQ(placeOf(*follower), placeOf(*reference));
+}
+
 TEST(SequentialMcus, OnlyThePlainEighthFormChecksTheDcRange) {
     const Bytes file = sequentialFile(2, ScanWriter().block({-2047}).block({-2048}).marker(marker::kEoi));
     for (const McuDecodeFunc decode :
@@ -174,6 +199,7 @@ TEST(Restarts, AWrongMarkerIsJudgedByItsDistance) {
         for (Coef index = 0; index < 4; ++index) {
             data.block({static_cast<Coef>(index + 1)}).marker(index < 3 ? markers[index] : marker::kEoi);
         }
+        saveFuzzSeed("jpeg_entropy", sequentialFile(4, data, 1));
         OpenDecoder decoder(sequentialFile(4, data, 1));
         ASSERT_TRUE(decoder.setUp());
         std::array<int, 4> found;
