@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Pass pass(*info->source);
     FileHeaderInfo header = {};
     pass.cursor().seek(0);
-    DRAVJ_ParseFileHeader(&pass.stream(), kFileHeaderMode, &header);
+    DRAVJ_ParseFileHeader(&pass.stream(), kModeHeader, &header);
     DRAVJ_GetJPEGResolution(data, length, &header.width, &header.height);
 
     pass.cursor().seek(0);

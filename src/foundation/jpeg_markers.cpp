@@ -1,11 +1,6 @@
 #include "foundation/jpeg_markers.h"
 
 namespace korvo {
-namespace {
-
-constexpr uint32_t kLengthFieldSize = 2;
-
-}  // namespace
 
 // Whole scans are crossed this way, hence memchr.
 bool findPrefix(Cursor cursor) {

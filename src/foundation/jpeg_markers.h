@@ -24,13 +24,41 @@ inline constexpr uint8_t kDnl = 0xDC;
 inline constexpr uint8_t kDri = 0xDD;
 inline constexpr uint8_t kApp0 = 0xE0;
 inline constexpr uint8_t kApp1 = 0xE1;
+inline constexpr uint8_t kApp13 = 0xED;
 inline constexpr uint8_t kApp14 = 0xEE;
 inline constexpr uint8_t kApp15 = 0xEF;
 inline constexpr uint8_t kCom = 0xFE;
 
 constexpr bool isRestart(uint32_t code) { return code >= kRst0 && code <= kRst7; }
 constexpr bool isApplication(uint32_t code) { return code >= kApp0 && code <= kApp15; }
+// The segments that a quick walk over the header passes by their length.
+constexpr bool isSkipped(uint32_t code) {
+    return code == kDht || code == kDqt || code == kDnl || code == kCom || isApplication(code);
+}
 }  // namespace marker
+
+// A segment's length counts its own field.
+inline constexpr int kLengthFieldSize = 2;
+
+// The fixed part of an SOF segment (T.81 B.2.2).
+struct FrameHeader {
+    static constexpr int kSize = 8;
+    static constexpr int kComponentSize = 3;  // identifier, sampling factors, quantisation table
+    static constexpr int kPrecision = 8;      // the only one that is read
+
+    static FrameHeader at(const uint8_t* bytes) {
+        return {loadBe16(bytes), bytes[2], loadBe16(bytes + 3), loadBe16(bytes + 5), bytes[7]};
+    }
+
+    static constexpr int lengthFor(int components) { return kSize + kComponentSize * components; }
+    static constexpr bool isSamplingFactor(uint32_t factor) { return factor >= 1 && factor <= 4; }
+
+    int length, precision, height, width, components;
+};
+
+// The modes that the quick walks accept, and do not tell apart.
+inline constexpr int kModeHeader = 8;
+inline constexpr int kModeAlternative = 2;
 
 // Results of the JPEG parsers and of the decoder's own operations.
 using DecodeResult = uint32_t;
@@ -46,6 +74,10 @@ std::optional<uint8_t> readMarkerCode(Cursor cursor);
 
 // Consumes everything up to and including SOI.
 bool findStartOfImage(Cursor cursor);
+
+inline bool startWalk(Cursor cursor, int mode) {
+    return (mode == kModeHeader || mode == kModeAlternative) && findStartOfImage(cursor);
+}
 
 // Consumes a segment's length field and answers the length of its body; nothing when it is missing or
 // below 2.

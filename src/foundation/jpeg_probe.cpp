@@ -8,31 +8,7 @@ using namespace korvo;
 
 namespace {
 
-constexpr int kModeHeader = 8;
-constexpr int kModeAlternative = 2;
-
-constexpr uint32_t kFrameHeaderSize = 8;  // length, precision, height, width, component count
-constexpr uint32_t kComponentSize = 3;    // identifier, sampling factors, quantisation table
 constexpr uint32_t kRestartSegmentSize = 4;
-constexpr uint32_t kPrecision = 8;
-constexpr uint32_t kMaxSampling = 4;
-
-struct FrameHeader {
-    uint32_t length, precision, height, width, components;
-
-    static FrameHeader at(const uint8_t* bytes) {
-        return {loadBe16(bytes), bytes[2], loadBe16(bytes + 3), loadBe16(bytes + 5), bytes[7]};
-    }
-};
-
-bool startWalk(Cursor cursor, int mode) {
-    return (mode == kModeHeader || mode == kModeAlternative) && findStartOfImage(cursor);
-}
-
-bool isSkipped(uint8_t code) {
-    return code == marker::kDht || code == marker::kDqt || code == marker::kDnl || code == marker::kCom ||
-           marker::isApplication(code);
-}
 
 bool storeSize(const FrameHeader& frame, ParseInfo& result) {
     result.width = frame.width;
@@ -42,19 +18,19 @@ bool storeSize(const FrameHeader& frame, ParseInfo& result) {
 
 // Takes the size from a frame header of which `needed` bytes must exist, and passes over the components.
 bool readFrameSize(Cursor cursor, uint32_t needed, ParseInfo& result) {
-    const uint8_t* bytes = cursor.peek(std::max(needed, kFrameHeaderSize));
+    const uint8_t* bytes = cursor.peek(needed);
     if (!bytes) return false;
     const auto frame = FrameHeader::at(bytes);
-    return frame.precision == kPrecision && storeSize(frame, result) && skipSegment(cursor);
+    return frame.precision == FrameHeader::kPrecision && storeSize(frame, result) && skipSegment(cursor);
 }
 
 bool readSampling(Cursor cursor, uint32_t components, ParseInfo& result) {
     for (uint32_t i = 0; i < components; ++i) {
-        const uint8_t* component = cursor.take(kComponentSize);
+        const uint8_t* component = cursor.take(FrameHeader::kComponentSize);
         if (!component) return false;
         const uint32_t horizontal = component[1] >> 4;
         const uint32_t vertical = component[1] & 0xF;
-        if (horizontal < 1 || horizontal > kMaxSampling || vertical < 1 || vertical > kMaxSampling)
+        if (!FrameHeader::isSamplingFactor(horizontal) || !FrameHeader::isSamplingFactor(vertical))
             return false;
         // A lone component is never interleaved, so its factors mean nothing (T.81 A.2.2).
         result.maxHSampling = std::max(result.maxHSampling, components == 1 ? 1 : horizontal);
@@ -65,13 +41,13 @@ bool readSampling(Cursor cursor, uint32_t components, ParseInfo& result) {
 
 // kDecodeOk lets the walk go on; anything else is its answer.
 DecodeResult readSequentialFrame(Cursor cursor, uint8_t code, ParseInfo& result) {
-    const uint8_t* bytes = cursor.take(kFrameHeaderSize);
+    const uint8_t* bytes = cursor.take(FrameHeader::kSize);
     if (!bytes) return code;
     const auto frame = FrameHeader::at(bytes);
-    if (frame.precision != kPrecision) return code;
+    if (frame.precision != FrameHeader::kPrecision) return code;
     if (!storeSize(frame, result)) return kDecodeFailed;
     result.components = frame.components;
-    if (frame.length != kFrameHeaderSize + kComponentSize * frame.components) return code;
+    if (frame.length != FrameHeader::lengthFor(frame.components)) return code;
     return readSampling(cursor, frame.components, result) ? kDecodeOk : code;
 }
 
@@ -87,10 +63,10 @@ DecodeResult readHeaderSegment(Cursor cursor, uint8_t code, ParseInfo& result) {
     bool ok = true;
     if (code == marker::kSof2) {
         result.progressive = 1;
-        ok = readFrameSize(cursor, kFrameHeaderSize + 3 * kComponentSize, result);
+        ok = readFrameSize(cursor, FrameHeader::lengthFor(3), result);
     } else if (code == marker::kDri) {
         ok = readRestartInterval(cursor, result);
-    } else if (isSkipped(code)) {
+    } else if (marker::isSkipped(code)) {
         ok = skipSegment(cursor);
     }
     return ok ? kDecodeOk : kDecodeFailed;
@@ -132,8 +108,8 @@ uint32_t DRAVJ_EOIParser(StreamContext* stream, int mode, ParseInfo* result) {
         if (code == marker::kEoi) return cursor.offset();
         if (code == marker::kSof2) result->progressive = 1;
         const bool isFrame = code >= marker::kSof0 && code <= marker::kSof2;
-        if (isFrame && !readFrameSize(cursor, kFrameHeaderSize, *result)) break;
-        if ((isSkipped(*code) || code == marker::kDri) && !skipSegment(cursor)) break;
+        if (isFrame && !readFrameSize(cursor, FrameHeader::kSize, *result)) break;
+        if ((marker::isSkipped(*code) || code == marker::kDri) && !skipSegment(cursor)) break;
     }
     return kDecodeFailed;
 }

@@ -10,7 +10,6 @@ namespace {
 
 using ExifPtr = Owned<ExifInfo, DRAVJ_DestroyExifInfo>;
 
-constexpr int kLengthFieldSize = 2;
 constexpr int kExifPrefixSize = kLengthFieldSize + kExifSignature.size();
 
 // The walk to the EXIF segment, which two operations log under their own names.
@@ -56,8 +55,7 @@ private:
     bool passSegment(uint8_t code) {
         const bool ofImage = code == marker::kSof0 || code == marker::kSof2 || code == marker::kDht ||
                              code == marker::kSos || code == marker::kDqt || code == marker::kDri;
-        if (!ofImage && !marker::isApplication(code) && code != marker::kDnl && code != marker::kCom)
-            return true;
+        if (!ofImage && !marker::isSkipped(code)) return true;
         const auto length = cursor_.be16();
         if (!length) return failAt(operation_, ofImage ? 18523 : 18705, false);
         if (*length < kLengthFieldSize) return refuseLength(ofImage ? 18532 : 18715, *length);

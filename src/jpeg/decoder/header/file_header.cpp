@@ -7,22 +7,17 @@
 namespace korvo {
 namespace {
 
-constexpr uint8_t kApp13 = 0xED;
-constexpr uint32_t kPrecision = 8;
-constexpr uint32_t kColourFrameHeaderSize = 17;
-
 bool isFrame(uint8_t code) { return code >= marker::kSof0 && code <= marker::kSof2; }
 
-bool hasLength(uint8_t code) {
-    return code == marker::kDht || code == marker::kDqt || code == marker::kDri || code == marker::kDnl ||
-           code == marker::kCom || marker::isApplication(code);
-}
+bool hasLength(uint8_t code) { return code == marker::kDri || marker::isSkipped(code); }
 
 bool readFrameSize(Cursor cursor, uint32_t& width, uint32_t& height) {
-    const uint8_t* bytes = cursor.peek(kColourFrameHeaderSize);
-    if (!bytes || bytes[2] != kPrecision) return false;
-    height = loadBe16(bytes + 3);
-    width = loadBe16(bytes + 5);
+    const uint8_t* bytes = cursor.peek(FrameHeader::lengthFor(3));
+    if (!bytes) return false;
+    const auto frame = FrameHeader::at(bytes);
+    if (frame.precision != FrameHeader::kPrecision) return false;
+    width = frame.width;
+    height = frame.height;
     return skipSegment(cursor);
 }
 
@@ -46,7 +41,7 @@ bool readSegment(StreamContext& stream, uint8_t code, FileHeaderInfo& info) {
     switch (code) {
         case marker::kApp0: return searchSegment(stream, findJfifThumbnail, info.thumb);
         case marker::kApp1: return searchSegment(stream, findExifThumbnail, info.thumb);
-        case kApp13: return searchSegment(stream, findResourceThumbnail, info.thumb);
+        case marker::kApp13: return searchSegment(stream, findResourceThumbnail, info.thumb);
         default: return !hasLength(code) || skipSegment(Cursor(stream));
     }
 }
@@ -55,8 +50,7 @@ bool readSegment(StreamContext& stream, uint8_t code, FileHeaderInfo& info) {
 
 DecodeResult DRAVJ_ParseFileHeader(StreamContext* stream, int mode, FileHeaderInfo* info) {
     const Cursor cursor(*stream);
-    if (mode != kFileHeaderMode && mode != kAlternativeFileHeaderMode) return kDecodeFailed;
-    if (!findStartOfImage(cursor)) return kDecodeFailed;
+    if (!startWalk(cursor, mode)) return kDecodeFailed;
     while (const auto code = nextMarker(cursor)) {
         if (code == marker::kSos) return kDecodeOk;
         if (!readSegment(*stream, *code, *info)) break;

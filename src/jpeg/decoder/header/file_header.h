@@ -33,9 +33,6 @@ struct FileHeaderInfo {
     ThumbnailInfo thumb;
 };
 
-inline constexpr int kFileHeaderMode = 8;
-inline constexpr int kAlternativeFileHeaderMode = 2;
-
 // Walks to the first scan, in either mode. It writes only what it finds, so the caller clears `info`.
 KORVO_API DecodeResult DRAVJ_ParseFileHeader(StreamContext* stream, int mode, FileHeaderInfo* info);
 

@@ -17,10 +17,6 @@
 namespace korvo {
 namespace {
 
-constexpr int kLengthFieldSize = 2;
-constexpr int kPrecision = 8;
-constexpr int kMaxSampling = 4;
-
 // Most header bytes hold two numbers.
 struct Nibbles {
     explicit Nibbles(uint8_t byte) : high(byte >> 4), low(byte & 0xF) {}
@@ -44,11 +40,10 @@ Table* tableIn(DecoderInfo& decoder, Table*& slot) {
 }
 
 bool readFrameComponent(DecoderInfo& decoder, int index) {
-    const uint8_t* bytes = Cursor(*decoder.stream).take(3);
+    const uint8_t* bytes = Cursor(*decoder.stream).take(FrameHeader::kComponentSize);
     if (!bytes) return KORVO_REFUSE("");
     const Nibbles sampling(bytes[1]);
-    if (sampling.high < 1 || sampling.high > kMaxSampling || sampling.low < 1 ||
-        sampling.low > kMaxSampling) {
+    if (!FrameHeader::isSamplingFactor(sampling.high) || !FrameHeader::isSamplingFactor(sampling.low)) {
         return KORVO_REFUSE(", h : %d, v : %d", sampling.high, sampling.low);
     }
     // A lone component is never interleaved, so its factors mean nothing (T.81 A.2.2).
@@ -167,22 +162,16 @@ bool readScanBody(DecoderInfo& decoder, int length, int count) {
 }  // namespace
 
 bool readFrameHeader(DecoderInfo& decoder, Process process) {
-    constexpr int kFixedSize = 8;
     const bool progressive = process == Process::Progressive;
     if (decoder.frameInfo.process != Process::None) return KORVO_REFUSE("");
     if (progressive && !loadWholeStream(decoder)) return KORVO_REFUSE("");
-    const uint8_t* bytes = Cursor(*decoder.stream).take(kFixedSize);
+    const uint8_t* bytes = Cursor(*decoder.stream).take(FrameHeader::kSize);
     if (!bytes) return KORVO_REFUSE("");
 
-    ByteReader fields({bytes, kFixedSize});
-    const int length = fields.u16();
-    const int precision = fields.u8();
-    const int height = fields.u16();
-    const int width = fields.u16();
-    const int count = fields.u8();
-    if (precision != kPrecision) return KORVO_REFUSE(", val : %d", precision);
+    const auto [length, precision, height, width, count] = FrameHeader::at(bytes);
+    if (precision != FrameHeader::kPrecision) return KORVO_REFUSE(", val : %d", precision);
     if (width > KORVO_MAX_SIDE || height > KORVO_MAX_SIDE || count > kMaxComponents) return KORVO_REFUSE("");
-    if (length != kFixedSize + 3 * count) {
+    if (length != FrameHeader::lengthFor(count)) {
         return progressive ? KORVO_REFUSE(", length : %d, no : %d", length, count) : KORVO_REFUSE("");
     }
 

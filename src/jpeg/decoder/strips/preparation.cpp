@@ -49,7 +49,7 @@ enum class Thumbnail { Started, Unusable, Failed };
 
 Thumbnail startAtThumbnail(DecInfo& info, StreamContext& stream, const OutputInfo& request) {
     FileHeaderInfo header{};
-    if (DRAVJ_ParseFileHeader(&stream, kFileHeaderMode, &header) != kDecodeOk) return Thumbnail::Failed;
+    if (DRAVJ_ParseFileHeader(&stream, kModeHeader, &header) != kDecodeOk) return Thumbnail::Failed;
     const ThumbnailInfo& thumbnail = header.thumb;
     if (!isUsable(thumbnail, info) || info.regionFlag) return Thumbnail::Unusable;
     if (!Cursor(stream).seek(static_cast<int32_t>(thumbnail.dataOffset))) return Thumbnail::Failed;

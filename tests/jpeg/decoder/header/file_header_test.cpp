@@ -10,7 +10,7 @@ std::optional<FileHeaderInfo> parse(ByteSpan file, InputSourceType type = KORVO_
     const DecInfoPtr info = source.open();
     Pass pass(*info->source);
     FileHeaderInfo header = {};
-    if (DRAVJ_ParseFileHeader(&pass.stream(), kFileHeaderMode, &header) != kDecodeOk) return {};
+    if (DRAVJ_ParseFileHeader(&pass.stream(), kModeHeader, &header) != kDecodeOk) return {};
     return header;
 }
 
@@ -26,16 +26,16 @@ Bytes app0(const char* identifier, const Bytes& rest) {
 // A resource of odd sizes, and then the thumbnail's, of 5 x 6 pixels.
 Bytes app13(uint8_t format, const Bytes& data) {
     const Bytes header = {0, 0, 0, format, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    return jpegSegment(0xED, joined({Bytes(14),
-                                     toBytes("8BIM"),
-                                     {4, 4, 2, 'a', 'b', 0, 0, 0, 0, 3, 7, 7, 7, 0},
-                                     toBytes("8BIM"),
-                                     {4, 0x0C, 0, 0, 0, 0},
-                                     bigEndian16(28 + data.size()),
-                                     header,
-                                     bigEndian16(data.size()),
-                                     {0, 24, 0, 1},
-                                     data}));
+    return jpegSegment(marker::kApp13, joined({Bytes(14),
+                                               toBytes("8BIM"),
+                                               {4, 4, 2, 'a', 'b', 0, 0, 0, 0, 3, 7, 7, 7, 0},
+                                               toBytes("8BIM"),
+                                               {4, 0x0C, 0, 0, 0, 0},
+                                               bigEndian16(28 + data.size()),
+                                               header,
+                                               bigEndian16(data.size()),
+                                               {0, 24, 0, 1},
+                                               data}));
 }
 
 TEST(FileHeader, FindsTheExifThumbnailFromEverySource) {
