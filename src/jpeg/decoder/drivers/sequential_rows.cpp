@@ -39,8 +39,10 @@ BlockTargets blockTargets(const DecoderInfo& decoder, ComponentRows rows, const 
     for (int block = 0; block < decoder.blocksInMcu; ++block) {
         const auto& [component, x, y, blocksWide] = layout[block];
         const IdctFunc transform = transforms[component->index];
+        // One-pass decoding clamps every component like the first.
+        const int limitedAs = decoder.onePass ? 0 : component->index;
         targets[block] = {.transform = transform,
-                          .limit = idctRangeLimit(decoder, component->index),
+                          .limit = idctRangeLimit(decoder, limitedAs),
                           .multipliers = multipliersFor(transform, component->dequantTable),
                           .rows = rows[component->index] + y * component->dctVScaledSize,
                           .rowsPerMcu = component->dctVScaledSize,

@@ -80,6 +80,17 @@ TEST(Scales, HalfAndQuarterLeaveOutTheScansTheyDoNotNeed) {
     EXPECT_NE(decodeWhole(refined, 96, 96).value(), decodeWhole(coarse, 96, 96).value());
 }
 
+// Pure blue has a Cb of 255. At 1/8 the transform is scalar and looks the limit up; one pass ignores it.
+TEST(Scales, LimitedChromaIsCompressedExceptInOnePass) {
+    const Bytes file = codeJpeg(paint(32, 32, [](int, int, int c) { return c == 2 ? 255 : 0; }));
+    const auto firstCb = [&](int side) {
+        return decodeWhole(file, side, side, KORVO_PIXEL_I444, KORVO_OPTION_LIMIT_CHROMA)
+            .value()[side * side];
+    };
+    EXPECT_EQ(firstCb(4), 233);
+    EXPECT_EQ(firstCb(8), 255);
+}
+
 TEST(TwoPhases, GiveThePixelsOfOneCallAtTheNearestSize) {
     for (const char* coding : {"", "-progressive"}) {
         const Bytes file = sampleJpeg(100, 70, coding);
