@@ -14,6 +14,7 @@ struct KorvoDngPoint {
     int32_t h = 0;
 
     // Row by row, then from left to right.
+    // NOLINTNEXTLINE(modernize-use-nullptr): the 0 is in the comparison that the compiler writes
     auto operator<=>(const KorvoDngPoint&) const = default;
 };
 
@@ -48,6 +49,7 @@ struct KorvoDngRect {
         return {add(top, -margin), add(left, -margin), add(bottom, margin), add(right, margin)};
     }
 
+    // NOLINTNEXTLINE(modernize-use-nullptr): the 0 is in the comparison that the compiler writes
     auto operator<=>(const KorvoDngRect&) const = default;
 
 private:

@@ -182,7 +182,7 @@ bool KorvoDngLinearizationInfo::linearizePlane(const StageContext& context, cons
                                                KorvoDngImage& dst, uint32_t plane) {
     prepareLinearizePlane(context, src, dst, plane);
     const auto linearlizeTask = [&](const KorvoDngRect& quadrant) {
-        performLinearizePlane(context, src.view, dst.view, plane, quadrant);
+        performLinearizePlane(context, src, dst, plane, quadrant);
     };
     runQuadrants(dst.bounds, linearlizeTask);
     return !context.cancel.isSet();

@@ -45,6 +45,11 @@ public:
     bool performLinearizePlane(const StageContext& context, const KorvoDngPixelBuffer& src,
                                const KorvoDngPixelBuffer& dst, uint32_t plane,
                                const KorvoDngRect& area) const;
+    // The same for images; without an area, all of `dst`.
+    bool performLinearizePlane(const StageContext& context, const KorvoDngImage& src, KorvoDngImage& dst,
+                               uint32_t plane, const std::optional<KorvoDngRect>& area = {}) const {
+        return performLinearizePlane(context, src.view, dst.view, plane, area.value_or(dst.bounds));
+    }
     // Forgets the prepared plane.
     void initializeVar() { prepared_.reset(); }
 

@@ -31,7 +31,7 @@ uint32_t uncompressedPixelType(uint32_t bits, bool isFloat) {
 }  // namespace
 
 std::unique_ptr<KorvoDngImage> readStoredImage(const KorvoDngIFD& ifd, KorvoDngStream& stream) {
-    locateTiles(ifd, stream, ifd.mSamplesPerPixel);
+    locateTiles(ifd, stream, ifd.mSamplesPerPixel);  // for its checks
     auto image = makeDngImage(ifd.bounds(), ifd.mSamplesPerPixel, ifd.getPixelType());
     ifd.readImage(stream, *image);
     return image;

@@ -18,7 +18,9 @@ struct Setting {
 
 // Takes the opcode through its stored form.
 inline RawSamples applied(const Opcode& opcode, const RawSamples& samples, const Setting& setting = {}) {
+    constexpr size_t kLargestSeed = 1000;
     const Bytes stored = opcodeList({opcode});
+    if (stored.size() < kLargestSeed) saveFuzzSeed("dng_opcodes", stored);
     dng::KorvoDngStream stream = streamOver(stored);
     dng::KorvoDngOpcodeList list(setting.stage);
     list.parse(stream, stream.length(), 0);

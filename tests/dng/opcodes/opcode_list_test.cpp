@@ -1,4 +1,9 @@
 #include "apply.h"
+#include "dng/opcodes/bad_pixels.h"
+#include "dng/opcodes/gain_map.h"
+#include "dng/opcodes/lens.h"
+#include "dng/opcodes/mapping.h"
+#include "dng/opcodes/per_line.h"
 #include "support/failure_injection.h"
 
 namespace korvo::dng {
@@ -99,6 +104,34 @@ TEST(DngOpcodes, OneForALaterVersionIsSkippedIfOptional) {
     EXPECT_TRUE(sameSamples(applied(trim, samples), crop(samples, {2, 3, 6, 8})));
     ++trim.version;
     EXPECT_TRUE(sameSamples(applied(trim, samples), samples));
+}
+
+TEST(DngOpcodes, BuiltFromValuesTheyEqualTheirStoredForms) {
+    const KorvoDngAreaSpec spec = {kArea.rect};
+    const uint16_t table[] = {9, 3, 7000};
+    const double coefficients[] = {0.25, 0.5, 0};
+    KorvoDngGainMap map({1, 2}, {1, 1}, {}, 1);
+    map.mValues = {1, 2};
+    const std::pair<std::shared_ptr<KorvoDngOpcode>, Opcode> cases[] = {
+        {std::make_shared<KorvoDngOpcodeMapTable>(spec, table), mapTable(kArea, {9, 3, 7000})},
+        {std::make_shared<KorvoDngOpcodeMapPolynomial>(spec, 2, coefficients),
+         mapPolynomial(kArea, {0.25, 0.5})},
+        {std::make_shared<KorvoDngOpcodeScalePerRow>(spec, std::vector(10, 2.0F)),
+         perLine(kScalePerRow, kArea, Values(10, 2))},
+        {std::make_shared<KorvoDngOpcodeGainMap>(spec, map), gainMap(kArea, {{1, 2}, {1, 2}})},
+        {std::make_shared<KorvoDngOpcodeFixVignetteRadial>(KorvoDngVigetteRadialParams{Values(5, 1)}, 0),
+         vignette(Values(5, 1))},
+        {std::make_shared<KorvoDngOpcodeFixBadPixelsConstant>(3, 1), badPixelsConstant(3, 1)},
+        {std::make_shared<KorvoDngOpcodeFixBadPixelList>(KorvoDngBadPixelList{{{5, 5}, {4, 4}}}, 2),
+         badPixelsList(2, {{4, 4}, {5, 5}})},
+        {std::make_shared<KorvoDngOpcodeTrimBounds>(KorvoDngRect{1, 2, 3, 4}), trimBounds({1, 2, 3, 4})}};
+    const RawSamples samples = randomSamples(12, 10, 1, 3);
+    for (const auto& [built, stored] : cases) {
+        KorvoDngImage image = toImage(samples);
+        built->doApply({}, image);
+        EXPECT_TRUE(sameSamples(toSamples(image), applied(stored, samples))) << stored.id;
+        EXPECT_FALSE(sameSamples(toSamples(image), samples)) << stored.id;
+    }
 }
 
 TEST(DngOpcodeList, MustFillItsBytesAndKeepsTheByteOrder) {

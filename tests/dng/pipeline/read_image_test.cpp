@@ -25,6 +25,18 @@ RawSamples read(const Bytes& file) {
     return toSamples(*readStoredImage(container.mIfdList.front(), *container.mStream));
 }
 
+// dcraw gives the active area only.
+RawSamples samplesByDcraw(const std::string& path) {
+    const Bytes pgm = run("dcraw -D -4 -t 0 -c '" + path + "'");
+    int width = 0, height = 0;
+    EXPECT_EQ(std::sscanf(toText(pgm).c_str(), "P5 %d %d", &width, &height), 2);
+    size_t next = pgm.size() - size_t(2) * width * height;
+    return makeSamples(width, height, 1, [&](int, int, int) {
+        next += 2;
+        return pgm[next - 2] << 8 | pgm[next - 1];
+    });
+}
+
 DngFile fileOf(const RawSamples& raw, const Storage& storage) {
     return {.raw = raw, .storage = storage, .cfa = raw.planes == 1 ? kRggb : CfaRows{}};
 }
@@ -106,11 +118,7 @@ TEST(DngReadImage, OneLongStripIsReadInPieces) {
 TEST(DngReadImage, AgreesWithOtherPrograms) {
     for (const int bits : {10, 12, 14, 16}) {
         const Bytes file = fileOf(randomSamples(48, 30, 1, bits), {.bits = bits}).write();
-        const Bytes pgm = run("dcraw -D -4 -c " + TempFile(file, ".dng").path());
-        const RawSamples ours = read(file);
-        const uint8_t* theirs = &pgm[pgm.size() - 2 * ours.values.size()];
-        const auto next = [&](int, int, int) { return theirs += 2, theirs[-2] << 8 | theirs[-1]; };
-        EXPECT_TRUE(sameSamples(ours, makeSamples(48, 30, 1, next))) << bits;
+        EXPECT_TRUE(sameSamples(read(file), samplesByDcraw(TempFile(file).path()))) << bits;
     }
 
     const RawSamples raw = randomSamples(40, 37);
@@ -122,6 +130,20 @@ TEST(DngReadImage, AgreesWithOtherPrograms) {
         const TempFile deflated;
         run(std::string("tiffcp ") + options + " " + plain.path() + " " + deflated.path());
         EXPECT_TRUE(sameSamples(read(deflated.read()), raw)) << options;
+    }
+}
+
+TEST(DngReadImage, AgreesWithDcrawOnTheMosaicsOfRealCameras) {
+    for (const std::string& path : corpusFiles("dng")) {
+        KorvoDngContainer container(std::make_unique<KorvoDngStream>(path));
+        ASSERT_TRUE(container.parse());
+        container.postParse();
+        const KorvoDngIFD& ifd = container.mainIfd();
+        const bool isPlainMosaic = ifd.mCompression == kCompressionNone && ifd.mSamplesPerPixel == 1 &&
+                                   ifd.mLinearizationTableCount == 0;
+        if (!isPlainMosaic) continue;
+        const RawSamples stored = toSamples(*readStoredImage(ifd, *container.mStream));
+        EXPECT_TRUE(sameSamples(crop(stored, ifd.mActiveArea), samplesByDcraw(path))) << path;
     }
 }
 
@@ -206,6 +228,12 @@ TEST(DngReadImage, AFailedChecksumIsAnError) {
     TiffDirectory directory = imageDirectory(randomSamples(8, 8), {.compression = kCompressionDeflate}, 0, 1);
     directory.blocks[tag::kStripOffsets].front().back() ^= 1;
     EXPECT_TRUE(isRefused([&] { read(writeTiff({directory})); }, "KorvoDngReadImage::readTile 2"));
+}
+
+TEST(DngByteCodes, DeltasAddUpGroupByGroup) {
+    Bytes bytes = {200, 1, 100, 2, 3, 4, 9, 9};
+    DecodeDeltaBytes(bytes.data(), 3, 2);
+    EXPECT_EQ(bytes, (Bytes{200, 1, 44, 3, 47, 7, 9, 9}));
 }
 
 TEST(DngByteCodes, PackBitsRunsMustFit) {
