@@ -74,7 +74,7 @@ int decodeSource(const Decode& decode, const ImageSource& source, const Request&
     const int result = decode.family == Family::Kjpg
                            ? decodeByType(source.info(), KORVO_IMAGE_JPEG, request.out, size, sampleSize)
                            : source.decode(request.out, size, sampleSize);
-    if (result != 0) size = turnUpright(request.out, size, request.format, orientation);
+    if (result != 0) size = turnUpright(request.out, size, request.format, orientation).value_or(size);
     if (request.opt) *request.opt = {request.opt->options, size.width, size.height};
     return result != 0 ? result : decode.entry().fail(decode.decodePoint);
 }

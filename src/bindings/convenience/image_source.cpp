@@ -12,16 +12,22 @@
 
 namespace korvo {
 
-int32_t fileSize(const char* path, const char* tag) {
+int32_t fileSize(const char* path, const char* tag, int priority) {
     const FilePtr file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) {
-        KORVO_LOG_INFO(tag, "Error : can't file open in getFileSize : %s", path ? path : "(null)");
+        __android_log_print(priority, tag, "Error : can't file open in getFileSize : %s",
+                            path ? path : "(null)");
         return 0;
     }
     // A directory opens and may even have a size, but no first byte.
     const int32_t size = std::fgetc(file.get()) == EOF ? 0 : measureFile(file.get()).value_or(0);
-    if (size == 0) KORVO_LOG_INFO(tag, "Error : Illegal file open in getFileSize");
+    if (size == 0) __android_log_print(priority, tag, "Error : Illegal file open in getFileSize");
     return size;
+}
+
+bool readFileInto(const char* path, std::span<uint8_t> contents) {
+    const FilePtr file(ZIRUDEROR_OsFopen(path, "rb"));
+    return file && std::fread(contents.data(), contents.size(), 1, file.get()) == 1;
 }
 
 DecInfoPtr openSource(const void* pathOrBuffer, int32_t size, PixelFormat format, uint32_t options) {
@@ -45,22 +51,23 @@ uint32_t readOrientation(DecInfo& info) {
     return exif ? exif->orientation : 0;
 }
 
-Size turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation) {
-    const auto turn = [&](int degrees) {
-        return korvo_rotate(static_cast<uint8_t*>(pixels), size.width, size.height, static_cast<int>(format),
-                            degrees);
+std::optional<Size> turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation) {
+    const auto turn = [&](int degrees, Size turned) {
+        const int result = korvo_rotate(static_cast<uint8_t*>(pixels), size.width, size.height,
+                                        static_cast<int>(format), degrees);
+        return result ? std::optional(turned) : std::nullopt;
     };
     switch (orientation) {
-        case KORVO_ORIENTATION_ROTATE_90: return turn(90) ? size.transposed() : size;
-        case KORVO_ORIENTATION_ROTATE_270: return turn(270) ? size.transposed() : size;
-        case KORVO_ORIENTATION_ROTATE_180: turn(180); return size;
+        case KORVO_ORIENTATION_ROTATE_90: return turn(90, size.transposed());
+        case KORVO_ORIENTATION_ROTATE_180: return turn(180, size);
+        case KORVO_ORIENTATION_ROTATE_270: return turn(270, size.transposed());
         default: return size;
     }
 }
 
 ImageSource::ImageSource(DecInfoPtr info, Buffer<uint8_t> contents)
     : contents_(std::move(contents)),
-      info_(std::move(info)),
+      info_(info.release()),
       failure_(info_ ? Failure::None : Failure::Handle) {
     if (!info_) return;
     info_->frontBuffer1 = contents_.data();
@@ -69,18 +76,30 @@ ImageSource::ImageSource(DecInfoPtr info, Buffer<uint8_t> contents)
 }
 
 ImageSource ImageSource::ofFile(const char* path, int32_t fileSize, PixelFormat format, uint32_t options) {
-    if (fileSize >= kReadWholeLimit) return {openSource(path, 0, format, options), {}};
+    if (fileSize >= kReadWholeLimit) return ofPath(path, format, options);
     auto contents = Buffer<uint8_t>::uninitialized(fileSize);
     if (!contents) return ImageSource(Failure::Allocation);
-    const FilePtr file(ZIRUDEROR_OsFopen(path, "rb"));
-    if (!file || std::fread(contents.data(), contents.size(), 1, file.get()) != 1)
-        return ImageSource(Failure::Reading);
+    if (!readFileInto(path, contents.span())) return ImageSource(Failure::Reading);
     DecInfoPtr info = openSource(contents.data(), fileSize, format, options);
     return {std::move(info), std::move(contents)};
 }
 
 ImageSource ImageSource::ofBytes(const void* bytes, int32_t size, PixelFormat format, uint32_t options) {
     return {DecInfoPtr(ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_MEMORY, bytes, size, format, options)), {}};
+}
+
+ImageSource ImageSource::ofPath(const char* path, PixelFormat format, uint32_t options) {
+    return {openSource(path, 0, format, options), {}};
+}
+
+ImageSource ImageSource::ofCopy(ByteSpan bytes, PixelFormat format, uint32_t options) {
+    auto copy = Buffer<uint8_t>::uninitialized(bytes.size());
+    if (!copy) return ImageSource(Failure::Allocation);
+    std::ranges::copy(bytes, copy.begin());
+    ImageSource source = ofBytes(copy.data(), static_cast<int32_t>(copy.size()), format, options);
+    if (source.info_) source.info_->frontBuffer2 = copy.data();
+    source.contents_ = std::move(copy);
+    return source;
 }
 
 int ImageSource::decode(void* out, Size outSize, int sampleSize) const {

@@ -1,9 +1,13 @@
 // An image of any type that the probes know, opened for one call.
 #pragma once
 
+#include <korvo/jpeg_decode.h>
 #include <korvo/probe.h>
 
+#include <optional>
+
 #include "bindings/convenience/front_end.h"
+#include "foundation/byte_reader.h"
 #include "foundation/dec_info.h"
 #include "foundation/owning.h"
 
@@ -12,7 +16,16 @@ namespace korvo {
 inline constexpr char kTagKorvo[] = "KORVO_STAT";
 
 // The size of a file; 0, with the reason logged under `tag`, when it is of no use.
-int32_t fileSize(const char* path, const char* tag);
+int32_t fileSize(const char* path, const char* tag, int priority = ANDROID_LOG_INFO);
+
+// Fills `contents` from the start of a file; false when it cannot be opened or is shorter.
+bool readFileInto(const char* path, std::span<uint8_t> contents);
+
+// Also releases strip decoders and a region index, but not the bytes of a memory source.
+inline void releaseIndexedJpeg(DecInfo* info) {
+    ZIRUDEROR_AbortJPEGIter(info);
+    releaseDecInfo(info);
+}
 
 // A handle over `size` bytes in memory, or over a path when size is 0.
 DecInfoPtr openSource(const void* pathOrBuffer, int32_t size, PixelFormat format, uint32_t options = 0);
@@ -23,8 +36,9 @@ int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sa
 // The EXIF orientation of the handle's JPEG; 0 without one.
 uint32_t readOrientation(DecInfo& info);
 
-// Turns a picture of orientation 3, 6 or 8 upright in place if it can, and answers the size that it then has.
-Size turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation);
+// Turns a picture of orientation 3, 6 or 8 upright in place, and answers the size that it then has; nothing
+// when it had to be left as it was.
+std::optional<Size> turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation);
 
 class ImageSource {
 public:
@@ -36,6 +50,10 @@ public:
     // The path or the bytes must outlive the source.
     static ImageSource ofFile(const char* path, int32_t fileSize, PixelFormat format, uint32_t options = 0);
     static ImageSource ofBytes(const void* bytes, int32_t size, PixelFormat format, uint32_t options = 0);
+    // Leaves the file where it is, whatever its size.
+    static ImageSource ofPath(const char* path, PixelFormat format, uint32_t options = 0);
+    // Over a copy of its own.
+    static ImageSource ofCopy(ByteSpan bytes, PixelFormat format, uint32_t options = 0);
 
     // The rest is for a source that opened. It has been probed.
     Failure failure() const { return failure_; }
@@ -49,12 +67,15 @@ public:
     // By the decoder of its type; nonzero means success.
     int decode(void* out, Size outSize, int sampleSize) const;
 
+    // For a decoder that outlives the source: the bytes that it owns become the caller's to free().
+    void releaseContents() { contents_.release(); }
+
 private:
     explicit ImageSource(Failure failure) : failure_(failure) {}
     ImageSource(DecInfoPtr info, Buffer<uint8_t> contents);
 
-    Buffer<uint8_t> contents_;  // of a file that was read whole
-    DecInfoPtr info_;
+    Buffer<uint8_t> contents_;  // of a file that was read whole, or the copy
+    Owned<DecInfo, releaseIndexedJpeg> info_;
     Failure failure_;
     ImageTypeCode type_ = KORVO_IMAGE_UNKNOWN;
 };

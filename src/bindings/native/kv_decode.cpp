@@ -8,7 +8,6 @@
 
 #include "bindings/convenience/image_source.h"
 #include "foundation/active_decode.h"
-#include "foundation/pixel_format.h"
 
 using namespace korvo;
 
@@ -35,22 +34,6 @@ int decodeSource(const ImageSource& source, void* out, std::optional<Size> outSi
     return result != 0 ? result : kDecodeImage.fail(225);
 }
 
-// A caller that sized `out` itself gives that size, since a file may have changed after it was probed.
-int decodeImage(const void* source, int size, void* out, std::optional<Size> outSize, PixelFormat format,
-                KvDecodeParam& param) {
-    if (size > 0) return decodeSource(ImageSource::ofBytes(source, size, format), out, outSize, param);
-    const int length = size == 0 ? KorvoGetFileSize(asChars(source)) : 0;
-    return length > 0
-               ? decodeSource(ImageSource::ofFile(asChars(source), length, format), out, outSize, param)
-               : 0;
-}
-
-std::optional<size_t> bytesToDecode(PixelFormat format, Size size) {
-    // Only the BMP decoder knows this format.
-    if (format == KORVO_PIXEL_RGB565_ALPHA) return checkedProduct(size.width, size.height, 3);
-    return pictureSize(format, size.width, size.height);
-}
-
 // Zeroed, because a truncated image may succeed with rows unwritten.
 void* decodeToNewPicture(const void* source, int size, ImageTypeCode type, Size image, KvDecodeParam& param) {
     publishImageType(param, type);
@@ -67,6 +50,15 @@ void* decodeToNewPicture(const void* source, int size, ImageTypeCode type, Size 
 }
 
 }  // namespace
+
+int korvo::decodeImage(const void* source, int size, void* out, std::optional<Size> outSize,
+                       PixelFormat format, KvDecodeParam& param) {
+    if (size > 0) return decodeSource(ImageSource::ofBytes(source, size, format), out, outSize, param);
+    const int length = size == 0 ? KorvoGetFileSize(asChars(source)) : 0;
+    return length > 0
+               ? decodeSource(ImageSource::ofFile(asChars(source), length, format), out, outSize, param)
+               : 0;
+}
 
 int KvDecodeImage(const void* source, void* out, int size, int format, KvDecodeParam* param) {
     if (!source || !out || !param) return kDecodeImage.fail(106);

@@ -16,29 +16,10 @@ namespace {
 constexpr uint8_t kNeutralChroma = 128;
 constexpr size_t kRgbaBytes = bytesPerPixel(KORVO_PIXEL_RGBA8888);
 
-std::optional<PixelFormat> jpegFormat(int selector) {
-    switch (selector) {
-        case KORVO_REGION_RGBA8888: return KORVO_PIXEL_RGBA8888;
-        case KORVO_REGION_RGB565: return KORVO_PIXEL_RGB565;
-        case KORVO_REGION_I420: return KORVO_PIXEL_I420;
-        case KORVO_REGION_NV12: return KORVO_PIXEL_NV12;
-        default: return {};
-    }
-}
-
 // For sources that are RGBA8888, where the NV12 selector means that too.
 std::optional<PixelFormat> rgbFormat(int selector) {
     if (selector == KORVO_REGION_I420) return {};
     return jpegFormat(selector == KORVO_REGION_NV12 ? KORVO_REGION_RGBA8888 : selector);
-}
-
-// Nothing when the rectangle misses the image.
-std::optional<Rect> visiblePart(Rect rect, Size image) {
-    const int32_t x = std::max(rect.x, 0), y = std::max(rect.y, 0);
-    const int64_t right = std::min<int64_t>(int64_t{rect.x} + rect.size.width, image.width);
-    const int64_t bottom = std::min<int64_t>(int64_t{rect.y} + rect.size.height, image.height);
-    if (right <= x || bottom <= y) return {};
-    return Rect{x, y, {static_cast<int32_t>(right - x), static_cast<int32_t>(bottom - y)}};
 }
 
 // The output, and where in it the visible pixels go.
@@ -114,6 +95,24 @@ Buffer<uint8_t> temporaryFor(const Placement& place, PixelFormat format) {
 }
 
 }  // namespace
+
+std::optional<PixelFormat> jpegFormat(int selector) {
+    switch (selector) {
+        case KORVO_REGION_RGBA8888: return KORVO_PIXEL_RGBA8888;
+        case KORVO_REGION_RGB565: return KORVO_PIXEL_RGB565;
+        case KORVO_REGION_I420: return KORVO_PIXEL_I420;
+        case KORVO_REGION_NV12: return KORVO_PIXEL_NV12;
+        default: return {};
+    }
+}
+
+std::optional<Rect> visiblePart(Rect rect, Size image) {
+    const int32_t x = std::max(rect.x, 0), y = std::max(rect.y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{rect.x} + rect.size.width, image.width);
+    const int64_t bottom = std::min<int64_t>(int64_t{rect.y} + rect.size.height, image.height);
+    if (right <= x || bottom <= y) return {};
+    return Rect{x, y, {static_cast<int32_t>(right - x), static_cast<int32_t>(bottom - y)}};
+}
 
 int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sampleSize) {
     const auto format = jpegFormat(selector);

@@ -4,6 +4,8 @@
 #include <korvo/kv.h>
 #include <korvo/png.h>
 
+#include <optional>
+
 #include "bindings/convenience/front_end.h"
 
 namespace korvo {
@@ -16,6 +18,12 @@ struct Rect {
 
     bool operator==(const Rect&) const = default;
 };
+
+// Nothing when the rectangle misses the image.
+std::optional<Rect> visiblePart(Rect rect, Size image);
+
+// The pixel format that a KORVO_REGION_... selector asks of a JPEG; nothing for any other number.
+std::optional<PixelFormat> jpegFormat(int selector);
 
 // What the two below answer, beside their decoder's 1 or 0, when a temporary block cannot be had.
 inline constexpr int kRegionNoMemory = -1;

@@ -1,7 +1,6 @@
 // What stands behind a KvRegionHandle.
 #pragma once
 
-#include <korvo/jpeg_decode.h>
 #include <korvo/kv.h>
 #include <korvo/png.h>
 
@@ -33,12 +32,7 @@ inline KorvoDngDecoder* dngDecoderOf(const KvRegionHandle& handle) {
     return static_cast<KorvoDngDecoder*>(handle.decoder);
 }
 
-// Neither frees the bytes of a memory source.
-inline void releaseIndexedJpeg(DecInfo* info) {
-    ZIRUDEROR_AbortJPEGIter(info);
-    releaseDecInfo(info);
-}
-
+// Does not free the bytes of a memory source.
 inline void releasePngIndex(PngTileIndex* index) {
     kpng_destroy_read_struct(&index->png, &index->info, nullptr);
     std::free(index);

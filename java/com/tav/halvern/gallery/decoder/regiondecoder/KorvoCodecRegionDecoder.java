@@ -1,0 +1,50 @@
+package com.tav.halvern.gallery.decoder.regiondecoder;
+
+import android.graphics.Bitmap;
+import android.graphics.BitmapFactory;
+import android.graphics.Rect;
+
+/**
+ * Decodes the tiles of an image of any supported type: open it, decode rectangles one at a time, and recycle
+ * it once. Only a cancel may run beside a decode.
+ */
+public final class KorvoCodecRegionDecoder {
+    static { System.loadLibrary("KorvoCodecVX"); }
+
+    private KorvoCodecRegionDecoder() {}
+
+    /** A handle, or 0. The options, which may be null, receive the image's size. */
+    public static native long nativeNewInstance(String path, BitmapFactory.Options options);
+
+    /** The same over a copy of the bytes. */
+    public static native long nativeNewInstanceByteArray(
+        byte[] data, int offset, int length, BitmapFactory.Options options);
+
+    /**
+     * The rectangle, which may overhang the image, reduced by inSampleSize: 1, 2, 4, or 8 and more. Honours
+     * inPreferredConfig and inBitmap. Null on failure.
+     */
+    public static native Bitmap nativeDecodeRegion(long handle, Rect rect, BitmapFactory.Options options);
+
+    public static native int nativeGetWidth(long handle);
+
+    public static native int nativeGetHeight(long handle);
+
+    /** The default crop of a DNG, from whose corner its rectangles count; 0 for other types. */
+    public static native int nativeGetCropOriginX(long handle);
+
+    public static native int nativeGetCropOriginY(long handle);
+
+    public static native int nativeGetCropSizeWidth(long handle);
+
+    public static native int nativeGetCropSizeHeight(long handle);
+
+    /** The camera make of a DNG; null for other types. */
+    public static native String nativeGetMake(long handle);
+
+    /** Makes a JPEG or DNG handle decode nothing ever again, and answers 1; else 0. */
+    public static native int nativeRegionCancel(long handle);
+
+    /** Answers 1; but 0 for a DNG handle, which is released all the same, and for 0. */
+    public static native int nativeRecycle(long handle);
+}

@@ -1,0 +1,94 @@
+#include "bindings/jni/factory/factory.h"
+
+#include <sys/time.h>
+
+#include <cstdio>
+
+#include "bindings/jni/support/scoped.h"
+#include "bindings/native/kv_decode.h"
+
+namespace korvo::jni {
+
+bool isWorthSplitting(int64_t pixels, int32_t sampleSize) {
+    constexpr int64_t kLeastPixels = 512 * 384;
+    constexpr int32_t kGreatestSampleSize = 7;
+    return sampleSize <= kGreatestSampleSize && pixels >= kLeastPixels;
+}
+
+int decodeJpeg(DecInfo& info, void* out, Size size, int32_t sampleSize, bool parallel) {
+    return parallel ? ZIRUDEROR_PDecodeJPEG(&info, out, size.width, size.height, sampleSize)
+                    : ZIRUDEROR_DecodeJPEG(&info, out, size.width, size.height);
+}
+
+Rect reducedRect(Rect rect, Size image, int32_t sampleSize) {
+    // Compared without a sign, a negative length is the whole side.
+    const auto side = [&](uint32_t length, uint32_t whole) {
+        return static_cast<int32_t>(std::min(length, whole)) / sampleSize;
+    };
+    return {std::max(rect.x, 0) / sampleSize,
+            std::max(rect.y, 0) / sampleSize,
+            {side(rect.size.width, image.width), side(rect.size.height, image.height)}};
+}
+
+int decodeRectangle(const ImageSource& source, void* out, Rect rect, int32_t sampleSize) {
+    if (source.type() != KORVO_IMAGE_JPEG || sampleSize < 1) return 0;
+    const Size image = {source.size().width / sampleSize, source.size().height / sampleSize};
+    if (!visiblePart(rect, image)) return 0;
+    return ZIRUDEROR_DecodeRegion(&source.info(), out, image.width, image.height, rect.x, rect.y,
+                                  rect.size.width, rect.size.height, sampleSize);
+}
+
+Buffer<uint8_t> newNativePicture(const DecInfo& info, Size size) {
+    constexpr uint8_t kNeutralChroma = 128;
+    const auto reserved = checkedProduct(size.width, size.height, getBytePerPixel(&info));
+    if (!reserved) return {};
+    // The chroma of a picture one pixel wide needs more than is reserved.
+    auto picture =
+        Buffer<uint8_t>::zeroed(std::max(*reserved, bytesToDecode(info.outputFormat, size).value_or(0)));
+    if (picture && info.outputFormat == KORVO_PIXEL_NV12)
+        std::fill(picture.begin() + static_cast<size_t>(size.width) * size.height, picture.end(),
+                  kNeutralChroma);
+    return picture;
+}
+
+}  // namespace korvo::jni
+
+using namespace korvo;
+using namespace korvo::jni;
+
+int getFileSize(const char* path) { return fileSize(path, kLog.tag, kLog.priority); }
+
+int getBytePerPixel(const DecInfo* info) {
+    if (!info) return 0;
+    switch (info->outputFormat) {
+        case KORVO_PIXEL_RGB565:
+        case KORVO_PIXEL_I420:
+        case KORVO_PIXEL_NV21:
+        case KORVO_PIXEL_NV12: return 2;
+        default: return 4;
+    }
+}
+
+int korvo_kjpeg_get_version() {
+    constexpr char kTag[] = "KvBitmapFactory";
+    char parts[4][8] = {};
+    std::sscanf(DRAVJ_GetVersion(), "%7[^.].%7[^.].%7[^.].%7s", parts[0], parts[1], parts[2], parts[3]);
+    KORVO_LOG_INFO(kTag, "Build Date\t : %s %s\n", __DATE__, __TIME__);
+    return KORVO_LOG_INFO(kTag, "Version\t : %s %s %s %s\n", parts[0], parts[1], parts[2], parts[3]);
+}
+
+double gettime() {
+    timeval now;
+    if (gettimeofday(&now, nullptr) != 0) return 0;
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_usec) / 1e6;
+}
+
+KORVO_API jlong FACTORY_METHOD(createNativeBuffer)(JNIEnv*, jclass, jint width, jint height,
+                                                   jint pixelBytes) {
+    if (width < 1 || pixelBytes < 1) return 0;
+    return toHandle(Buffer<uint8_t>::uninitialized(width, height, pixelBytes).release());
+}
+
+KORVO_API void FACTORY_METHOD(recycleNativeBuffer)(JNIEnv*, jclass, jlong buffer) {
+    std::free(fromHandle(buffer));
+}

@@ -1,0 +1,258 @@
+// The methods that open, decode and close an image in one call.
+#include <korvo/exif.h>
+
+#include <optional>
+
+#include "bindings/jni/factory/factory.h"
+#include "bindings/jni/factory/options.h"
+#include "bindings/jni/support/bitmap.h"
+#include "bindings/jni/support/pixels.h"
+
+using namespace korvo;
+using namespace korvo::jni;
+
+namespace {
+
+constexpr char kNoArrayBuffer[] = "nativeDecodeByteArrayToBuffer : NewDirectByteBuffer() failed ! error=%d";
+constexpr char kNoFileBuffer[] = "DecodeJPEGFromFile : GetDirectBufferAddress() failed ! error=%d";
+constexpr char kBadSize[] = "not supported decoding size";
+
+constexpr RequiredField kFirstFields[] = {
+    {"inPreferredConfig", Wording::Lower},  {"inQualityOverSpeed", Wording::Lower},
+    {"inDecodeFromOption", Wording::Lower}, {"mWidth", Wording::Lower},
+    {"mHeight", Wording::Silent},           {"outWidth", Wording::Lower},
+    {"outHeight", Wording::Lower}};
+constexpr RequiredField kOrientationField[] = {{"orientation", Wording::Lower}};
+constexpr RequiredField kLastFields[] = {{"outMimeType", Wording::Lower, kStringSignature},
+                                         {"inSampleSize", Wording::Silent},
+                                         {"inJustDecodeBounds", Wording::Lower, "Z"}};
+
+// What sets a method apart, beside its input and its output.
+struct Variant {
+    bool turnsUpright = false;
+    bool alwaysArgb8888 = false;
+    bool jpegOnly = false;
+    bool reportsOutSize = true;
+};
+
+constexpr Variant kPlain = {};
+constexpr Variant kUpright = {.turnsUpright = true};
+constexpr Variant kPartial = {.jpegOnly = true};
+
+// An image that is open, and what is wanted of it.
+struct Job {
+    ImageSource source;
+    bool fromFile;
+    Size wanted;  // a side of 0 follows from the sample size
+    int32_t sampleSize;
+    uint32_t orientation = 0;
+
+    PixelFormat format() const { return source.info().outputFormat; }
+
+    Size upright(Size size) const {
+        const bool sideways =
+            orientation == KORVO_ORIENTATION_ROTATE_90 || orientation == KORVO_ORIENTATION_ROTATE_270;
+        return sideways ? size.transposed() : size;
+    }
+
+    Size wantedOr(Size natural) const {
+        return {wanted.width != 0 ? wanted.width : natural.width,
+                wanted.height != 0 ? wanted.height : natural.height};
+    }
+
+    Size decodeSize() const { return wantedOr(roundedSize(source.size(), sampleSize)); }
+};
+
+bool suitsBitmap(Size size) { return !size.isEmpty() && std::max(size.width, size.height) <= KORVO_MAX_SIDE; }
+
+std::optional<ImageSource> openImage(const Input& input, PixelFormat format, uint32_t flags) {
+    const int32_t fileSize = input.path() ? getFileSize(input.path()) : 0;
+    if (input.path() && fileSize == 0) return {};
+    ImageSource source = input.path()
+                             ? ImageSource::ofFile(input.path(), fileSize, format, flags)
+                             : ImageSource::ofBytes(input.bytes().data(), input.size(), format, flags);
+    switch (source.failure()) {
+        case ImageSource::Failure::None: return source;
+        case ImageSource::Failure::Allocation: kLog("fail to malloc file buffer"); break;
+        case ImageSource::Failure::Handle: kLog("fail to create decodinf info"); break;
+        case ImageSource::Failure::Reading: break;
+    }
+    return {};
+}
+
+void reportBounds(const Input& input, const Options& options) {
+    const std::optional<ImageSource> source = input.path()
+                                                  ? ImageSource::ofPath(input.path(), options.format())
+                                                  : openImage(input, options.format(), 0);
+    if (!source) return;
+    const bool opened = source->failure() == ImageSource::Failure::None;
+    options.setOutSize(opened ? source->size() : Size{});
+    options.setMimeType(source->type());
+}
+
+// Opens the image and reports its size and type. Nothing when the call ends there.
+std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input, jobject optionObject) {
+    using Result = std::optional<Job>;
+    if (!input || !optionObject) return kLog.fail<Result>("parameter is null");
+    const Options options(env, optionObject);
+    if (!options.accept(Wording::Lower) || !options.require(kFirstFields) ||
+        (variant.turnsUpright && !options.require(kOrientationField)) || !options.require(kLastFields)) {
+        return {};
+    }
+    if (options.getBoolean("inJustDecodeBounds")) {
+        reportBounds(input, options);
+        return {};
+    }
+
+    PixelFormat format = options.format();
+    if (variant.alwaysArgb8888 && bytesPerPixel(format) != bytesPerPixel(KORVO_PIXEL_RGBA8888))
+        format = KORVO_PIXEL_RGBA8888;
+    auto source = openImage(input, format, options.decodeFlags());
+    if (!source) return {};
+    const ImageTypeCode type = source->type();
+    if (variant.jpegOnly ? type != KORVO_IMAGE_JPEG : type == KORVO_IMAGE_UNKNOWN)
+        return kLog.fail<Result>("not supported file type");
+    if (source->size().isEmpty()) return kLog.fail<Result>("not supported image size");
+
+    Job job = {std::move(*source), input.path() != nullptr, options.size(),
+               std::max(options.getInt("inSampleSize"), 1)};
+    if (variant.turnsUpright && type == KORVO_IMAGE_JPEG &&
+        (options.getInt("orientation") & KORVO_OPTION_EXIF_ORIENTATION)) {
+        job.orientation = readOrientation(job.source.info());
+    }
+    options.setSize(job.upright(job.source.size()));
+    if (variant.reportsOutSize) options.setOutSize(job.upright(job.source.size()));
+    options.setMimeType(type);
+    return options ? Result(std::move(job)) : std::nullopt;
+}
+
+// A new bitmap that `decode` has filled, or null.
+template <class Decode>
+jobject intoNewBitmap(JNIEnv* env, Size size, BitmapConfig config, Decode decode) {
+    const jobject bitmap = createBitmap(env, size.width, size.height, config);
+    if (!bitmap) return kLog.fail<jobject>("createBitmap fail");
+    return keepIfFilled(env, {Target::Bitmap, bitmap, kLockFailed}, decode);
+}
+
+bool decodeWhole(const Job& job, Size size, const Pixels& out) {
+    if (!out.holds(job.format(), size)) return false;
+    if (job.source.type() != KORVO_IMAGE_JPEG)
+        return job.source.decode(out.data(), size, job.sampleSize) != 0;
+    const bool parallel = job.fromFile || isWorthSplitting(int64_t{size.width} * size.height, job.sampleSize);
+    return decodeJpeg(job.source.info(), out.data(), size, job.sampleSize, parallel) &&
+           turnUpright(out.data(), size, job.format(), job.orientation);
+}
+
+jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, jobject options) {
+    const auto job = begin(env, variant, input, options);
+    if (!job) return nullptr;
+    const Size size = job->decodeSize();
+    if (!suitsBitmap(size)) return kLog.fail<jobject>(kBadSize);
+    return intoNewBitmap(env, job->upright(size),
+                         variant.alwaysArgb8888 ? kConfigArgb8888 : configOf(job->format()),
+                         [&](const Pixels& out) { return decodeWhole(*job, size, out); });
+}
+
+jint wholeToBuffer(JNIEnv* env, const Input& input, const Target& target, jobject options) {
+    const auto job = begin(env, kUpright, input, options);
+    if (!job) return 0;
+    const Size size = job->decodeSize();
+    if (size.isEmpty()) return kLog.fail(kBadSize);
+    const Pixels out(env, target);
+    const ImageTypeCode type = job->source.type();
+    return (type == KORVO_IMAGE_JPEG || type == KORVO_IMAGE_BMP) && decodeWhole(*job, size, out);
+}
+
+void logBadRect(Rect rect) {
+    kLog("incorrect rect size - x : %d, y : %d, w : %d, h : %d", rect.x, rect.y, rect.size.width,
+         rect.size.height);
+}
+
+bool decodePart(const Job& job, Rect rect, const Pixels& out) {
+    return out.holds(job.format(), rect.size) &&
+           decodeRectangle(job.source, out.data(), rect, job.sampleSize);
+}
+
+jobject partToBitmap(JNIEnv* env, const Input& input, Rect wanted, jobject options) {
+    const auto job = begin(env, kPartial, input, options);
+    if (!job) return nullptr;
+    const Rect rect = reducedRect(wanted, job->source.size(), job->sampleSize);
+    if (!suitsBitmap(rect.size)) {
+        logBadRect(rect);
+        return nullptr;
+    }
+    // Only the file method lets the caller size the bitmap. Any other width would shear the picture.
+    const Size size = job->fromFile ? job->wantedOr(rect.size) : rect.size;
+    if (size.width != rect.size.width || size.height < rect.size.height) return kLog.fail<jobject>(kBadSize);
+    return intoNewBitmap(env, size, configOf(job->format()),
+                         [&](const Pixels& out) { return decodePart(*job, rect, out); });
+}
+
+jint partToTarget(JNIEnv* env, const Variant& variant, const Input& input, const Target& target, Rect wanted,
+                  jobject options) {
+    const auto job = begin(env, variant, input, options);
+    if (!job) return 0;
+    const Rect rect = reducedRect(wanted, job->source.size(), job->sampleSize);
+    if (!rect.size.isEmpty()) return decodePart(*job, rect, Pixels(env, target));
+    logBadRect(rect);
+    return 0;
+}
+
+}  // namespace
+
+KORVO_API jobject FACTORY_METHOD(nativeDecodeByteArray)(JNIEnv* env, jclass, jbyteArray data, jint offset,
+                                                        jint length, jobject options) {
+    return wholeToBitmap(env, kPlain, {env, data, offset, length}, options);
+}
+
+KORVO_API jobject FACTORY_METHOD(nativeDecodeByteArray2)(JNIEnv* env, jclass, jbyteArray data, jint offset,
+                                                         jint length, jobject options) {
+    return wholeToBitmap(env, {.turnsUpright = true, .alwaysArgb8888 = true}, {env, data, offset, length},
+                         options);
+}
+
+KORVO_API jint FACTORY_METHOD(nativeDecodeByteArrayToBuffer)(JNIEnv* env, jclass, jbyteArray data,
+                                                             jobject buffer, jint offset, jint length,
+                                                             jobject options) {
+    return wholeToBuffer(env, {env, data, offset, length}, {Target::DirectBuffer, buffer, kNoArrayBuffer},
+                         options);
+}
+
+KORVO_API jobject FACTORY_METHOD(nativeDecodeFile)(JNIEnv* env, jclass, jstring path, jobject options) {
+    return wholeToBitmap(env, kPlain, {env, path}, options);
+}
+
+KORVO_API jobject FACTORY_METHOD(nativeDecodeFile2)(JNIEnv* env, jclass, jstring path, jobject options) {
+    return wholeToBitmap(env, kUpright, {env, path}, options);
+}
+
+KORVO_API jint FACTORY_METHOD(nativeDecodeFileToBuffer)(JNIEnv* env, jclass, jstring path, jobject buffer,
+                                                        jobject options) {
+    return wholeToBuffer(env, {env, path}, {Target::DirectBuffer, buffer, kNoFileBuffer}, options);
+}
+
+KORVO_API jobject FACTORY_METHOD(nativePartialDecodeFile)(JNIEnv* env, jclass, jstring path, jint x, jint y,
+                                                          jint width, jint height, jobject options) {
+    return partToBitmap(env, {env, path}, {x, y, {width, height}}, options);
+}
+
+KORVO_API jobject FACTORY_METHOD(nativePartialDecodeByteArray)(JNIEnv* env, jclass, jbyteArray data,
+                                                               jint offset, jint length, jint x, jint y,
+                                                               jint width, jint height, jobject options) {
+    return partToBitmap(env, {env, data, offset, length}, {x, y, {width, height}}, options);
+}
+
+KORVO_API jint FACTORY_METHOD(nativePartialDecodeByteArrayToBuffer)(JNIEnv* env, jclass, jbyteArray data,
+                                                                    jobject buffer, jint offset, jint length,
+                                                                    jint x, jint y, jint width, jint height,
+                                                                    jobject options) {
+    return partToTarget(env, {.jpegOnly = true, .reportsOutSize = false}, {env, data, offset, length},
+                        {Target::DirectBuffer, buffer, kNoArrayBuffer}, {x, y, {width, height}}, options);
+}
+
+KORVO_API jint FACTORY_METHOD(nativePartialDecodeByteArrayToBufferForBitmapPool)(
+    JNIEnv* env, jclass, jbyteArray data, jobject bitmap, jint offset, jint length, jint x, jint y,
+    jint width, jint height, jobject options) {
+    return partToTarget(env, kPartial, {env, data, offset, length}, {Target::Bitmap, bitmap, kNoArrayBuffer},
+                        {x, y, {width, height}}, options);
+}
