@@ -68,7 +68,7 @@ DecodeResult DRAVJ_GetJPEGResolution(const uint8_t* file, int32_t size, uint32_t
     const Cursor cursor = pass.cursor();
     while (const auto code = nextMarker(cursor)) {
         if (code == marker::kSos) return kDecodeOk;
-        const bool givesSize = code == marker::kSof0 || code == marker::kSof2;
+        const bool givesSize = *code == marker::kSof0 || *code == marker::kSof2;
         if (givesSize && !readFrameSize(cursor, *width, *height)) return fail(__LINE__);
         if (hasLength(*code) && !skipSegment(cursor)) return fail(__LINE__);
     }
