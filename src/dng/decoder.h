@@ -57,8 +57,7 @@ public:
     bool parseSize(decInfo* info);
     // Also fills in the make, and reads the raw image for region decodes to come.
     bool parseSize_for_RD(decInfo* info);
-    // Raises the warp error if the file has such an opcode, since a warp needs the whole image. Otherwise
-    // false.
+    // Raises the warp error if the file has such an opcode, which needs the whole image; else gives false.
     bool haveWarpOpcode();
     // Releases everything that a region decoder does not need to keep.
     void finalizeRegionHandle();
@@ -79,8 +78,7 @@ public:
     bool decode(decInfo* request);
     // The same for a region of the raw image that `borrowRawImage` has supplied.
     bool decode_for_RD(decInfo* request);
-    // Draws the developed image on `out`, which is cleared RGBA8888 of the request's size, or of the
-    // region's.
+    // Draws the developed image on `out`, which is cleared RGBA8888 of the request's or the region's size.
     bool writePicture(uint8_t* out, decInfo* request);
     // Each clears `out`, develops and draws.
     bool decode(uint8_t* out, decInfo* request);
@@ -167,8 +165,7 @@ private:
 
     KorvoDngRect mActiveArea{};    // in the raw image
     KorvoDngRect mActiveBounds{};  // the same rectangle at the origin
-    KorvoDngRect
-        mRegionArea{};  // the part of mActiveBounds being developed, with margins; empty for all of it
+    KorvoDngRect mRegionArea{};    // the region and its margins within mActiveBounds; empty for all of it
 };
 
 }  // namespace korvo::dng

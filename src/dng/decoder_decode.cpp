@@ -1,5 +1,4 @@
-// The decodes: which phases run for a whole image, a region and a preview, and how the result reaches the
-// caller.
+// Which phases run for a whole image, a region and a preview, and how the result reaches the caller.
 
 #include <korvo/imaging.h>
 

@@ -177,8 +177,7 @@ void KorvoDngDecoder::doMergeStage3(KorvoDngMatrix* scaleTransforms) {
     mStage3Gain = std::exp2(mBaselineExposure.getReal64());
 }
 
-// Scaling while demosaicing averages blocks of at least 2 x 2 samples, so it reaches only half the size or
-// less.
+// Scaling while demosaicing averages blocks of at least 2 x 2 samples, so it at least halves the size.
 KorvoDngPoint KorvoDngDecoder::chooseDownScale() const {
     const auto isReachable = [](uint32_t wanted, uint32_t full) { return wanted >= 1 && wanted <= full / 2; };
     if (!mDecInfo || !isReachable(mDecInfo->previewWidth, mStage2Image->bounds.width()) ||

@@ -12,8 +12,7 @@ public:
     KorvoDngOrientation() = default;
     explicit KorvoDngOrientation(uint32_t code) : code_(code) {}
 
-    // Bits 0-1 count quarter turns and bit 2 marks a mirror. Code 8 is TIFF's "unknown" (9), and flips
-    // nothing.
+    // Bits 0-1 count quarter turns and bit 2 marks a mirror. Code 8 is TIFF's "unknown" (9): no flips.
     uint32_t code() const { return code_; }
 
     // To and from the values of the TIFF Orientation tag; anything undefined counts as upright.

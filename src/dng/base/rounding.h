@@ -1,5 +1,4 @@
-// Conversions to 32-bit integers that are defined for every value a file can hold, and alike on every
-// processor.
+// Conversions to 32-bit integers that are defined for every value, and alike on every processor.
 #pragma once
 
 #include <algorithm>

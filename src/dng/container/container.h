@@ -31,8 +31,7 @@ struct ByteRange {
     ByteRange after(uint64_t count) const { return {offset + count, size > count ? size - count : 0}; }
 };
 
-// How to follow the offsets in a maker note: they count from `base`, and must lead into [minOffset,
-// maxOffset).
+// The offsets in a maker note count from `base`, and must lead into [minOffset, maxOffset).
 struct MakerNoteLimits {
     int64_t base = 0;
     uint64_t minOffset = 0;
@@ -68,8 +67,7 @@ public:
     // Offers an entry to each record in turn, and follows it if it holds a nested maker-note directory.
     void parseTag(KorvoDngStream& stream, const TagTargets& targets, TagEntry entry, int64_t base);
 
-    // Maker notes and private data. No record takes their entries; they are walked to see that they are
-    // sound.
+    // Maker notes and private data. No record takes their entries; the walk only checks them.
     void parseMakerNote(KorvoDngStream& stream, const ByteRange& note, const MakerNoteLimits& limits);
     bool parseMakerNoteIFD(KorvoDngStream& stream, const ByteRange& range, const MakerNoteLimits& limits,
                            DirectoryCode code);

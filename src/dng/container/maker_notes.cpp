@@ -1,5 +1,4 @@
-// Walks the EXIF maker note: a TIFF-like directory whose place, byte order and offsets depend on the camera's
-// maker.
+// Walks the EXIF maker note: a TIFF-like directory whose place, byte order and offsets depend on the maker.
 
 #include <algorithm>
 #include <optional>
@@ -14,8 +13,7 @@ namespace {
 using namespace std::string_view_literals;
 using Code = DirectoryCode;
 
-// Directories can name themselves as their own children or successors, so one budget covers all that a file
-// has.
+// Directories can name themselves as their own children or successors, so one budget covers the whole file.
 constexpr uint32_t kMaxMakerNoteDirectories = 64;
 constexpr uint32_t kSmallestDirectory = DirectoryReader::kCountSize + DirectoryReader::kEntrySize;
 constexpr uint32_t kLongestSignature = 16;
@@ -96,15 +94,13 @@ MakerNoteLimits rebased(MakerNoteLimits limits, Base base, uint64_t noteStart) {
     return limits;
 }
 
-// The directory that the 32-bit offset under the stream points to, unless that lies in the header which holds
-// it.
+// The directory that the 32-bit offset under the stream points to, unless that lies in the header.
 ByteRange followPointer(KorvoDngStream& stream, const ByteRange& from) {
     const uint32_t offset = stream.get_UINT32();
     return from.offset + offset >= stream.mPosition ? from.after(offset) : ByteRange{};
 }
 
-// Finds the directory of a note and gives the stream its byte order. The range is empty when the header is
-// unsound.
+// Finds the directory of a note and gives the stream its byte order. Empty when the header is unsound.
 ByteRange openDirectory(KorvoDngStream& stream, const ByteRange& note, const Signature& signature) {
     constexpr uint16_t kVersion = 3;
     const ByteRange rest = note.after(signature.start);

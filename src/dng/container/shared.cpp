@@ -67,8 +67,7 @@ constexpr uint32_t kD65 = 21;
 // Signatures are only ever compared with each other.
 constexpr const char* kAdobeCalibrationSignature = "standard calibration";
 
-// Real files hold a handful. Any number of pointers can share one profile, and each would be kept as a large
-// record.
+// Real files hold a handful. Any number of pointers can share one profile, each costing a large record.
 constexpr uint32_t kMaxExtraProfiles = 256;
 
 bool locateBlock(const TagEntry& entry, uint64_t size, uint32_t& length, uint64_t& offset) {
