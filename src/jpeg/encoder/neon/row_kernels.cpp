@@ -1,36 +1,16 @@
 #include "jpeg/encoder/neon/row_kernels.h"
 
-#include <algorithm>
-
-#include "foundation/arithmetic.h"
+#include "imaging/blocks.h"
+#include "imaging/rgb565.h"
 #include "simd/simd.h"
 
 namespace korvo::encoder {
 namespace {
 
 using namespace simd;
-
-constexpr int kGroup = U8x16::kLanes;
-
-// A row as whole groups of pixels. A short last group is a copy, filled up with the last pixel.
-template <int BytesPerPixel>
-class PixelGroups {
-public:
-    PixelGroups(const uint8_t* row, int width) : row_(row), tailStart_(roundDown(width, kGroup)) {
-        if (tailStart_ == width) return;
-        for (int i = 0; i < kGroup; ++i) {
-            std::copy_n(row + std::min(tailStart_ + i, width - 1) * BytesPerPixel, BytesPerPixel,
-                        tail_ + i * BytesPerPixel);
-        }
-    }
-
-    const uint8_t* at(int x) const { return x < tailStart_ ? row_ + x * BytesPerPixel : tail_; }
-
-private:
-    const uint8_t* row_;
-    int tailStart_;
-    uint8_t tail_[kGroup * BytesPerPixel]{};
-};
+using imaging::forEachBlock;
+using imaging::perPixel;
+using imaging::perTwoPixels;
 
 // A weighted sum of R, G and B in fixed point. Since the luma weights add up to one and the chroma weights to
 // nothing, each is a sum over G - R and G - B alone, to which luma adds G.
@@ -82,15 +62,17 @@ struct RgbGroup {
     }
 };
 
-KORVO_INLINE void storeChroma(const RowPair& rows, int x, I16x8 cb, I16x8 cr) {
-    const U8x16 both = narrowToU8(cb, cr);
-    storeLow(rows.cb + x / 2, both);
-    storeHigh(rows.cr + x / 2, both);
-}
+// The 4:2:0 samples of two rows of sixteen pixels.
+struct Samples420 {
+    U8x16 top, bottom;
+    I16x8 cb, cr;
+};
 
-KORVO_INLINE void storeTruncatedChroma(const RowPair& rows, int x, const Rgb& rgb) {
-    storeChroma(rows, x, weigh<kTruncating.bits>(rgb, kTruncating.cb),
-                weigh<kTruncating.bits>(rgb, kTruncating.cr));
+KORVO_INLINE Samples420 truncatedSamples(const Channels<3>& top, const Channels<3>& bottom,
+                                         const Rgb& colour) {
+    return {RgbGroup(top[0], top[1], top[2]).luma<kTruncating>(),
+            RgbGroup(bottom[0], bottom[1], bottom[2]).luma<kTruncating>(),
+            weigh<kTruncating.bits>(colour, kTruncating.cb), weigh<kTruncating.bits>(colour, kTruncating.cr)};
 }
 
 KORVO_INLINE U16x8 sumOfFour(U8x16 top, U8x16 bottom) { return addPairs(top) + addPairs(bottom); }
@@ -103,8 +85,8 @@ KORVO_INLINE I16x8 meanOfFour(U8x16 top, U8x16 bottom) {
 // Each channel becomes the middle of the range that its bits stand for.
 KORVO_INLINE Channels<3> expandRgb565(const uint8_t* pixels) {
     const auto [low, high] = loadInterleaved2(pixels);
-    const auto bits = [](uint8_t value) { return splat<uint8_t>(value); };
-    return {(high & bits(0xF8)) | bits(4), high << 5 | (low >> 3 & bits(0x1C)) | bits(2), low << 3 | bits(4)};
+    const auto [red, green, blue] = imaging::unpackRgb565(low, high);
+    return {red | splat<uint8_t>(4), green | splat<uint8_t>(2), blue | splat<uint8_t>(4)};
 }
 
 // Sixteen samples of each component.
@@ -119,63 +101,63 @@ KORVO_INLINE YccGroup convertFourByteGroup(const uint8_t* pixels) {
     return {rgb.luma<kRounding>(), rgb.roundedChroma(kRounding.cb), rgb.roundedChroma(kRounding.cr)};
 }
 
-// Calls `convert(x, topPixels, bottomPixels)` for each group.
-template <int BytesPerPixel, class Convert>
-KORVO_INLINE void forEachGroup(const RowPair& rows, Convert convert) {
-    const PixelGroups<BytesPerPixel> top(rows.pixels[0], rows.width);
-    const PixelGroups<BytesPerPixel> bottom(rows.pixels[1], rows.width);
-    for (int x = 0; x < rows.width; x += kGroup) convert(x, top.at(x), bottom.at(x));
+// `convert(topPixels, bottomPixels)` gives the samples of one block.
+template <size_t PixelBytes, class Convert>
+void convertRowPair(const RowPair& rows, Convert convert) {
+    const auto kernel = [convert](const uint8_t* topPixels, const uint8_t* bottomPixels, uint8_t* top,
+                                  uint8_t* bottom, uint8_t* cb, uint8_t* cr) {
+        const Samples420 samples = convert(topPixels, bottomPixels);
+        const U8x16 chroma = narrowToU8(samples.cb, samples.cr);
+        store(top, samples.top);
+        store(bottom, samples.bottom);
+        storeLow(cb, chroma);
+        storeHigh(cr, chroma);
+    };
+    forEachBlock(rows.width, kernel, perPixel<PixelBytes>(rows.pixels[0]),
+                 perPixel<PixelBytes>(rows.pixels[1]), perPixel<1>(rows.y[0]), perPixel<1>(rows.y[1]),
+                 perTwoPixels<1>(rows.cb), perTwoPixels<1>(rows.cr));
 }
 
 template <int RedByte>
 void convertFourBytePixels(const RowPair& rows) {
-    forEachGroup<4>(rows, [rows](int x, const uint8_t* topPixels, const uint8_t* bottomPixels) {
+    convertRowPair<4>(rows, [](const uint8_t* topPixels, const uint8_t* bottomPixels) {
         const YccGroup top = convertFourByteGroup<RedByte>(topPixels);
-        store(rows.y[0] + x, top.y);
         const YccGroup bottom = convertFourByteGroup<RedByte>(bottomPixels);
-        store(rows.y[1] + x, bottom.y);
-        storeChroma(rows, x, meanOfFour(top.cb, bottom.cb), meanOfFour(top.cr, bottom.cr));
+        return Samples420{top.y, bottom.y, meanOfFour(top.cb, bottom.cb), meanOfFour(top.cr, bottom.cr)};
     });
 }
 
 template <int RedByte>
 void convertAtFullResolution(int width, const uint8_t* const* input, uint8_t* const* const* output,
                              int firstRow, int rowCount) {
-    if (width < 1) return;
+    const auto kernel = [](const uint8_t* pixels, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+        const YccGroup group = convertFourByteGroup<RedByte>(pixels);
+        store(y, group.y);
+        store(cb, group.cb);
+        store(cr, group.cr);
+    };
     for (int row = 0; row < rowCount; ++row) {
-        const PixelGroups<4> pixels(input[row], width);
-        for (int x = 0; x < width; x += kGroup) {
-            const YccGroup group = convertFourByteGroup<RedByte>(pixels.at(x));
-            for (int component = 0; const U8x16 samples : {group.y, group.cb, group.cr}) {
-                uint8_t bytes[kGroup];
-                store(bytes, samples);
-                std::copy_n(bytes, std::min(kGroup, width - x), output[component++][firstRow + row] + x);
-            }
-        }
+        const auto samples = [&](int component) { return perPixel<1>(output[component][firstRow + row]); };
+        forEachBlock(width, kernel, perPixel<4>(input[row]), samples(0), samples(1), samples(2));
     }
 }
 
 }  // namespace
 
 void convertRgb565(const RowPair& rows) {
-    forEachGroup<2>(rows, [rows](int x, const uint8_t* topPixels, const uint8_t* bottomPixels) {
+    convertRowPair<2>(rows, [](const uint8_t* topPixels, const uint8_t* bottomPixels) {
         const Channels<3> top = expandRgb565(topPixels);
         const Channels<3> bottom = expandRgb565(bottomPixels);
-        store(rows.y[0] + x, RgbGroup(top[0], top[1], top[2]).luma<kTruncating>());
-        store(rows.y[1] + x, RgbGroup(bottom[0], bottom[1], bottom[2]).luma<kTruncating>());
         const auto mean = [&](int channel) { return sumOfFour(top[channel], bottom[channel]) >> 2; };
-        storeTruncatedChroma(rows, x, {mean(0), mean(1), mean(2)});
+        return truncatedSamples(top, bottom, {mean(0), mean(1), mean(2)});
     });
 }
 
 void convertRgb888(const RowPair& rows) {
-    forEachGroup<3>(rows, [rows](int x, const uint8_t* topPixels, const uint8_t* bottomPixels) {
+    convertRowPair<3>(rows, [](const uint8_t* topPixels, const uint8_t* bottomPixels) {
         const Channels<3> top = loadInterleaved3(topPixels);
-        const Channels<3> bottom = loadInterleaved3(bottomPixels);
-        store(rows.y[0] + x, RgbGroup(top[0], top[1], top[2]).luma<kTruncating>());
-        store(rows.y[1] + x, RgbGroup(bottom[0], bottom[1], bottom[2]).luma<kTruncating>());
-        const auto left = [&](int channel) { return as<uint16_t>(top[channel]) & splat<uint16_t>(0xFF); };
-        storeTruncatedChroma(rows, x, {left(0), left(1), left(2)});
+        const auto left = [&](int channel) { return imaging::EvenOdd::split(top[channel]).even; };
+        return truncatedSamples(top, loadInterleaved3(bottomPixels), {left(0), left(1), left(2)});
     });
 }
 
@@ -183,22 +165,23 @@ void convertRgba(const RowPair& rows) { convertFourBytePixels<0>(rows); }
 void convertBgra(const RowPair& rows) { convertFourBytePixels<2>(rows); }
 
 void splitYuyv(const uint8_t* groups, int width, uint8_t* y, uint8_t* cb, uint8_t* cr) {
-    const PixelGroups<2> pixels(groups, roundUp(width, 2));
-    for (int x = 0; x < width; x += kGroup) {
-        const auto [luma, chroma] = loadInterleaved2(pixels.at(x));
-        store(y + x, luma);
-        storeLow(cb + x / 2, evenLanes(chroma, chroma));
-        storeLow(cr + x / 2, oddLanes(chroma, chroma));
-    }
+    const auto kernel = [](const uint8_t* pixels, uint8_t* toY, uint8_t* toCb, uint8_t* toCr) {
+        const auto [luma, chroma] = loadInterleaved2(pixels);
+        store(toY, luma);
+        storeLow(toCb, evenLanes(chroma, chroma));
+        storeLow(toCr, oddLanes(chroma, chroma));
+    };
+    forEachBlock(width, kernel, perTwoPixels<4>(groups), perPixel<1>(y), perTwoPixels<1>(cb),
+                 perTwoPixels<1>(cr));
 }
 
 void splitPairs(const uint8_t* pairs, int count, uint8_t* first, uint8_t* second) {
-    const PixelGroups<2> groups(pairs, count);
-    for (int x = 0; x < count; x += kGroup) {
-        const auto [firsts, seconds] = loadInterleaved2(groups.at(x));
-        store(first + x, firsts);
-        store(second + x, seconds);
-    }
+    const auto kernel = [](const uint8_t* from, uint8_t* toFirst, uint8_t* toSecond) {
+        const auto [firsts, seconds] = loadInterleaved2(from);
+        store(toFirst, firsts);
+        store(toSecond, seconds);
+    };
+    forEachBlock(count, kernel, perPixel<2>(pairs), perPixel<1>(first), perPixel<1>(second));
 }
 
 }  // namespace korvo::encoder
@@ -216,8 +199,10 @@ void bgrx_to_ycc_neon(int width, const uint8_t* const* input, uint8_t* const* co
 }
 
 void h2v2_downsample(const uint8_t* const* input, uint8_t* const* output, int blockCount) {
-    for (int block = 0; block < blockCount; ++block) {
-        const I16x8 means = meanOfFour(load(input[0] + block * kGroup), load(input[1] + block * kGroup));
-        storeLow(output[0] + block * kGroup / 2, narrowToU8(means, means));
-    }
+    const auto kernel = [](const uint8_t* top, const uint8_t* bottom, uint8_t* samples) {
+        const I16x8 means = meanOfFour(load(top), load(bottom));
+        storeLow(samples, narrowToU8(means, means));
+    };
+    forEachBlock(blockCount * ptrdiff_t{korvo::imaging::kBlockPixels}, kernel, perPixel<1>(input[0]),
+                 perPixel<1>(input[1]), perTwoPixels<1>(output[0]));
 }

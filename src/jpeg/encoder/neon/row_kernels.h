@@ -1,7 +1,4 @@
-// Turns rows of input pixels into rows of Y, Cb and Cr samples.
-//
-// The kernels read exactly their input, but write whole groups of 16 pixels: an output row must have room for
-// that, and what lands beyond its width is for the caller to overwrite.
+// Turns rows of input pixels into rows of Y, Cb and Cr samples. A lone last pixel is paired with itself.
 #pragma once
 
 #include <korvo/api.h>
@@ -29,8 +26,8 @@ void splitPairs(const uint8_t* pairs, int count, uint8_t* first, uint8_t* second
 
 }  // namespace korvo::encoder
 
-// Convert `rowCount` rows of four-byte pixels at full resolution, writing exactly `width` samples to each
-// row. `output` holds the row pointers of Y, Cb and Cr, which are used from `firstOutputRow` on.
+// Convert `rowCount` rows of four-byte pixels at full resolution. `output` holds the row pointers of Y, Cb
+// and Cr, which are used from `firstOutputRow` on.
 KORVO_API void rgbx_to_ycc_neon(int width, const uint8_t* const* input, uint8_t* const* const* output,
                                 int firstOutputRow, int rowCount);
 KORVO_API void bgrx_to_ycc_neon(int width, const uint8_t* const* input, uint8_t* const* const* output,
