@@ -1,5 +1,5 @@
 /* The encoder below its whole-image API: output to a callback or an open file, Huffman tables
- * shared between encodes, and images fed band by band or as prepared coefficient blocks.
+ * fitted beforehand, and images fed band by band or as prepared coefficient blocks.
  *
  * Results and errors are those of jpeg_encode.h. Here a quality of 0 means 1, and any other value
  * outside 1..100 means 100. An open encoder belongs to one thread at a time. */
@@ -15,7 +15,8 @@ typedef struct JEHuffSpec {
     int32_t sent;        /* nonzero keeps an encoder's own copy from being written again */
 } JEHuffSpec;
 
-/* The tables of an encode. Zero it and set the quality. */
+/* The tables of an encode. Zero it and set the quality. Huffman tables are used unchecked, and must
+ * have a code for every symbol of the image: fitted ones serve only their own image and quality. */
 typedef struct EncTableInfo {
     int32_t quality;
     JEHuffSpec dc[2]; /* luma, chroma */
@@ -96,14 +97,15 @@ typedef struct EncParamBlock {
 } EncParamBlock;
 
 /* Opens a baseline encoder and writes its header. `params` may be null, and so may the pixels of
- * `raw`; no argument needs to outlive the call. Returns null on failure, with the request's block
+ * `raw`; no record needs to outlive the call. Returns null on failure, with the request's block
  * or file still the caller's. */
 KORVO_API JEInfo* rav_jpeg_enc_mcu_init(RawInfo* raw, const EncDestRequest* request,
                                         const EncTableInfo* tables, const EncParamBlock* params);
 
 /* Code the next iMCU row from a band of planar samples: room for 16 rows of Y, then 8 rows each of
  * Cb and Cr that are ceil(width / 2) wide. `*rowsDone` receives the image rows coded so far,
- * rounded up to whole iMCU rows. A format whose chroma does not fit such a band is refused. */
+ * rounded up to whole iMCU rows. A YUV format whose chroma does not fit such a band is refused. For
+ * an RGB format `band` is ignored and the rows come from the RawInfo's pixels, which must still exist. */
 KORVO_API int rav_jpeg_enc_muc_process(JEInfo* encoder, const uint8_t* band, uint16_t* rowsDone);
 KORVO_API int rav_jpeg_enc_col_muc_process(JEInfo* encoder, const uint8_t* band, uint16_t* rowsDone);
 
@@ -115,6 +117,7 @@ KORVO_API int __TrelvinJpegEncEntroyEncoder(JEInfo* encoder, JEBlock* const* mcu
 /* The column encoder takes prepared blocks one MCU column at a time, top to bottom, keeps a stream
  * for each MCU row, and joins the streams once every column is in. An image of several MCU rows
  * therefore needs a restart marker between rows (`restartEachRow`), or the first call fails.
+ * It cannot be mixed with the calls above.
  * `*column`, if asked for, receives the address of the next column's first luma sample in the
  * RawInfo's pixels. */
 KORVO_API int __rav_jpeg_enc_col_encoder_init(JEInfo* encoder);

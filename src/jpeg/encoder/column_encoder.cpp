@@ -23,11 +23,16 @@ size_t rowCapacity(const JEInfo& encoder) {
     return static_cast<size_t>(std::min<int64_t>(share, INT32_MAX));
 }
 
+// Columns make the whole scan, so they cannot follow MCUs that were coded another way.
+bool isScanEmpty(const JEInfo& encoder) {
+    const JECoefCtl& at = encoder.position;
+    return at.imcuRow == 0 && at.mcuRowOffset == 0 && at.mcuColumn == 0;
+}
+
 bool joinRows(EntropyStream& output, std::span<EntropyStream> rows) {
-    for (int number = 0; EntropyStream & row : rows) {
-        if (number > 0 && !writeMarker(output, restartMarker(number - 1))) return false;
-        if (!padToByte(row) || !output.dest.write(row.dest.buffered())) return false;
-        ++number;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i > 0 && !writeMarker(output, restartMarker(static_cast<int>(i) - 1))) return false;
+        if (!padToByte(rows[i]) || !output.dest.write(rows[i].dest.buffered())) return false;
     }
     return true;
 }
@@ -35,7 +40,7 @@ bool joinRows(EntropyStream& output, std::span<EntropyStream> rows) {
 }  // namespace
 
 int __rav_jpeg_enc_col_encoder_init(JEInfo* encoder) {
-    if (!encoder) return 0;
+    if (!encoder || !isScanEmpty(*encoder)) return 0;
     const Scan& scan = encoder->scan;
     const int interval = encoder->stream.restarts.interval();
     if (scan.mcuRows > 1 && interval != scan.mcusPerRow) return 0;
@@ -66,8 +71,8 @@ int __rav_jpeg_enc_col_entroy_encoder(JEInfo* encoder, JEBlock* const* mcus, con
 }
 
 int __rav_jpeg_enc_col_encoder_finish(JEInfo* encoder) {
-    if (!encoder || !encoder->columns.rows || encoder->columns.columnsDone < encoder->scan.mcusPerRow)
-        return 0;
+    if (!encoder || !encoder->columns.rows || !isScanEmpty(*encoder)) return 0;
+    if (encoder->columns.columnsDone < encoder->scan.mcusPerRow) return 0;
     const ColumnStreams columns = std::exchange(encoder->columns, {});
     if (encoder->stream.dest.kind() == KORVO_DEST_CALLBACK) return 0;
     if (!joinRows(encoder->stream, {columns.rows.get(), static_cast<size_t>(encoder->scan.mcuRows)})) {

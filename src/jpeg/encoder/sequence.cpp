@@ -22,7 +22,8 @@ EncoderPtr createEncoder(RawInfo& raw, const EncDestRequest& request, EncTableIn
         setCodecError(KORVO_CODEC_ERROR_NULL_ARGUMENT);
         return nullptr;
     }
-    if (raw.optimise && rav_get_scanning_huffman(&raw, tables.quality, &tables)) tables.tablesPresent = 1;
+    // Tables left from another image may lack codes that this one needs, so a failed pre-scan drops them.
+    if (raw.optimise) tables.tablesPresent = rav_get_scanning_huffman(&raw, tables.quality, &tables);
     return EncoderPtr(__rav_jpeg_enc_initiaize(&raw, &request, &tables, nullptr));
 }
 

@@ -106,14 +106,17 @@ bool inputMatchesComponents(const JEInfo& encoder) {
            (encoder.format->componentCount == kMaxComponents && encoder.isYCbCr(encoder.format->luma));
 }
 
+// Only a strip that starts on an iMCU row has whole chroma rows and MCUs of its own.
+bool isValidStrip(const JEInfo& encoder, const RawInfo& raw) {
+    return isEncodableSide(raw.fullHeight) && raw.firstRow >= 0 &&
+           raw.firstRow <= raw.fullHeight - raw.height && raw.firstRow % encoder.imcuHeight() == 0;
+}
+
 bool placeInImage(JEInfo& encoder, const RawInfo& raw) {
     int mcusBefore = 0;
     const int interval = restartIntervalOf(encoder);
     if (raw.partMode) {
-        if (!isEncodableSide(raw.fullHeight) || raw.firstRow < 0 ||
-            raw.firstRow > raw.fullHeight - raw.height) {
-            return encoder.fail(KORVO_ENCODE_BAD_SIZE);
-        }
+        if (!isValidStrip(encoder, raw)) return encoder.fail(KORVO_ENCODE_BAD_SIZE);
         encoder.frameHeight = raw.fullHeight;
         if (raw.notFirstPart && interval > 0) {
             mcusBefore = raw.firstRow / encoder.imcuHeight() * encoder.scan.mcusPerRow;

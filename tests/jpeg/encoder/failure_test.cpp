@@ -131,36 +131,67 @@ TEST(EncoderFailure, ANullBlockHasNoCapacity) {
     }
 }
 
+TEST(EncoderFailure, AStripMustStartOnAnImcuRow) {
+    // From row 1, three rows would take their chroma from beyond the end of the image.
+    Image strip(KORVO_PIXEL_I420, 8, 4);
+    strip.partMode = strip.notFirstPart = strip.firstRow = 1;
+    strip.fullHeight = std::exchange(strip.height, 3);
+    Output output;
+    EXPECT_EQ(ZIRUDEROR_EncodeJpegToBuffer(&strip, &output.data, &output.size, kQuality), 0);
+    EXPECT_EQ(strip.error, KORVO_ENCODE_BAD_SIZE);
+}
+
+TEST(EncoderFailure, AFailedPrescanDropsTheTablesOfAnotherImage) {
+    Image flat(KORVO_PIXEL_GRAY8, 16, 16, Bytes(16 * 16));
+    EncTableInfo tables = {.quality = kQuality};
+    tables.tablesPresent = rav_get_scanning_huffman(&flat, kQuality, &tables);
+
+    const Image busy(KORVO_PIXEL_GRAY8, 16, 16);
+    Image optimised = with(busy, &RawInfo::optimise);
+    Output output;
+    {
+        const FailNth noMemory(Resource::Memory, 0);
+        ASSERT_EQ(rav_enc_jpeg_to_buffer_ex(&optimised, &output.data, &output.size, &tables), 1);
+    }
+    EXPECT_EQ(output.bytes(), encode(busy));
+}
+
 TEST(EncoderFailure, EachMissingResourceGivesNothingOrTheWholeImage) {
-    // Noise outgrows every first guess at a buffer's size.
-    const Image plain(KORVO_PIXEL_I444, 4, 512, randomBytes(3 * 4 * 512));
+    // Noise outgrows every first guess at a buffer's size. Gray has the fewest allocations for each strip.
+    const Image colour(KORVO_PIXEL_I444, 4, 512, randomBytes(3 * 4 * 512));
+    const Image gray(KORVO_PIXEL_GRAY8, 16, 512, randomBytes(16 * 512));
+    const struct {
+        Image image;
+        bool parallel, toFile;
+    } cases[] = {{with(colour, &RawInfo::optimise), false, false},
+                 {with(colour, &RawInfo::progressive), false, false},
+                 {with(colour, &RawInfo::progressive), false, true},
+                 {with(gray, &RawInfo::optimise), true, false},
+                 {gray, true, true}};
     const TempFile file;
-    for (Image image : {plain, with(plain, &RawInfo::optimise), with(plain, &RawInfo::progressive)}) {
+    for (const auto& c : cases) {
         // A pre-scan that fails leaves the standard tables.
-        const Bytes expected = encode(image, 100), fallback = encode(plain, 100);
-        const auto isWhole = [&](const Bytes& jpeg) {
-            return jpeg == expected || (image.optimise && jpeg == fallback);
+        RawInfo raw = c.image, withStandardTables = c.image;
+        withStandardTables.optimise = 0;
+        const Bytes expected = encode(raw, 100), fallback = encode(withStandardTables, 100);
+        const auto attempt = [&] {
+            Output output;
+            if (!output.data) output.data = static_cast<uint8_t*>(std::malloc(1));
+            raw.error = 0;
+            output.result = c.toFile ? kFileEntries[c.parallel](&raw, file.path().c_str(), 100)
+                                     : kMemoryEntries[c.parallel](&raw, &output.data, &output.size, 100);
+            return output;
         };
         for (const Resource resource : {Resource::Memory, Resource::Threads}) {
-            for (const bool parallel : {false, true}) {
-                const auto check = [&](int result, bool disturbed, const Bytes& jpeg) {
-                    EXPECT_TRUE(result ? isWhole(jpeg) : disturbed && resource == Resource::Memory);
-                    EXPECT_TRUE(result || parallel || image.error == KORVO_ENCODE_OUT_OF_MEMORY);
-                    image.error = 0;
-                };
-                const auto toMemory = [&] {
-                    Output output;
-                    if (!output.data) output.data = static_cast<uint8_t*>(std::malloc(1));
-                    output.result = kMemoryEntries[parallel](&image, &output.data, &output.size, 100);
-                    return output;
-                };
-                failEachInTurn(resource, toMemory, [&](const Output& output, bool disturbed) {
-                    check(output.result, disturbed, output.bytes());
-                });
-                failEachInTurn(
-                    resource, [&] { return kFileEntries[parallel](&image, file.path().c_str(), 100); },
-                    [&](int result, bool disturbed) { check(result, disturbed, file.read()); });
-            }
+            failEachInTurn(resource, attempt, [&](const Output& output, bool disturbed) {
+                if (output.result) {
+                    const Bytes jpeg = c.toFile ? file.read() : output.bytes();
+                    EXPECT_TRUE(jpeg == expected || (disturbed && jpeg == fallback));
+                } else {
+                    EXPECT_TRUE(disturbed && resource == Resource::Memory);
+                    EXPECT_TRUE(c.parallel || raw.error == KORVO_ENCODE_OUT_OF_MEMORY);
+                }
+            });
         }
     }
 }

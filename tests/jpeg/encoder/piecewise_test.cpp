@@ -173,6 +173,17 @@ TEST(PiecewiseEncoder, ColumnsGiveTheBytesOfRows) {
     finish(withMarkersEveryFourMcus);
 }
 
+TEST(PiecewiseEncoder, ColumnsCannotFollowRows) {
+    PreparedBlocks blocks(1, 1, false);
+    JEInfo* encoder = open(16, 16, nullptr);
+    ASSERT_EQ(__rav_jpeg_enc_col_encoder_init(encoder), 1);
+    ASSERT_EQ(__rav_jpeg_enc_col_entroy_encoder(encoder, blocks.column(0).data(), nullptr), 1);
+    blocks.codeByRows(encoder);
+    EXPECT_EQ(__rav_jpeg_enc_col_encoder_finish(encoder), 0);
+    EXPECT_EQ(__rav_jpeg_enc_col_encoder_init(encoder), 0);
+    EXPECT_EQ(decode(finish(encoder).bytes()).height, 16);
+}
+
 TEST(PiecewiseEncoder, ResumesAtAnMcuThatWasOutOfRange) {
     PreparedBlocks blocks(3, 1, false);
     JEInfo* encoder = open(48, 16, nullptr);
