@@ -23,8 +23,9 @@ template <class Sink>
     const auto addCoefficient = [&](int position) __attribute__((always_inline)) {
         int run = position - previous - 1;
         previous = position;
-        if (run > kMaxRun) [[unlikely]]
+        if (run > kMaxRun) [[unlikely]] {
             run = codeLongRun(sink, ac, run);
+        }
         const ValueBits value = valueBitsOf(block[kNaturalOrder[static_cast<unsigned>(position)]]);
         sink.add(ac, static_cast<unsigned>(runSizeSymbol(run, value.size)), value);
     };

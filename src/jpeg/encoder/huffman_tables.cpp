@@ -66,6 +66,12 @@ void deriveCodes(const JEHuffSpec& spec, JEDerivedTbl& table) {
     }
 }
 
+bool deriveInto(JEDerivedTbl*& slot, const JEHuffSpec& spec, BlockPool& pool) {
+    if (!slot) slot = pool.create<JEDerivedTbl>();
+    if (slot) deriveCodes(spec, *slot);
+    return slot != nullptr;
+}
+
 }  // namespace
 
 int symbolCountOf(const uint8_t* counts) {
@@ -112,15 +118,14 @@ int __rav_jpeg_enc_create_huffman_tbl(JEInfo* encoder, const uint8_t* counts, co
 }
 
 int __rav_jpeg_enc_prepare_derived_tbl(JEInfo* encoder, int isDc, int table, JEDerivedTbl** slot) {
-    if (table < 0 || table >= kHuffmanTableCount) return 0;
-    if (!*slot) *slot = encoder->pool.create<JEDerivedTbl>();
-    if (!*slot) return encoder->failAllocation(__func__, 3983);
-    deriveCodes(*(isDc ? encoder->dc : encoder->ac)[table].spec, **slot);
-    return 1;
+    if (!isHuffmanTable(table)) return 0;
+    const HuffmanTables& tables = isDc ? encoder->dc : encoder->ac;
+    return deriveInto(*slot, *tables[table].spec, encoder->pool) || encoder->failAllocation(__func__, 3983);
 }
 
 int __rav_jpeg_enc_prepare_derived_tblDC(JEInfo* encoder, int table, JEDerivedTbl** slot) {
-    if (__rav_jpeg_enc_prepare_derived_tbl(encoder, 1, table, slot)) return 1;
+    if (!isHuffmanTable(table)) return 0;
+    if (deriveInto(*slot, *encoder->dc[table].spec, encoder->pool)) return 1;
     logMessage("__rav_jpeg_enc_prepare_derived_tbl : memalloc Fail!!\n");
-    return 0;
+    return encoder->fail(KORVO_ENCODE_OUT_OF_MEMORY);
 }

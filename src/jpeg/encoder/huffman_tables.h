@@ -14,6 +14,8 @@ inline constexpr int kSymbolCount = 256;
 // Table 0 serves the first component and table 1 the others.
 inline constexpr int kHuffmanTableCount = 2;
 
+constexpr bool isHuffmanTable(int number) { return number >= 0 && number < kHuffmanTableCount; }
+
 // The code of each symbol, right-aligned. A length of 0 means that the symbol has none.
 struct JEDerivedTbl {
     std::array<uint32_t, kSymbolCount> code;

@@ -8,9 +8,6 @@
 namespace korvo::encoder {
 namespace {
 
-// A code that only ZIRUDEROR_CreateRawInfo knows.
-constexpr int kThreeBytesPerPixel = 6;
-
 constexpr InputFormat kFormats[] = {
     {KORVO_PIXEL_RGB565, Layout::Packed, 2, 3, {2, 2}, __rav_jpeg_enc_get_raw_rgb565_data},
     {KORVO_PIXEL_RGB888, Layout::Packed, 3, 3, {2, 2}, __rav_jpeg_enc_get_raw_rgb888_data},
@@ -25,7 +22,7 @@ constexpr InputFormat kFormats[] = {
     {KORVO_PIXEL_NV21, Layout::SemiPlanar, 1, 3, {2, 2}, __rav_jpeg_enc_get_raw_yuv420_nv21_data},
     {KORVO_PIXEL_NV12, Layout::SemiPlanar, 1, 3, {2, 2}, __rav_jpeg_enc_get_raw_yuv420_nv21_data},
     {KORVO_PIXEL_ARGB8888, Layout::Packed, 4, 3, {2, 2}, nullptr},
-    {kThreeBytesPerPixel, Layout::Packed, 3, 3, {2, 2}, nullptr},
+    {KORVO_PIXEL_RGB565_ALPHA, Layout::Packed, 3, 3, {2, 2}, nullptr},
 };
 
 // Samples of one chroma component in the first `rows` rows of an image.

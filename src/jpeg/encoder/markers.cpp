@@ -103,7 +103,7 @@ void __rav_jpeg_enc_write_dqt_marker(JEInfo* encoder, int table) {
 }
 
 void __rav_jpeg_enc_write_dht_marker(JEInfo* encoder, int table, int isAc) {
-    if (table < 0 || table >= kHuffmanTableCount) return;
+    if (!isHuffmanTable(table)) return;
     JEHuffSpec* spec = (isAc ? encoder->ac : encoder->dc)[table].spec;
     if (!spec || std::exchange(spec->sent, 1)) return;
     Segment(marker::kDht)

@@ -1,7 +1,6 @@
 #include "jpeg/encoder/parallel.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "foundation/threads.h"
 #include "jpeg/encoder/markers.h"
@@ -57,10 +56,12 @@ std::span<const uint8_t> outputOf(const EncStripInfo& strip) {
 
 bool encodeOnPool(const RawInfo& image, std::span<EncStripInfo> strips, EncTableInfo& tables) {
     const PoolPtr pool(korvo_threadpool_init(kThreadCount));
-    for (int firstRow = 0; EncStripInfo & strip : strips) {
+    int firstRow = 0;
+    for (EncStripInfo& strip : strips) {
         if (!prepareStrip(strip, stripOf(image, firstRow, kFileStripRows), tables)) return false;
-        if (!pool || korvo_threadpool_add_task(pool.get(), runStrip, &strip, 0) != KORVO_POOL_POSTED)
+        if (korvo_threadpool_add_task(pool.get(), runStrip, &strip, /*wait=*/0) != KORVO_POOL_POSTED) {
             runStrip(&strip);
+        }
         firstRow += kFileStripRows;
     }
     if (pool) runPendingTasks(*pool);
@@ -70,47 +71,16 @@ bool encodeOnPool(const RawInfo& image, std::span<EncStripInfo> strips, EncTable
 bool writeStrips(RawInfo& image, std::span<const EncStripInfo> strips, const char* path) {
     const auto encodedEnd = std::ranges::find(strips, 0, &EncStripInfo::result);
     FILE* file = ZIRUDEROR_OsFopen(path, "wb");
-    const bool written = file && std::all_of(strips.begin(), encodedEnd, [file](const EncStripInfo& strip) {
-                             return writeAll(file, outputOf(strip));
-                         });
+    const auto write = [file](const EncStripInfo& strip) { return writeAll(file, outputOf(strip)); };
+    const bool written = file && std::all_of(strips.begin(), encodedEnd, write);
     if (ZIRUDEROR_OsFclose(file) == 0 && written) return encodedEnd == strips.end();
     image.error = KORVO_ENCODE_FILE_ERROR;
     return false;
 }
 
-// The caller's block, filled strip by strip. When it cannot grow it stays as it is.
-class JoinedOutput {
-public:
-    JoinedOutput(uint8_t*& buffer, int capacity) : buffer_(buffer), capacity_(buffer ? capacity : 0) {}
-
-    int size() const { return static_cast<int>(size_); }
-
-    bool append(std::span<const uint8_t> bytes) {
-        const int64_t needed = size_ + static_cast<int64_t>(bytes.size());
-        if (needed > capacity_ && (needed > INT_MAX || !resize(std::min<int64_t>(2 * needed, INT_MAX))))
-            return false;
-        std::ranges::copy(bytes, buffer_ + size_);
-        size_ = needed;
-        return true;
-    }
-
-private:
-    bool resize(int64_t capacity) {
-        void* larger = ZIRUDEROR_OsRealloc(buffer_, static_cast<size_t>(capacity));
-        if (!larger) return false;
-        buffer_ = static_cast<uint8_t*>(larger);
-        capacity_ = capacity;
-        return true;
-    }
-
-    uint8_t*& buffer_;
-    int64_t capacity_;
-    int64_t size_ = 0;
-};
-
-bool collectStrip(RawInfo& image, const EncStripInfo& strip, JoinedOutput& output) {
+bool collectStrip(RawInfo& image, const EncStripInfo& strip, JEDest& output) {
     if (!strip.result) return failAt(kToMemory, 1560, false, kTagJpegStat);
-    if (output.append(outputOf(strip))) return true;
+    if (output.write(outputOf(strip))) return true;
     image.error = KORVO_ENCODE_OUT_OF_MEMORY;
     return failAt(kToMemory, 1572, false, kTagJpegStat);
 }
@@ -149,13 +119,14 @@ bool encodeStripsToMemory(RawInfo& image, uint8_t*& buffer, int& size, int quali
         if (!threads[i].start(runStripThread, &strips[i])) runStrip(&strips[i]);
     }
 
-    JoinedOutput output(buffer, size);
-    bool complete = true;
+    JEDest output;
+    bool complete = output.open({.kind = KORVO_DEST_MEMORY, .buffer = buffer, .capacity = std::max(size, 0)});
     for (int i = 0; i < count && complete; ++i) {
         threads[i].join();
         complete = collectStrip(image, strips[i], output);
     }
-    size = output.size();
+    buffer = output.buffer();
+    size = output.total();
     return complete;
 }
 

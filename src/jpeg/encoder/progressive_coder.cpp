@@ -182,12 +182,12 @@ int kjpeg_start_pass_phuff(JEInfo* encoder, int gathering) {
     }
     encoder->stream.state = {};
 
-    for (int number = 0; HuffmanTable & table : tablesOfScan(*encoder)) {
+    for (int number = 0; number < kHuffmanTableCount; ++number) {
+        HuffmanTable& table = tablesOfScan(*encoder)[number];
         table.counts = coder->counts[number].data();
         if (!gathering && !__rav_jpeg_enc_prepare_derived_tbl(encoder, scan.hasDc(), number, &table.codes)) {
             return 0;
         }
-        ++number;
     }
     return 1;
 }
@@ -239,7 +239,7 @@ int kjpeg_encode_mcu_AC_refine(JEInfo* encoder, JEBlock* const* blocks) {
 }
 
 int kjpeg_emit_symbol(JEBitState* state, PhuffEntropy* coder, int table, int symbol) {
-    if (table < 0 || table >= kHuffmanTableCount) return 0;
+    if (!isHuffmanTable(table)) return 0;
     return withSink(*coder->encoder, *state, [&]<class Sink>(Sink& sink) {
         sink.add(Sink::viewOf(tablesOfScan(*coder->encoder)[table]), static_cast<uint8_t>(symbol));
         sink.flush();
@@ -247,9 +247,8 @@ int kjpeg_emit_symbol(JEBitState* state, PhuffEntropy* coder, int table, int sym
 }
 
 int kjpeg_emit_buffered_bits(JEBitState* state, PhuffEntropy* coder, const uint8_t* bits, uint32_t count) {
-    return coder->gathering || std::all_of(bits, bits + count, [&](uint8_t bit) {
-               return __rav_jpeg_enc_phuff_write_bits(coder->encoder, state, bit, 1);
-           });
+    const auto write = [&](uint8_t bit) { return __rav_jpeg_enc_write_bits(coder->encoder, state, bit, 1); };
+    return coder->gathering || std::all_of(bits, bits + count, write);
 }
 
 int kjpeg_emit_eobrun(JEBitState* state, PhuffEntropy* coder) {

@@ -111,10 +111,8 @@ int __rav_jpeg_enc_set_quant_table(JEInfo* encoder, const uint8_t* base, int tab
 int compute_reciprocal(uint16_t divisor, uint16_t* entry) {
     if (divisor == 0) return 0;
     const Divisor result = divisorFor(divisor);
-    for (size_t row = 0;
-         const uint16_t field : {result.reciprocal, result.correction, result.scale, result.shift}) {
-        entry[kBlockSize * row++] = field;
-    }
+    const uint16_t rows[] = {result.reciprocal, result.correction, result.scale, result.shift};
+    for (size_t row = 0; row < std::size(rows); ++row) entry[row * kBlockSize] = rows[row];
     return static_cast<int16_t>(result.shift) > 0;
 }
 

@@ -1,17 +1,19 @@
 #include "jpeg/encoder/yuv_helpers.h"
 
 #include "foundation/pixel_format.h"
+#include "imaging/planes.h"
 #include "jpeg/encoder/block.h"
 
 using namespace korvo;
+using imaging::Size;
 
 namespace {
 
 constexpr std::array<int16_t, 256> linearTable(double factor, int zeroAt) {
     std::array<int16_t, 256> table{};
-    for (int sample = 0; int16_t & entry : table) {
-        const double value = factor * (sample++ - zeroAt);
-        entry = static_cast<int16_t>(value < 0 ? value - 0.5 : value + 0.5);
+    for (int sample = 0; sample < std::ssize(table); ++sample) {
+        const double value = factor * (sample - zeroAt);
+        table[sample] = static_cast<int16_t>(value < 0 ? value - 0.5 : value + 0.5);
     }
     return table;
 }
@@ -25,10 +27,6 @@ struct Samples {
     uint8_t at(size_t x, size_t y) const { return first[y * stride + x * step]; }
 };
 
-struct Size {
-    int width, height;
-};
-
 uint8_t* scalePlane(const Samples& source, Size from, uint8_t* out, Size to) {
     const auto position = [](int64_t index, int quarter, int64_t sourceLength, int64_t length) {
         return static_cast<size_t>((index * sourceLength + quarter * sourceLength / 4) / length);
@@ -39,9 +37,8 @@ uint8_t* scalePlane(const Samples& source, Size from, uint8_t* out, Size to) {
         for (int x = 0; x < to.width; ++x) {
             const size_t left = position(x, 1, from.width, to.width);
             const size_t right = position(x, 3, from.width, to.width);
-            *out++ = (source.at(left, top) + source.at(right, top) + source.at(left, bottom) +
-                      source.at(right, bottom) + 2) /
-                     4;
+            const auto pair = [&](size_t row) { return source.at(left, row) + source.at(right, row); };
+            *out++ = (pair(top) + pair(bottom) + 2) / 4;
         }
     }
     return out;
@@ -83,7 +80,7 @@ int __rav_jpeg_enc_down_scale_yuv422(const uint8_t* yuyv, int sourceWidth, int s
     if (!yuyv || !i420 || width < 1 || height < 1 || width > sourceWidth || height > sourceHeight) return 0;
     constexpr size_t kGroupBytes = 4;
     const Size sourceChroma = {ceilDiv(sourceWidth, 2), sourceHeight};
-    const Size chroma = {ceilDiv(width, 2), ceilDiv(height, 2)};
+    const Size chroma = Size{width, height}.chroma();
     const size_t stride = kGroupBytes * sourceChroma.width;
     uint8_t* cb = scalePlane({yuyv, 2, stride}, {sourceWidth, sourceHeight}, i420, {width, height});
     uint8_t* cr = scalePlane({yuyv + 1, kGroupBytes, stride}, sourceChroma, cb, chroma);

@@ -5,6 +5,7 @@
 
 #include "encoding.h"
 #include "jpeg/encoder/baseline.h"
+#include "jpeg/encoder/compress.h"
 #include "jpeg/encoder/markers.h"
 #include "jpeg/encoder/neon/block_kernels.h"
 #include "jpeg/encoder/plain_kernels.h"
@@ -165,6 +166,33 @@ TEST_F(OpenEncoder, CodesSingleBlocksBitsAndMarkers) {
     __rav_jpeg_enc_write_bits(encoder, &state, 0xFFFF, 15);
     for (int mcu = 0; mcu < 2; ++mcu) __rav_jpeg_write_restart_marker(encoder, &state);
     EXPECT_EQ(takeOutput(), (Bytes{0b1011'1111, 0xFF, 0, 0xFF, 0, 0xFF, 0xD0}));
+}
+
+TEST_F(OpenEncoder, TransformsCodesAndCountsBlocksOneByOne) {
+    open(false);
+    // At the lowest quality, white is a DC of 4: 100 100, and the end is 1010.
+    Bytes samples(24, 255);
+    std::fill_n(samples.begin(), 8, 0);
+    const std::vector<uint8_t*> rows(8, samples.data());
+    JEBlock blocks[2];
+    __rav_jpeg_enc_do_forward_dct(encoder, encoder->components.data(), rows.data(), blocks, 0, 8, 2);
+    for (const JEBlock& block : blocks) {
+        EXPECT_EQ(std::to_array(block), Values{4});
+        EXPECT_EQ(encode_one_block(encoder, &state, block, 0, encoder->dc[0].codes, encoder->ac[0].codes), 1);
+    }
+    EXPECT_EQ(takeOutput(), (Bytes{0b100'100'10, 0b10'100'100}));
+
+    SymbolCounts dc{}, ac{};
+    encoder->prescanning = true;
+    encoder->dc[0].counts = dc.data();
+    encoder->ac[0].counts = ac.data();
+    JEBlock* const mcu = blocks;
+    EXPECT_EQ(__rav_jpeg_enc_encode_htest_one_block(encoder, &mcu), 1);
+    blocks[0][1] = 1024;  // out of range, which only the first form reports
+    EXPECT_EQ(__rav_jpeg_enc_encode_htest_one_block(encoder, &mcu), 0);
+    EXPECT_EQ(encode_mcu_gather(encoder, &mcu, 0), 1);
+    EXPECT_EQ(std::pair(dc[3], ac[kEndOfBlock]), std::pair(1U, 1U));
+    EXPECT_TRUE(takeOutput().empty());
 }
 
 TEST_F(OpenEncoder, CodesSingleProgressiveSteps) {

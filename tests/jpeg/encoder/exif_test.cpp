@@ -39,7 +39,7 @@ TEST(ExifWriter, IsReadBackByExiftoolFromEveryDestination) {
     // Larger than any staging block.
     const Bytes thumbnail = encode(Image(KORVO_PIXEL_I444, 104, 96, randomBytes(3 * 104 * 96)), 100);
     ASSERT_GT(thumbnail.size(), 33000u);
-    char make[] = "Korvo Labs", model[] = "K1", anyDate[] = "1999:01:01 00:00:00", method[] = "CELLID";
+    char make[] = "Korvo Labs", model[] = "K1", method[] = "CELLID";
     ExifGpsInfo gps = {.latitudeRef = "S",
                        .latitude = {{12, 1}, {30, 1}, {0, 1}},
                        .longitudeRef = "E",
@@ -57,7 +57,6 @@ TEST(ExifWriter, IsReadBackByExiftoolFromEveryDestination) {
         .resolutionUnit = 2,
         .yCbCrPositioning = 1,
         .exposureTime = {1, 250},
-        .dateTimeOriginal = anyDate,
         .flash = 9,
         .whiteBalance = 1,
         .focalLength = {43, 10},
@@ -66,22 +65,26 @@ TEST(ExifWriter, IsReadBackByExiftoolFromEveryDestination) {
         .thumbnail = {1, 104, 96, 6, uint32_t(thumbnail.size()), thumbnail.data(), {72, 1}, {73, 1}},
         .gps = &gps};
     const Image image = imageWith(exif, 512);
-    const Bytes withoutExif = fromMarker(encode(Image(KORVO_PIXEL_I420, 24, 512)), marker::kDqt);
-
-    for (const auto encoder : {encode, encodeToFile, encodeToCallback, encodeInParallel}) {
-        const Bytes jpeg = encoder(image, kQuality);
-        EXPECT_TRUE(sameBytes(fromMarker(jpeg, marker::kDqt), withoutExif));
-        EXPECT_TRUE(sameBytes(run("exiftool -b -ThumbnailImage -", jpeg), thumbnail));
-        EXPECT_EQ(
-            toText(run(
-                "exiftool -a -n -T -EXIF:all --ModifyDate --ThumbnailImage --ThumbnailOffset - | tr '\\t' ,",
-                jpeg)),
-            "Korvo "
-            "Labs,K1,8,300,150,2,1,0.004,1.8,400,9,4.3,1,S,12.5,E,100.25,1,12.5,03:04:05,CELLID,104,96,6,72,"
-            "73," +
-                std::to_string(thumbnail.size()) + "\n");
+    const Bytes jpeg = encode(image);
+    for (const auto other : {encodeToFile, encodeToCallback, encodeInParallel}) {
+        EXPECT_TRUE(sameBytes(other(image, kQuality), jpeg));
     }
-    const std::string dateTime = toText(run("exiftool -b -ModifyDate -", encode(image)));
+    const Bytes withoutExif = encode(Image(KORVO_PIXEL_I420, 24, 512));
+    EXPECT_TRUE(sameBytes(fromMarker(jpeg, marker::kDqt), fromMarker(withoutExif, marker::kDqt)));
+    EXPECT_TRUE(sameBytes(run("exiftool -b -ThumbnailImage -", jpeg), thumbnail));
+
+    const std::string tags =
+        "Korvo Labs,K1,8,300,150,2,1,0.004,1.8,400,9,4.3,1,"
+        "S,12.5,E,100.25,1,12.5,03:04:05,CELLID,104,96,6,72,73,";
+    const std::string listTags =
+        "exiftool -a -n -T -EXIF:all --ThumbnailImage --ThumbnailOffset - | tr '\\t' ,";
+    EXPECT_EQ(toText(run(listTags, jpeg)), tags + std::to_string(thumbnail.size()) + "\n");
+}
+
+TEST(ExifWriter, DatesTheImageByTheClock) {
+    char anyDate[] = "1999:01:01 00:00:00";
+    ExifInfo exif = {.dateTimeOriginal = anyDate};
+    const std::string dateTime = toText(run("exiftool -b -ModifyDate -", encode(imageWith(exif))));
     EXPECT_EQ(dateTime.size(), 19u);
     EXPECT_GT(dateTime, "2020");
 }
