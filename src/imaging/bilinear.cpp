@@ -97,12 +97,13 @@ BilinearStrip wholeStrip(const Job& job, const StepTable& columns, const StepTab
 
 bool scaleInStrips(const BilinearStrip& whole, int sourceHeight, int outputHeight) {
     const auto layout = StripLayout::nearest(outputHeight, scalerStripHeight(sourceHeight, outputHeight));
-    return layout.count > 1 && runStripsAndDrain(layout, _kv_bilinear_tp, [&](int firstRow, int rows) {
-               BilinearStrip strip = whole;
-               strip.first_row = firstRow;
-               strip.end_row = std::min(firstRow + rows, whole.end_row);
-               return strip;
-           });
+    const auto makeStrip = [&](int firstRow, int rows) {
+        BilinearStrip strip = whole;
+        strip.first_row = firstRow;
+        strip.end_row = std::min(firstRow + rows, whole.end_row);
+        return strip;
+    };
+    return layout.count > 1 && runStripsAndDrain(layout, _kv_bilinear_tp, makeStrip);
 }
 
 void clearCanvas(const Job& job) {

@@ -44,8 +44,8 @@ public:
 
 private:
     RowPair rowsFor(int y) const {
-        const int upper = strip_.ypos[y] >> Shift,
-                  lower = std::min(upper + 1, (strip_.src_height - 1) >> Shift);
+        const int upper = strip_.ypos[y] >> Shift;
+        const int lower = std::min(upper + 1, (strip_.src_height - 1) >> Shift);
         return {source_.row(upper), source_.row(lower), y < strip_.trailing_row ? strip_.yfrac[y] : 0};
     }
 

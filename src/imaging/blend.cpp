@@ -72,8 +72,9 @@ int ZIRUDEROR_CODEC_Blend(const uint8_t* overlay, uint8_t* dst, int ovW, int ovH
                           int y, int mode) {
     if (overlay == nullptr || dst == nullptr) return refuse(KORVO_CODEC_ERROR_NULL_ARGUMENT);
     const bool over888 = mode == KORVO_BLEND_RGBA8888_OVER_RGB888;
-    if (!over888 && mode != KORVO_BLEND_RGBA5658_OVER_RGB565)
+    if (!over888 && mode != KORVO_BLEND_RGBA5658_OVER_RGB565) {
         return refuse(KORVO_CODEC_ERROR_BLEND_DESTINATION);
+    }
     if (!fits(x, ovW, dstW) || !fits(y, ovH, dstH)) return refuse(KORVO_CODEC_ERROR_SIZE);
 
     const Size size{ovW, ovH};

@@ -107,6 +107,7 @@ void skipRows(KorvoRowWalk& walk, const FourPointScale& scale, int rows) {
 void addRows(const KorvoRowWalk& walk, const FourPointScale& scale, int rows, ConstPlane source,
              uint8_t* target) {
     if (scale.source.empty() || scale.grid.empty()) return;
+    rows = std::min(rows, scale.source.height - walk.row);
     const auto add = kAddSamples[scale.sampleBytes - 1];
     const int width = scale.source.width;
     AxisStepper first(firstNumerator(width), width, scale.grid.width);

@@ -30,7 +30,8 @@ KorvoRowWalk startWalk(int sourceHeight);
 // Moves a walk on by `rows` source rows without touching pixels.
 void skipRows(KorvoRowWalk& walk, const FourPointScale& scale, int rows);
 
-// Adds the next `rows` rows of a walk into the grid at `target`. `source` starts at the first.
+// Adds the next `rows` rows of a walk, or as many as are left, into the grid at `target`. `source` starts at
+// the first.
 void addRows(const KorvoRowWalk& walk, const FourPointScale& scale, int rows, ConstPlane source,
              uint8_t* target);
 

@@ -74,8 +74,9 @@ private:
             for (int r = 0; r < kLanczosTaps; ++r) {
                 const auto [low, high] = widen(load(window.rows[r] + i));
                 const U32x4 samples[] = {widen(low).low, widen(low).high, widen(high).low, widen(high).high};
-                for (int v = 0; v < kLanes; ++v)
+                for (int v = 0; v < kLanes; ++v) {
                     sums[v] = sums[v] + toFloat(as<int32_t>(samples[v])) * splat<float>(weights[r]);
+                }
             }
             for (int v = 0; v < kLanes; ++v) store(out + i + v * kLanes, sums[v]);
         }
@@ -98,8 +99,9 @@ constexpr Bounds kNoEstimate{{0, 0, 0, 0}, {255, 255, 255, 255}};
 // The second pass.
 Bounds estimate(const float* taps, ptrdiff_t step, const LanczosWeights& weights) {
     F32x4 sum = splat<float>(0.5F);
-    for (int k = 0; k < kLanczosTaps; ++k)
+    for (int k = 0; k < kLanczosTaps; ++k) {
         sum = sum + load(taps + k * step) * splat<float>(static_cast<float>(weights.w[k]));
+    }
     const F32x4 error = splat<float>(kEstimateError);
     const I16x8 words = narrowToI16(truncate(sum - error), truncate(sum + error));
     return std::bit_cast<Bounds>(as<uint64_t>(narrowToU8(words, words))[0]);

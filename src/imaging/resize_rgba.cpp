@@ -50,18 +50,19 @@ void resize(const uint8_t* src, Size source, int pitch, uint8_t* dst, const Plac
     clearPixels(dst, place.canvas, kRgbaBytes);
     if (source.empty() || place.picture.empty()) return;
 
-    ResizeStrip whole{};
-    whole.walk = startWalk(source.height);
-    whole.src_width = source.width;
-    whole.src_height = source.height;
-    whole.src_pitch = pitch;
-    whole.dst_width = place.picture.width;
-    whole.dst_height = place.picture.height;
-    whole.x = place.x;
-    whole.gap = place.canvas.width - place.x - place.picture.width;
-    whole.src = src;
-    whole.dst = packedPlane(dst, place.canvas.width, kRgbaBytes).row(place.y);
-    whole.rows = source.height;
+    ResizeStrip whole{
+        .walk = startWalk(source.height),
+        .src_width = source.width,
+        .src_height = source.height,
+        .src_pitch = pitch,
+        .dst_width = place.picture.width,
+        .dst_height = place.picture.height,
+        .x = place.x,
+        .gap = place.canvas.width - place.x - place.picture.width,
+        .src = src,
+        .dst = packedPlane(dst, place.canvas.width, kRgbaBytes).row(place.y),
+        .rows = source.height,
+    };
     if (threads == Threads::No || !resizeInStrips(whole)) runStrip(&whole);
 }
 

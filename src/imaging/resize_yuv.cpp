@@ -11,14 +11,12 @@ namespace korvo::imaging {
 namespace {
 
 constexpr int kWorkingMultiple = 4;
-constexpr int kMaxWorkingSide = INT32_MAX / kWorkingMultiple * kWorkingMultiple;
+constexpr int kMaxWorkingSide = roundDown(INT32_MAX, kWorkingMultiple);
 
 // The size of the image that the samples are added up in.
 Size workingSize(Size output) {
-    const auto roundUp = [](int side) {
-        return (std::min(side, kMaxWorkingSide) + kWorkingMultiple - 1) & -kWorkingMultiple;
-    };
-    return {roundUp(output.width), roundUp(output.height)};
+    const auto side = [](int length) { return roundUp(std::min(length, kMaxWorkingSide), kWorkingMultiple); };
+    return {side(output.width), side(output.height)};
 }
 
 Buffer<uint8_t> allocateWorkingImage(Size output) {
@@ -104,22 +102,24 @@ bool addInStrips(YuvResizeStrip whole, ChromaLayout layout) {
 // Adds the scaled source into `target`, a cleared image of the working size.
 void addImage(const YuvSource& source, int pitch, uint8_t* target, Size output, Threads threads) {
     if (source.size.empty() || output.empty()) return;
-    YuvResizeStrip whole{};
-    whole.luma = startWalk(source.size.height);
-    whole.chroma = startWalk(source.size.chroma().height);
-    whole.src_width = source.size.width;
-    whole.src_height = source.size.height;
-    whole.src_pitch = pitch;
-    whole.src_plane_height = source.size.height;
-    whole.dst_width = output.width;
-    whole.dst_height = output.height;
-    whole.src = source.y;
-    whole.src_u = source.u;
-    whole.src_v = source.v;
-    whole.src_uv = source.u;
-    whole.working = target;
-    whole.luma_rows = source.size.height;
-    whole.chroma_rows = source.size.chroma().height;
+    const int chromaHeight = source.size.chroma().height;
+    YuvResizeStrip whole{
+        .luma = startWalk(source.size.height),
+        .chroma = startWalk(chromaHeight),
+        .src_width = source.size.width,
+        .src_height = source.size.height,
+        .src_pitch = pitch,
+        .src_plane_height = source.size.height,
+        .dst_width = output.width,
+        .dst_height = output.height,
+        .src = source.y,
+        .src_u = source.u,
+        .src_v = source.v,
+        .src_uv = source.u,
+        .working = target,
+        .luma_rows = source.size.height,
+        .chroma_rows = chromaHeight,
+    };
     if (threads == Threads::No || !addInStrips(whole, source.layout)) taskFor(source.layout)(&whole);
 }
 

@@ -14,6 +14,9 @@ struct YuvSource {
     Size size;
 };
 
+// korvo_resize_yuv420 or korvo_resize_nv21, with a result: whether `dst` was written.
+bool resizePackedYuv(const uint8_t* src, Size source, ChromaLayout layout, uint8_t* dst, Size output);
+
 // Both return whether they wrote a packed image of the source's layout to `dst` or `canvas`.
 bool resizeYuv(const YuvSource& source, uint8_t* dst, Size output, Threads threads);
 bool placeYuv(const YuvSource& source, uint8_t* canvas, const KvTransformDesc& desc, Threads threads);

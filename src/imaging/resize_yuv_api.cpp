@@ -47,12 +47,17 @@ void placeAndConvert(const YuvSource& source, const KvTransformDesc* desc, Conve
 }
 
 }  // namespace
+
+bool resizePackedYuv(const uint8_t* src, Size source, ChromaLayout layout, uint8_t* dst, Size output) {
+    return resizeYuv(packed(src, source, layout), dst, output, fourPointThreads(source.height));
+}
+
 }  // namespace korvo::imaging
 
 using namespace korvo::imaging;
 
 void korvo_resize_yuv420(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH) {
-    resizeYuv(packed(src, {srcW, srcH}, kPlanarChroma), dst, {dstW, dstH}, fourPointThreads(srcH));
+    resizePackedYuv(src, {srcW, srcH}, kPlanarChroma, dst, {dstW, dstH});
 }
 
 void korvo_resize_yuv420_sg(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH) {
@@ -64,7 +69,7 @@ void korvo_resize_yuv420_tps(const uint8_t* src, uint8_t* dst, int srcW, int src
 }
 
 void korvo_resize_nv21(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH) {
-    resizeYuv(packed(src, {srcW, srcH}, kPairedChroma), dst, {dstW, dstH}, fourPointThreads(srcH));
+    resizePackedYuv(src, {srcW, srcH}, kPairedChroma, dst, {dstW, dstH});
 }
 
 void korvo_resize_nv21_sg(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH) {

@@ -25,8 +25,9 @@ void convert(Size size, const uint8_t* src, uint16_t* dst, Threads threads) {
         return Rgb565Strip{size.width, rows, dst + first, src + first * kRgbaBytes};
     };
     const StripLayout layout{size.height, kStripHeight, std::max(size.height / kStripHeight, 1)};
-    if (threads == Threads::No || !runStrips(layout, _rgba8888_to_rgb565_tp, makeStrip))
+    if (threads == Threads::No || !runStrips(layout, _rgba8888_to_rgb565_tp, makeStrip)) {
         convertRows(size, src, dst);
+    }
 }
 
 }  // namespace

@@ -38,8 +38,9 @@ struct Block {
 
 Block loadBlock(const uint8_t* pixels) {
     const Channels<4> channels = loadInterleaved4(pixels);
-    const EvenOdd red = EvenOdd::split(channels[0]), green = EvenOdd::split(channels[1]),
-                  blue = EvenOdd::split(channels[2]);
+    const EvenOdd red = EvenOdd::split(channels[0]);
+    const EvenOdd green = EvenOdd::split(channels[1]);
+    const EvenOdd blue = EvenOdd::split(channels[2]);
     return {{as<int16_t>(red.even), as<int16_t>(green.even), as<int16_t>(blue.even)},
             {as<int16_t>(red.odd), as<int16_t>(green.odd), as<int16_t>(blue.odd)}};
 }
@@ -141,9 +142,8 @@ void convertToPairs(Size size, const uint8_t* src, uint8_t* dst, void (*task)(Rg
         return RgbaToNvStrip{size.width, rows, from.row(firstRow), to.luma.row(firstRow),
                              to.chroma[0].row(firstRow / 2)};
     };
-    if (threads == Threads::Yes &&
-        runStrips(StripLayout::nearest(size.height, kStripHeight), task, makeStrip))
-        return;
+    const auto layout = StripLayout::nearest(size.height, kStripHeight);
+    if (threads == Threads::Yes && runStrips(layout, task, makeStrip)) return;
     RgbaToNvStrip whole = makeStrip(0, size.height);
     task(&whole);
 }

@@ -101,9 +101,7 @@ bool rotate(uint8_t* buf, Size size, int format, std::optional<Turn> turn, Threa
     const FailurePoints& failures =
         turn && threads == Threads::No ? kSinglePassFailures[size_t(*turn)] : kThreadedFailures;
     const std::optional<Layout> layout = layoutOf(format);
-    if (!layout) {
-        return failAt(failures.function, failures.badFormat, false, kLogTag);
-    }
+    if (!layout) return failAt(failures.function, failures.badFormat, false, kLogTag);
     if (!turn || buf == nullptr || size.width < 0 || size.height < 0) return false;
     if (size.empty()) return true;
 

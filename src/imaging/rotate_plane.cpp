@@ -47,8 +47,9 @@ void transposePlane(ConstPlane from, Plane to, Size size) {
     for (int top = 0, bottom = 0; top < tiled.height; top = bottom) {
         bottom += std::min(kBandRows, tiled.height - top);
         for (int x = 0; x < tiled.width; x += kTile) {
-            for (int y = top; y < bottom; y += kTile)
+            for (int y = top; y < bottom; y += kTile) {
                 transposeTile<Unit>(from.from(x * kBytes, y), to.from(y * kBytes, x));
+            }
         }
     }
     if (const int x = tiled.width; x < size.width) {

@@ -5,9 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <new>
 
+#include "foundation/owning.h"
 #include "foundation/threads.h"
 
 namespace korvo::imaging {
@@ -42,7 +41,7 @@ template <class Strip, class Task>
 class StripCrew {
 public:
     StripCrew(int count, Task task)
-        : task_(task), jobs_(new (std::nothrow) Job[count]), pool_(korvo_threadpool_init(kWorkerCount)) {}
+        : task_(task), jobs_(Buffer<Job>::uninitialized(count)), pool_(korvo_threadpool_init(kWorkerCount)) {}
     explicit operator bool() const { return jobs_ && pool_; }
 
     Strip& operator[](int index) { return jobs_[index].strip; }
@@ -51,8 +50,9 @@ public:
     void post(int index) {
         Job& job = jobs_[index];
         job.task = &task_;
-        if (korvo_threadpool_add_task(pool_.get(), Job::run, &job, /*wait=*/0) != KORVO_POOL_POSTED)
+        if (korvo_threadpool_add_task(pool_.get(), Job::run, &job, /*wait=*/0) != KORVO_POOL_POSTED) {
             Job::run(&job);
+        }
     }
 
     void drain() { runPendingTasks(*pool_); }
@@ -70,7 +70,7 @@ private:
     };
 
     Task task_;
-    std::unique_ptr<Job[]> jobs_;
+    Buffer<Job> jobs_;
     PoolPtr pool_;  // last, so that the workers are joined before the records go
 };
 

@@ -68,8 +68,9 @@ struct Kernel {
 
     static void convert(const std::array<BlockTerm, 3>& chroma, const uint8_t* y, uint8_t* out) {
         const Wide<uint16_t> luma = widen(load(y));
-        const U8x16 red = addLuma(chroma[0], luma), green = addLuma(chroma[1], luma),
-                    blue = addLuma(chroma[2], luma);
+        const U8x16 red = addLuma(chroma[0], luma);
+        const U8x16 green = addLuma(chroma[1], luma);
+        const U8x16 blue = addLuma(chroma[2], luma);
         if constexpr (PixelBytes == kRgbBytes) {
             storeInterleaved(out, red, green, blue);
         } else {
@@ -92,8 +93,8 @@ struct Kernel {
 template <int ChromaBytes, int PixelBytes, Rounding Mode>
 void convertRows(const ColorMatrix& matrix, int width, const YuvRows& rows) {
     const Kernel<ChromaBytes, PixelBytes, Mode> kernel{matrix};
-    const auto u = perTwoPixels<ChromaBytes>(rows.u),
-               v = perTwoPixels<ChromaBytes>(ChromaBytes == 1 ? rows.v : rows.u);
+    const auto u = perTwoPixels<ChromaBytes>(rows.u);
+    const auto v = perTwoPixels<ChromaBytes>(ChromaBytes == 1 ? rows.v : rows.u);
     const auto luma = [&](int row) { return perPixel<1>(rows.luma[row]); };
     const auto out = [&](int row) { return perPixel<PixelBytes>(rows.out[row]); };
     if (rows.count == 1) {
@@ -108,8 +109,9 @@ ColorMatrix inMemoryOrder(const YuvConversion& conversion) {
     ColorMatrix matrix = conversion.matrix;
     if (conversion.output == KORVO_PIXEL_BGRA8888) std::swap(matrix.red, matrix.blue);
     if (conversion.input == KORVO_PIXEL_NV21) {
-        for (ChromaWeights* weights : {&matrix.red, &matrix.green, &matrix.blue})
+        for (ChromaWeights* weights : {&matrix.red, &matrix.green, &matrix.blue}) {
             std::swap(weights->cb, weights->cr);
+        }
     }
     return matrix;
 }

@@ -84,13 +84,24 @@ TEST(FourPoint, StripsCanBeSteppedAndRunByHand) {
     constexpr int kWidth = 6, kHeight = 70;
     const Planes source = noisePlanes(kI420, {kWidth, kHeight});
     const GuardedBuffer src(pack(source)), dst(bytesOf(kI420, {4, 20}), 0);
-    YuvResizeStrip first{{0, 17, 52}, {0, 8, 26}, kWidth, kHeight, kWidth,     kHeight,   4,
-                         20,          33,         0,      0,       src.data(), dst.data()};
+    YuvResizeStrip first{
+        .luma = {0, 17, 52},
+        .chroma = {0, 8, 26},
+        .src_width = kWidth,
+        .src_height = kHeight,
+        .src_pitch = kWidth,
+        .dst_width = 4,
+        .dst_height = 20,
+        .strip_height = 33,
+        .src = src.data(),
+        .dst = dst.data(),
+    };
     YuvResizeStrip second = first;
     korvo_resize_yuv420_get_pos(kWidth, kHeight, 4, 20, &second);
     EXPECT_EQ(second.luma_offset, 33 * kWidth);
     first.luma_rows = std::exchange(second.luma_rows, kHeight - second.luma.row);
-    first.chroma_rows = std::exchange(second.chroma_rows, kHeight / 2 - second.chroma.row);
+    // A count that reaches past the plane is cut to the rows that are left.
+    first.chroma_rows = std::exchange(second.chroma_rows, kHeight);
     for (YuvResizeStrip* strip : {&second, &first}) {
         EXPECT_EQ(_resize_yuv420_tp(strip), 1);
         EXPECT_EQ(strip->done, 1);

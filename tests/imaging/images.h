@@ -89,25 +89,25 @@ public:
           format_(format) {}
 
     KvTransformDesc describe(uint8_t* dst, Size scaled, Size canvas, int x, int y) const {
-        return {y_.data(),
-                u_.data(),
-                u_.data(),
-                v_.data(),
-                size_.width,
-                size_.height,
-                size_.width + kPadding,
-                size_.height,
-                format_,
-                dst,
-                scaled.width,
-                scaled.height,
-                canvas.width,
-                canvas.height,
-                x,
-                y,
-                format_,
-                0,
-                0};
+        return {
+            .src = y_.data(),
+            .src_uv = u_.data(),
+            .src_u = u_.data(),
+            .src_v = v_.data(),
+            .src_width = size_.width,
+            .src_height = size_.height,
+            .src_stride = size_.width + kPadding,
+            .src_plane_height = size_.height,
+            .src_format = format_,
+            .dst = dst,
+            .scaled_width = scaled.width,
+            .scaled_height = scaled.height,
+            .canvas_width = canvas.width,
+            .canvas_height = canvas.height,
+            .x = x,
+            .y = y,
+            .dst_format = format_,
+        };
     }
 
 private:

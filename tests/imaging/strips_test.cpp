@@ -28,6 +28,16 @@ const Operation kOperations[] = {
     {"lanczos", 48, [](auto src, auto dst, int rows) { korvo_resize_lanczos(src, dst, 4, 30, 3, rows, 4); }},
     {"bilinear", 1024,
      [](auto src, auto dst, int rows) { kv_bilinear(src, dst, 4, 30, 3, rows, kRgba, nullptr); }},
+    {"transform", 1024,
+     [](auto src, auto dst, int rows) {
+         KvTransformDesc desc{
+             .src = src, .src_width = 4, .src_height = 30, .src_stride = 4, .src_format = kRgba};
+         desc.dst = dst;
+         desc.dst_format = kNv21;
+         desc.scaled_width = desc.canvas_width = 3;
+         desc.scaled_height = desc.canvas_height = rows;
+         korvo_image_transform(&desc);
+     }},
     {"to nv12", 1200, [](auto src, auto dst, int rows) { rgba8888_to_nv12(4, rows, src, dst); }},
     {"to rgb565", 1200,
      [](auto src, auto dst, int rows) {
@@ -77,6 +87,14 @@ TEST(Strips, ShortagesGiveTheSameResultOrNone) {
             });
         }
     }
+}
+
+TEST(Strips, RecordsBeyondTheAddressSpaceAreRefused) {
+    struct Huge {
+        uint8_t bytes[1 << 16];
+    };
+    // More than a 32-bit size can count, and more than any machine will grant.
+    EXPECT_FALSE((imaging::StripCrew<Huge, void (*)(Huge*)>(INT32_MAX, nullptr)));
 }
 
 TEST(Strips, EveryStripRunsWhenThePoolIsFull) {

@@ -40,5 +40,6 @@ typedef struct KvTransformDesc {
  * I420 to NV12 and NV21. Any other pair of different formats puts no picture into `dst`.
  *
  * Returns 0, with `dst` untouched, for a null record, an empty source or scaled size, an empty
- * canvas of 4-byte pixels or a lack of memory; otherwise 1. */
+ * canvas of 4-byte pixels or a lack of memory to draw; otherwise 1. The rotation reports nothing:
+ * for another angle, or without memory for its temporary image, `dst` stays unrotated. */
 KORVO_API uint32_t korvo_image_transform(KvTransformDesc* desc);
