@@ -9,6 +9,7 @@
 #include "bindings/convenience/image_source.h"
 #include "foundation/pixel_format.h"
 #include "foundation/threads.h"
+#include "imaging/resize_yuv.h"
 
 using namespace korvo;
 
@@ -106,9 +107,11 @@ int encodeScaled(const char* name, const Input& input, Size size, auto destinati
     if (!input.isUsable() || size.isEmpty()) return 0;
 
     const auto scaled = pictureFor(input.type, size);
-    if (!scaled) return 0;
-    const auto resize = input.type == KORVO_PIXEL_I420 ? korvo_resize_yuv420 : korvo_resize_nv21;
-    resize(input.bytes(), scaled.data(), input.size.width, input.size.height, size.width, size.height);
+    if (!scaled || !imaging::resizePackedYuv(input.bytes(), {input.size.width, input.size.height},
+                                             *imaging::chromaLayoutOf(input.type), scaled.data(),
+                                             {size.width, size.height})) {
+        return 0;
+    }
     return encode({scaled.data(), size, input.type}, destination);
 }
 

@@ -2,6 +2,7 @@
 
 #include "bindings/native/samples.h"
 #include "foundation/pixel_format.h"
+#include "support/failure_injection.h"
 #include "support/jpeg.h"
 
 namespace korvo::test {
@@ -101,6 +102,17 @@ TEST(FrontEndEncode, RotatesAndScalesACopyAtOddSizes) {
                   }),
                   expected);
     }
+}
+
+TEST(FrontEndEncode, ScalingWithoutMemoryEncodesNothing) {
+    const Bytes pixels = input(KORVO_PIXEL_NV21);
+    const TempFile file;
+    const auto encode = [&] {
+        return encodeScaledJPEGToFile(pixels.data(), kWidth, kHeight, 33, 21, KORVO_PIXEL_NV21,
+                                      file.path().c_str(), kQuality);
+    };
+    failEachInTurn(Resource::Memory, encode,
+                   [](int result, bool disturbed) { EXPECT_EQ(result, !disturbed); });
 }
 
 TEST(FrontEndEncode, RefusesMissingPixelsAndReportsErrors) {
