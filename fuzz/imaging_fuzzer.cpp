@@ -17,15 +17,17 @@ using Bytes = std::vector<uint8_t>;
 using Converter = void (*)(int, int, const uint8_t*, uint8_t*);
 
 constexpr int kRgba = KORVO_PIXEL_RGBA8888, kI420 = KORVO_PIXEL_I420, kNv21 = KORVO_PIXEL_NV21;
+constexpr size_t kMaxImageBytes = 1 << 16;
 
 struct Size {
     int width, height;
 };
 
-// Empty and negative sizes too, and heights past every threshold for threads.
+// Empty and negative sizes too, and now and then a height past every threshold for threads.
 Size anySize(FuzzInput& input) {
-    const bool tall = input.byte() % 4 == 3;
-    return {input.between(-1, tall ? 20 : 70), input.between(-1, tall ? 1300 : 70)};
+    if (input.byte() % 16 != 15) return {input.between(-1, 40), input.between(-1, 70)};
+    const int leastHeight = input.oneOf({1024, 70});
+    return {input.between(1, 6), input.between(leastHeight, 1300)};
 }
 
 int anyFormat(FuzzInput& input) {
@@ -34,9 +36,14 @@ int anyFormat(FuzzInput& input) {
 
 // Never null, so that the sanitizer sees any access to an empty image.
 Bytes pattern(size_t size) {
+    static const Bytes source = [] {
+        Bytes bytes(kMaxImageBytes);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * i / 7);
+        return bytes;
+    }();
     Bytes bytes;
     bytes.reserve(std::max<size_t>(size, 1));
-    for (size_t i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(i * i / 7));
+    bytes.assign(source.begin(), source.begin() + size);
     return bytes;
 }
 
@@ -69,9 +76,16 @@ void resize(FuzzInput& input) {
     requireSame(image(format, to), korvo_resize_rgba8888_sg, korvo_resize_rgba8888_tps, call());
     call()(korvo_resize_nearest_rgba8888, image(format, to).data());
     call()(korvo_resize_rgb888, image(KORVO_PIXEL_RGB888, to).data());
-    const int channels = input.between(-1, 4);
-    call(channels)(korvo_resize_lanczos,
-                   pattern(checkedProduct(to.width, to.height, channels).value_or(0)).data());
+}
+
+void resample(FuzzInput& input) {
+    const Size from = anySize(input), to = anySize(input);
+    const int channels = input.between(-1, 5);
+    const auto pixels = [&](Size size) {
+        return pattern(checkedProduct(size.width, size.height, channels).value_or(0));
+    };
+    korvo_resize_lanczos(pixels(from).data(), pixels(to).data(), from.width, from.height, to.width, to.height,
+                         channels);
 }
 
 void place(FuzzInput& input) {
@@ -80,25 +94,25 @@ void place(FuzzInput& input) {
     const Size chroma{(stride + 1) / 2, (source.height + 1) / 2};
     const Bytes y = image(bytesPerPixel(format) ? format : KORVO_PIXEL_GRAY8, {stride, source.height});
     const Bytes u = image(KORVO_PIXEL_GRAY8, chroma), pairs = image(KORVO_PIXEL_RGB565, chroma);
-    const KvTransformDesc desc{y.data(),
-                               pairs.data(),
-                               u.data(),
-                               u.data(),
-                               source.width,
-                               source.height,
-                               stride,
-                               source.height,
-                               format,
-                               nullptr,
-                               scaled.width,
-                               scaled.height,
-                               canvas.width,
-                               canvas.height,
-                               input.between(-1, 40),
-                               input.between(-1, 40),
-                               anyFormat(input),
-                               45 * input.between(0, 8),
-                               input.flag()};
+    const KvTransformDesc desc{
+        .src = y.data(),
+        .src_uv = pairs.data(),
+        .src_u = u.data(),
+        .src_v = u.data(),
+        .src_width = source.width,
+        .src_height = source.height,
+        .src_stride = stride,
+        .src_format = format,
+        .scaled_width = scaled.width,
+        .scaled_height = scaled.height,
+        .canvas_width = canvas.width,
+        .canvas_height = canvas.height,
+        .x = input.between(-1, 40),
+        .y = input.between(-1, 40),
+        .dst_format = anyFormat(input),
+        .rotation = 45 * input.between(0, 8),
+        .bt709 = input.flag(),
+    };
     const auto onto = [&](uint8_t* dst) {
         KvTransformDesc copy = desc;
         copy.dst = dst;
@@ -125,6 +139,12 @@ void place(FuzzInput& input) {
     if (format == kI420)
         requireSame(output, korvo_resize_y_u_v_sg, korvo_resize_y_u_v_tps, call(u.data(), u.data()));
     if (format == kNv21) requireSame(output, korvo_resize_y_nv_sg, korvo_resize_y_nv_tps, call(pairs.data()));
+
+    Bytes pixels = image(kRgba, canvas);
+    d = onto(pixels.data());
+    if (format == kNv21) {
+        korvo_resize_y_nv21_to_rgba_keep_ratio(y.data(), pairs.data(), source.width, source.height, &d);
+    }
 }
 
 void convert(FuzzInput& input) {
@@ -136,6 +156,7 @@ void convert(FuzzInput& input) {
         {kRgba, kI420, _rgba8888_to_yuv420_sg, rgba8888_to_yuv420},
         {kRgba, kNv21, _rgba8888_to_nv21_sg, _rgba8888_to_nv21_tps},
         {kNv21, kRgba, _nv21_to_rgba8888_sg, _nv21_to_rgba8888_tps},
+        {kNv21, KORVO_PIXEL_BGRA8888, _nv12_to_bgra8888_sg, _nv12_to_bgra8888_tps},
         {kNv21, KORVO_PIXEL_RGB888, _nv21_to_rgb888_sg, _nv21_to_rgb888_tps},
         {kI420, kRgba, _yuv420_to_rgba8888_709_sg, _yuv420_to_rgba8888_709_tps},
         {kI420, kNv21, _yuv420_to_nv21_sg, _yuv420_to_nv21_tps},
@@ -174,6 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // There is no file here, only a request, which a seed holds in its first bytes.
     constexpr size_t kRequestBytes = 32;
     FuzzInput input(data, std::min(size, kRequestBytes));
-    input.oneOf({resize, place, convert, rotate, blend})(input);
+    input.oneOf({resize, resample, place, convert, rotate, blend})(input);
     return 0;
 }
