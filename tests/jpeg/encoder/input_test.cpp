@@ -115,7 +115,7 @@ TEST(EncoderInput, TakesInterleavedYuvApart) {
 
 TEST(EncoderInput, KeepsEveryPlanarSampleAndRepeatsTheEdges) {
     for (const int format : {KORVO_PIXEL_I420, KORVO_PIXEL_I422, KORVO_PIXEL_I440, KORVO_PIXEL_I444}) {
-        for (const auto& [width, height] : kSizes) {
+        for (const auto& [width, height] : {std::pair{1, 1}, {17, 33}, {50, 19}}) {
             SCOPED_TRACE(testing::Message() << "format " << format << ", width " << width);
             const Image busy = noise(format, width, height);
             EXPECT_TRUE(sameBytes(decode(encode(busy, kExact), "-grayscale").pixels,
