@@ -64,7 +64,7 @@ KORVO_API int getSubImageBufferForKPNG(void);
  */
 
 /* Opens a source, reads the chunks before the image data and requests 8-bit RGBA rows. Returns 1, or
- * 0 with both results null. */
+ * 0 with both results null. zTXt and iTXt chunks are not inflated: they join the unknown chunks. */
 KORVO_API int onDecodeKPNGInit(png_structp* pngOut, png_infop* infoOut, const char* pathOrBuffer,
                                png_rw_ptr read, uint32_t length);
 

@@ -67,6 +67,14 @@ void appendChunk(Bytes& file, std::string_view type, ByteSpan data) {
     appendBe32(file, uint32_t(crc32(0, body.data(), uInt(body.size()))));
 }
 
+Bytes withDeflated(Bytes head, ByteSpan data) {
+    uLongf size = compressBound(data.size());
+    Bytes deflated(size);
+    compress(deflated.data(), &size, data.data(), data.size());
+    append(head, ByteSpan(deflated).first(size));
+    return head;
+}
+
 Bytes randomFilteredRows(const PngFile& image) {
     const int channels = std::array{1, 0, 3, 1, 2, 0, 4}[image.colorType];
     Bytes rows;
@@ -138,12 +146,14 @@ Bytes PngFile::write() const {
     if (colorType == PNG_COLOR_TYPE_PALETTE) appendChunk(file, "PLTE", randomBytes(3 << depth));
     if (!transparency.empty()) appendChunk(file, "tRNS", transparency);
 
-    const Bytes filtered = rows ? *rows : randomFilteredRows(*this);
-    uLongf size = compressBound(filtered.size());
-    Bytes data(size);
-    compress(data.data(), &size, filtered.data(), filtered.size());
-    for (size_t i = 0; i < size; i += chunkSize) {
-        appendChunk(file, "IDAT", ByteSpan(data).subspan(i, std::min<size_t>(chunkSize, size - i)));
+    if (!comment.empty()) {
+        appendChunk(file, "zTXt", withDeflated({'C', 0, 0}, comment));
+        appendChunk(file, "iTXt", withDeflated({'C', 0, 1, 0, 0, 0}, comment));
+    }
+
+    const Bytes data = withDeflated({}, rows ? *rows : randomFilteredRows(*this));
+    for (size_t i = 0; i < data.size(); i += chunkSize) {
+        appendChunk(file, "IDAT", ByteSpan(data).subspan(i, std::min(chunkSize, data.size() - i)));
     }
     appendChunk(file, "IEND", {});
     return file;

@@ -64,6 +64,7 @@ struct PngFile {
     size_t chunkSize = 1000;    // of each IDAT chunk
     Bytes transparency;         // the tRNS chunk, if any
     std::optional<Bytes> rows;  // replaces the filtered rows
+    Bytes comment;              // compressed into a zTXt and an iTXt chunk, if any
 
     Bytes write() const;
 };

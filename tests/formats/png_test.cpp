@@ -261,14 +261,20 @@ TEST(PngReader, ServesCallersWhoReadRowsThemselves) {
     }
 }
 
+TEST(PngReader, DoesNotInflateText) {
+    const TempFile file(PngFile{.width = 1, .height = 1, .comment = Bytes(100000, 'x')}.write());
+    formats::kpng::OpenImage open;
+    ASSERT_EQ(onDecodeKPNGInit(&open.png, &open.info, file.path().c_str(), nullptr, 0), 1);
+    png_unknown_chunkp stored = nullptr;
+    EXPECT_EQ(png_get_text(open.png, open.info, nullptr, nullptr), 0);
+    EXPECT_EQ(png_get_unknown_chunks(open.png, open.info, &stored), 2);
+}
+
 TEST(PngReader, KeepsTheKeyAndAScratchBlock) {
-    const TempFile file(PngFile{
-        .width = 1,
-        .height = 1,
-        .colorType = PNG_COLOR_TYPE_RGB,
-        .depth = 16,
-        .transparency = {1, 2, 3, 4, 5,
-                         6}}.write());
+    const Bytes key = {1, 2, 3, 4, 5, 6};
+    const PngFile image{
+        .width = 1, .height = 1, .colorType = PNG_COLOR_TYPE_RGB, .depth = 16, .transparency = key};
+    const TempFile file(image.write());
     png_structp png = kpng_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) FAIL();

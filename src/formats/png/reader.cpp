@@ -23,6 +23,13 @@ bool attachInput(png_structp png, const char* pathOrBuffer, png_rw_ptr read, uin
     return source != nullptr;
 }
 
+// Compressed text is kept as it is stored too: inflated, a few megabytes of it can fill gigabytes.
+void keepChunksAsStored(png_structp png) {
+    constexpr png_byte kCompressedText[] = "zTXt\0iTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kCompressedText, 2);
+}
+
 // Each transformation applies only to the images that need it.
 void requestRgbaRows(png_structp png, const ImageHeader& header) {
     const bool grey = (header.colorType & PNG_COLOR_MASK_COLOR) == 0;
@@ -39,7 +46,7 @@ bool open(OpenImage& image, const char* pathOrBuffer, png_rw_ptr read, uint32_t 
     image.info = png_create_info_struct(image.png);
     if (!image.info || !attachInput(image.png, pathOrBuffer, read, length)) return false;
     return attempt(image.png, [&] {
-        png_set_keep_unknown_chunks(image.png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+        keepChunksAsStored(image.png);
         png_read_info(image.png, image.info);
         requestRgbaRows(image.png, readerOf(image.png, image.info)->header);
     });
