@@ -20,6 +20,15 @@ void decodeWhole(fuzz::FuzzInput& input) {
     std::free(decodeByteArray(input.file().data(), static_cast<int>(input.file().size()), &param));
 }
 
+void decodePreview(ByteSpan file) {
+    const auto size = static_cast<int>(file.size());
+    int width = 0, height = 0;
+    if (!KvParseDNGPreview(file.data(), size, &width, &height) || int64_t{width} * height > kMaxPixels)
+        return;
+    const auto out = Buffer<uint32_t>::uninitialized(width, height);
+    KvDecodeDNGPreview(file.data(), size, out.data(), width, height);
+}
+
 void decodeTiles(fuzz::FuzzInput& input, int width, int height) {
     const ByteSpan file = input.file();
     auto copy = Buffer<uint8_t>::uninitialized(file.size());
@@ -56,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     decodeWhole(input);
+    decodePreview(input.file());
     decodeTiles(input, width, height);
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "support/failure_injection.h"
 #include "support/sources.h"
 
 namespace korvo::test {
@@ -66,6 +67,21 @@ TEST(DecHandle, ProbesOnFirstUseWithOrWithoutASetter) {
     EXPECT_EQ(ZIRUDEROR_CloseDecHandle(path), 1);
     EXPECT_EQ(ZIRUDEROR_CloseDecHandle(memory), 1);
     EXPECT_EQ(ZIRUDEROR_GetDecInfoFromHandle(path), nullptr);
+}
+
+TEST(DecHandle, AFailedAllocationLeavesItsSlotFree) {
+    const TempFile file(kImage);
+    const auto probeWidth = [&] {
+        const int handle = ZIRUDEROR_OpenDecHandle(file.path().c_str(), 0, KORVO_SOURCE_PATH);
+        const DecInfo* info = ZIRUDEROR_GetDecInfoFromHandle(handle);
+        const uint32_t width = info ? info->imageWidth : 0;
+        ZIRUDEROR_CloseDecHandle(handle);
+        return width;
+    };
+    failEachInTurn(Resource::Memory, probeWidth, [](uint32_t width, bool disturbed) {
+        EXPECT_TRUE(width == 128 || (disturbed && width == 0));
+        EXPECT_EQ(rav_dec_handle_get_struct(1), nullptr);
+    });
 }
 
 TEST(DecHandle, TakesTheLowestFreeOf255) {

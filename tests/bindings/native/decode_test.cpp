@@ -105,14 +105,23 @@ TEST_P(WholeDecode, ProbesAgreeAndFullSizeMatchesAnIndependentDecoder) {
     EXPECT_EQ(std::tuple(param.width, param.height, param.imageType), std::tuple(kWidth, kHeight, int(type)));
 }
 
-TEST_P(WholeDecode, AFailedAllocationGivesNullOrTheRightPicture) {
+TEST_P(WholeDecode, APlainCProgramProbesDecodesCancelsAndEncodes) {
+    std::string command = std::string(KORVO_C_CLIENT " ") + path;
+    for (const int argument : {int(GetParam().type), kWidth, kHeight})
+        command += " " + std::to_string(argument);
+    EXPECT_TRUE(sameBytes(run(command), beneath(kWidth, kHeight, KORVO_PIXEL_RGBA8888, 1)));
+}
+
+TEST_P(WholeDecode, AFailedAllocationOrThreadGivesNullOrTheRightPicture) {
     const Bytes expected = wholeRgba(bytes).pixels;
     KvDecodeParam param = {.sampleSize = 1, .colorFormat = KORVO_PIXEL_RGBA8888};
-    failEachInTurn(
-        Resource::Memory, [&] { return decodeFile(path, &param); },
-        [&](void* picture, bool disturbed) {
-            EXPECT_TRUE((disturbed && !picture) || adopt(picture, expected.size()) == expected);
-        });
+    for (const Resource resource : {Resource::Memory, Resource::Threads}) {
+        failEachInTurn(
+            resource, [&] { return decodeFile(path, &param); },
+            [&](void* picture, bool disturbed) {
+                EXPECT_TRUE((disturbed && !picture) || adopt(picture, expected.size()) == expected);
+            });
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontEnd, WholeDecode, testing::Values(kJpeg, kPng, kBmp, kGif, kWbmp, kDng),

@@ -162,6 +162,42 @@ TEST(FrontEndEncode, BackgroundJobsEndWithTheirJpegOrASizeOfZero) {
     }
 }
 
+TEST(FrontEndEncode, AFailedAllocationOrThreadGivesNothingOrTheRightJpeg) {
+    const Bytes pixels = input(KORVO_PIXEL_NV21);
+    const uint8_t* yuv = pixels.data();
+    const std::function<int(uint8_t**, int*)> encodes[] = {
+        [=](auto to, auto size) {
+            return encodeJPEGToBuffer2(yuv, kWidth, kHeight, KORVO_PIXEL_NV21, to, size, kQuality, 90);
+        },
+        [=](auto to, auto size) {
+            return encodeScaledJPEGToBuffer(yuv, kWidth, kHeight, 33, 21, KORVO_PIXEL_NV21, to, size,
+                                            kQuality);
+        },
+        [=](auto to, auto size) {
+            korvo_threadpool* pool = initTask(2);
+            const int posted =
+                encodeJPEGToBufferAsync(yuv, kWidth, kHeight, KORVO_PIXEL_NV21, to, size, kQuality, pool);
+            waitTask(pool);
+            return posted == KORVO_POOL_POSTED && *size > 0;
+        },
+    };
+    for (const auto& encode : encodes) {
+        const Bytes expected = encoded(encode);
+        ASSERT_FALSE(expected.empty());
+        const auto attempt = [&] {
+            uint8_t* buffer = nullptr;
+            int size = 0;
+            const int result = encode(&buffer, &size);
+            return std::pair(buffer, result == 1 ? size : 0);
+        };
+        for (const Resource resource : {Resource::Memory, Resource::Threads}) {
+            failEachInTurn(resource, attempt, [&](std::pair<uint8_t*, int> jpeg, bool disturbed) {
+                EXPECT_TRUE(adopt(jpeg.first, jpeg.second) == expected || (disturbed && jpeg.second == 0));
+            });
+        }
+    }
+}
+
 TEST(FrontEndEncode, AnExifHandleLeadsToTheOrientationEvenOfATinyImage) {
     const Bytes file = run("exiftool -n -Orientation=6 -", sampleJpeg(5, 3));
     const Owned<DecInfo, destroyExif> handle(getExif(file.data(), int(file.size())));
