@@ -11,8 +11,7 @@
 /* Fits the JPEG into width x height pixels, centred. The source is a path when size is 0. */
 KORVO_API int decodeJPEG(const void* source, int size, void* out, int width, int height, int type);
 
-/* A handle whose headers have been read, to give to DRAVJ_CreatExifInfo; or null. A buffer must outlive it.
- */
+/* A handle with its headers read, for DRAVJ_CreatExifInfo; or null. A buffer must outlive it. */
 KORVO_API DecInfo* getExif(const void* source, int size);
 KORVO_API int destroyExif(DecInfo* handle);
 

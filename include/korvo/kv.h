@@ -24,7 +24,8 @@ KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, in
                                    KvDecodeParam* param);
 
 /* From another thread: stops the decode that is running with `param`, and answers 1; or 0 when there is none
- * to reach. JPEG and DNG decodes then fail; the others run to their end. */
+ * to reach. JPEG and DNG decodes then fail; the others run to their end. A block that opened a region handle
+ * leads to that handle instead, so clear its activeHandle before recycling if a cancel may still come. */
 KORVO_API int decodeCancel(KvDecodeParam* param);
 /* The same for a handle and the handles that work for it: 1, or 0 for null. */
 KORVO_API int KvDecodeCancel(DecInfo* info);
@@ -69,8 +70,7 @@ KORVO_API KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecod
  * The source is a path when size is 0. Answers 1 or 0. */
 KORVO_API int KvNewInstance(const void* source, int size, KvDecodeParam* param);
 
-/* Releases the handle. Answers 1, but 0 for a DNG handle, which is released all the same, and for a bad one.
- */
+/* Releases the handle and answers 1. A DNG handle is released too but answers 0, as a bad one does. */
 KORVO_API int recycle(KvRegionHandle* handle);
 
 KORVO_API int getWidth(KvRegionHandle* handle);

@@ -6,17 +6,9 @@
 #include <cstdint>
 
 #include "foundation/log.h"
+#include "foundation/size.h"
 
 namespace korvo {
-
-struct Size {
-    int32_t width;
-    int32_t height;
-
-    bool isEmpty() const { return width < 1 || height < 1; }
-    Size transposed() const { return {height, width}; }
-    bool operator==(const Size&) const = default;
-};
 
 // An exported function, as the log knows it.
 struct EntryPoint {

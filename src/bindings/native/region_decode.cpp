@@ -148,9 +148,7 @@ int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight
                                : narrowSize(outWidth * sampleSize, outHeight * sampleSize);
     if (!covered) return 0;
     const Size outSize = over(*covered, param->sampleSize);
-    if (outWidth < 0 || outHeight < 0 ||
-        int64_t{outSize.width} * outSize.height > int64_t{outWidth} * outHeight)
-        return 0;
+    if (outWidth < 0 || outHeight < 0 || outSize.area() > Size{outWidth, outHeight}.area()) return 0;
     return RegionJob(kIntoCallersPixels, *handle, *param, {left, top, *covered}, outSize).run(out);
 }
 

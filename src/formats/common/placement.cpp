@@ -29,9 +29,7 @@ int Request::quarterTurns() const {
 
 bool Request::stretches() const { return (options_ & KORVO_OPTION_SIZING_MASK) == KORVO_OPTION_STRETCH; }
 
-Size Request::turned(Size size) const {
-    return quarterTurns() % 2 == 0 ? size : Size{size.height, size.width};
-}
+Size Request::turned(Size size) const { return quarterTurns() % 2 == 0 ? size : size.transposed(); }
 
 Size Request::outputSize(Size image) const {
     const Size box = turned(buffer_);

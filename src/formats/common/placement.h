@@ -3,20 +3,12 @@
 
 #include <cstdint>
 
+#include "foundation/size.h"
+
 namespace korvo::formats {
 
-struct Size {
-    int32_t width = 0;
-    int32_t height = 0;
-
-    bool empty() const { return width < 1 || height < 1; }
-    bool fitsInside(Size box) const { return width <= box.width && height <= box.height; }
-    int64_t area() const { return int64_t{width} * height; }
-    bool operator==(const Size&) const = default;
-};
-
 // Whether a buffer of this size has pixels, and the bytes of a row can be counted in 32 bits.
-inline bool isOutputSize(Size size) { return !size.empty() && size.width <= INT32_MAX / 4; }
+inline bool isOutputSize(Size size) { return !size.isEmpty() && size.width <= INT32_MAX / 4; }
 
 // An output request: the caller's buffer and the option flags that say how to fill it.
 class Request {

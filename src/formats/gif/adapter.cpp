@@ -5,6 +5,8 @@
 #include "formats/gif/colors.h"
 #include "formats/gif/state.h"
 
+using korvo::Buffer;
+using korvo::Size;
 using namespace korvo::formats;
 using namespace korvo::formats::gif;
 
@@ -67,7 +69,7 @@ uint32_t* ZIRUDERORI_GetColorMap(DecInfo* info) {
 }
 
 void** ZIRUDERORI_SetDecodeAGIFBuffer(void*, void*, int count) {
-    return count <= kMaxBufferSlots ? korvo::Buffer<void*>::zeroed(count).release() : nullptr;
+    return count <= kMaxBufferSlots ? Buffer<void*>::zeroed(count).release() : nullptr;
 }
 
 void ZIRUDERORI_DeleteGIFInfo_SKIA(void** table, int count) {

@@ -25,13 +25,13 @@ public:
 
     // False once the data are no longer open.
     bool read(int width, uint32_t& code) {
-        while (position_ + width > end_) [[unlikely]] {
-                const Refill refill = stageNextSubBlock(input_, staging_, position_ / 8, end_ / 8);
-                state_ = refill.state;
-                if (state_ != DataState::Open) return false;
-                position_ %= 8;
-                end_ = refill.bytes * 8;
-            }
+        while (__builtin_expect(position_ + width > end_, false)) {
+            const Refill refill = stageNextSubBlock(input_, staging_, position_ / 8, end_ / 8);
+            state_ = refill.state;
+            if (state_ != DataState::Open) return false;
+            position_ %= 8;
+            end_ = refill.bytes * 8;
+        }
         code = loadLe32(staging_ + position_ / 8) >> position_ % 8 & ((1U << width) - 1);
         position_ += width;
         return true;

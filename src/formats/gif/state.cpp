@@ -63,6 +63,7 @@ bool setFittedSize(GIFDecoderInfo& state, Size fitted) {
 
 }  // namespace korvo::formats::gif
 
+using korvo::Size;
 using namespace korvo::formats;
 using namespace korvo::formats::gif;
 
