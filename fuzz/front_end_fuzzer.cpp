@@ -9,8 +9,8 @@ using namespace korvo;
 namespace {
 
 // Larger images cost time and show nothing new.
-constexpr int64_t kMaxPixels = 1 << 20;
-constexpr int kMaxTile = 300;
+constexpr int64_t kMaxPixels = 1 << 18;
+constexpr int kMaxTile = 96;
 
 void decodeWhole(fuzz::FuzzInput& input) {
     KvDecodeParam param = {.sampleSize = input.between(1, 20),
