@@ -101,7 +101,9 @@ static void checkRegions(Source source, const Image* image) {
 
     CHECK(decodeRegionCancel(handle) == canBeStopped(image));
     const int result = decodeRegion2(handle, tile, kTileSide, kTileSide, 0, kTileSide, 0, kTileSide, &param);
-    CHECK((result != 1) == canBeStopped(image));
+    CHECK(result == (image->type != KORVO_IMAGE_JPEG));
+    static const uint8_t kBlank[kTileSide * kTileSide * kRgbaBytes];
+    if (image->type == KORVO_IMAGE_DNG) CHECK(memcmp(tile, kBlank, sizeof kBlank) == 0);
     free(tile);
     recycle(handle);
 }
