@@ -1,0 +1,212 @@
+import static com.korvolabs.images.KorvoBitmapFactory.*;
+import static org.junit.jupiter.api.Assertions.*;
+
+import android.graphics.Bitmap;
+import com.korvolabs.images.KvBitmapFactory.Options;
+import java.nio.ByteBuffer;
+import java.util.Arrays;
+import java.util.List;
+import java.util.function.Consumer;
+import java.util.function.Supplier;
+import java.util.function.ToIntFunction;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+
+class OneShotTest extends Fixture {
+    private final byte[] jpeg = file("small.jpg");
+
+    private static Options with(Consumer<Options> change) {
+        Options options = new Options();
+        change.accept(options);
+        return options;
+    }
+
+    private static Options upright(int format) {
+        Options options = options(format, 1);
+        options.orientation = Options.APPLY_EXIF_ORIENTATION;
+        return options;
+    }
+
+    @ParameterizedTest
+    @CsvSource({"jpg, jpeg", "png, png", "bmp, bmp", "gif, gif", "wbmp, wbmp"})
+    void everyOutputHasTheNativePixels(String suffix, String mime) {
+        String path = path("small." + suffix);
+        byte[] file = file(path), array = padded(file);
+        for (int format : new int[] {RGBA, RGB565}) {
+            for (int[] size : new int[][] {{-3, WIDTH, HEIGHT}, {2, 51, 38}, {3, 34, 25}}) {
+                int s = size[0];
+                Picture expected =
+                    Picture.of(size[1], size[2], NativeSide.decode(file, format, Math.max(s, 1)));
+                Options found = options(format, s);
+                assertPicture(expected, nativeDecodeByteArray(array, PADDING, file.length, found));
+                assertSize(WIDTH, HEIGHT, found.mWidth, found.mHeight);
+                assertSize(WIDTH, HEIGHT, found.outWidth, found.outHeight);
+                assertEquals("image/" + mime, found.outMimeType);
+                assertPicture(expected, nativeDecodeFile(path, options(format, s)));
+                assertPicture(expected, nativeDecodeFile2(path, options(format, s)));
+
+                int answer = suffix.matches("jpg|bmp") ? 1 : 0;
+                Guarded a = new Guarded(expected.bytes().length), b = new Guarded(expected.bytes().length);
+                assertEquals(answer,
+                    nativeDecodeByteArrayToBuffer(array, a.buffer, PADDING, file.length, options(format, s)));
+                assertEquals(answer, nativeDecodeFileToBuffer(path, b.buffer, options(format, s)));
+                assertArrayEquals(answer == 1 ? expected.bytes() : new byte[a.buffer.capacity()], a.bytes());
+                assertArrayEquals(a.bytes(), b.bytes());
+            }
+        }
+    }
+
+    @Test
+    void aBufferTakesAnyFormatAndSizeThatFits() {
+        byte[] large = file("large.jpg");
+        for (int format : new int[] {Options.BGRA_8888, Options.I420, Options.NV21, Options.NV12}) {
+            for (int[] size : new int[][] {{LARGE_WIDTH, LARGE_HEIGHT}, {99, 121}}) {
+                byte[] expected = NativeSide.decodeJpeg(large, format, 0, size[0], size[1]);
+                for (int missing = 0; missing <= 1; missing++) {
+                    Options options = options(format, 1);
+                    options.mWidth = size[0];
+                    options.mHeight = size[1];
+                    Guarded out = new Guarded(expected.length - missing);
+                    assertEquals(1 - missing,
+                        nativeDecodeByteArrayToBuffer(large, out.buffer, 0, large.length, options));
+                    assertArrayEquals(missing == 0 ? expected : new byte[expected.length - 1], out.bytes());
+                }
+            }
+        }
+    }
+
+    @ParameterizedTest
+    @CsvSource({"turned6.jpg, 1", "turned3.jpg, 2", "turned8.jpg, 3", "small.jpg, 0"})
+    void theOrientationIsAppliedOnRequest(String name, int quarters) {
+        byte[] file = file(name);
+        Picture stored = Picture.of(WIDTH, HEIGHT, NativeSide.decode(file, RGBA, 1)),
+                expected = stored.turned(quarters);
+        Options found = upright(RGBA);
+        assertPicture(expected, nativeDecodeFile2(path(name), found));
+        assertSize(expected.width(), expected.height(), found.outWidth, found.outHeight);
+        // This bitmap has four bytes to the pixel whatever is asked for.
+        assertPicture(expected, nativeDecodeByteArray2(file, 0, file.length, upright(RGB565)));
+        Guarded out = new Guarded(expected.bytes().length);
+        assertEquals(1, nativeDecodeFileToBuffer(path(name), out.buffer, upright(RGBA)));
+        assertArrayEquals(expected.bytes(), out.bytes());
+
+        assertPicture(stored, nativeDecodeFile(path(name), upright(RGBA)));
+        assertPicture(stored, nativeDecodeFile2(path(name), new Options()));
+        int i444 = 15; // decoded, but not rotated
+        assertEquals(quarters == 0 ? 1 : 0, nativeDecodeFileToBuffer(path(name), out.buffer, upright(i444)));
+    }
+
+    @ParameterizedTest
+    @CsvSource({"21, 37, 200, 120, 1", "42, 74, 200, 120, 2", "84, 148, 200, 120, 4", "-10, -1, 9999, 64, 8",
+        "480, 600, 100, 100, 2"})
+    void
+    aRectangleIsTheCrop(int x, int y, int width, int height, int s) {
+        byte[] file = file("large.jpg");
+        Picture expected =
+            Picture.of(LARGE_WIDTH / s, LARGE_HEIGHT / s, NativeSide.decode(file, RGBA, s))
+                .crop(Math.max(x, 0) / s, Math.max(y, 0) / s, Math.min(width, LARGE_WIDTH) / s, height / s);
+        assertPicture(expected,
+            nativePartialDecodeByteArray(file, 0, file.length, x, y, width, height, options(RGBA, s)));
+        assertPicture(
+            expected, nativePartialDecodeFile(path("large.jpg"), x, y, width, height, options(RGBA, s)));
+        Bitmap pooled = bitmap(expected.width(), expected.height());
+        assertEquals(1,
+            nativePartialDecodeByteArrayToBufferForBitmapPool(
+                file, pooled, 0, file.length, x, y, width, height, options(RGBA, s)));
+        assertPicture(expected, pooled);
+
+        Guarded out = new Guarded(expected.bytes().length);
+        Options found = options(RGBA, s);
+        assertEquals(1,
+            nativePartialDecodeByteArrayToBuffer(
+                file, out.buffer, 0, file.length, x, y, width, height, found));
+        assertArrayEquals(expected.bytes(), out.bytes());
+        assertEquals(List.of(LARGE_WIDTH, 0), List.of(found.mWidth, found.outWidth));
+    }
+
+    @Test
+    void boundsAndInfoDecodeNothing() {
+        Options bounds = upright(RGBA);
+        bounds.inJustDecodeBounds = true;
+        assertNull(nativeDecodeFile2(path("turned6.jpg"), bounds));
+        assertEquals(List.of(WIDTH, HEIGHT, 0), List.of(bounds.outWidth, bounds.outHeight, bounds.mWidth));
+        assertNull(nativeDecodeFile(path("absent"), bounds));
+        assertEquals(
+            List.of(0, 0, "image/jpeg"), List.of(bounds.outWidth, bounds.outHeight, bounds.outMimeType));
+
+        byte[] png = file("small.png");
+        record Query(String mime, int outWidth, ToIntFunction<Options> call) {}
+        for (Query query :
+            List.of(new Query("png", WIDTH, found -> nativeGetImageInfoFromBuffer(png, 0, png.length, found)),
+                new Query("gif", WIDTH, found -> nativeGetImageInfoFromFile(path("small.gif"), found)),
+                new Query("jpeg", 0, found -> GetImageInfoFromBuffer(jpeg, 0, jpeg.length, found)),
+                new Query("jpeg", 0, found -> GetImageInfoFromFile(path("small.jpg"), found)))) {
+            Options found = new Options();
+            assertEquals(1, query.call.applyAsInt(found));
+            assertEquals(List.of(WIDTH, HEIGHT, query.outWidth, "image/" + query.mime),
+                List.of(found.mWidth, found.mHeight, found.outWidth, found.outMimeType));
+        }
+        assertLogs("Buffered input isn't a jpeg file",
+            () -> assertEquals(0, GetImageInfoFromBuffer(png, 0, png.length, new Options())));
+
+        int[] range = {-1, -2};
+        assertEquals(0, GetJpegOffsetFromVRWBuffer(jpeg, 0, jpeg.length, range));
+        assertLogs("small.dng isn't a jpeg file",
+            () -> assertEquals(0, GetJpegOffsetFromVRWFile(path("small.dng"), range)));
+        assertArrayEquals(new int[] {-1, -2}, range);
+    }
+
+    private static void assertNoBitmap(String message, Supplier<Object> call) {
+        assertLogs("KvBitmapDecoder: " + message, () -> assertNull(call.get()));
+    }
+
+    @Test
+    void badRequestsAreRefusedWithTheirReason() {
+        String path = path("small.jpg");
+        assertNoBitmap("parameter is null", () -> nativeDecodeFile(path, null));
+        assertNoBitmap("illegal option object", () -> NativeSide.decodeFileWith(path, "no options"));
+        assertNoBitmap("Error : can't file open in getFileSize : /absent",
+            () -> nativeDecodeFile("/absent", new Options()));
+        assertNoBitmap(
+            "Error : Illegal file open in getFileSize", () -> nativeDecodeFile("/", new Options()));
+        assertNoBitmap("not supported file type", () -> nativeDecodeFile(path("notes.txt"), new Options()));
+        assertNoBitmap("not supported file type",
+            () -> nativePartialDecodeFile(path("small.png"), 0, 0, 8, 8, new Options()));
+        assertNoBitmap(
+            "not supported decoding size", () -> nativeDecodeFile(path, with(o -> o.mWidth = 40000)));
+        assertNoBitmap("not supported decoding size",
+            () -> nativePartialDecodeFile(path, 0, 0, 8, 8, with(o -> o.mWidth = 9)));
+        assertNoBitmap("not supported decoding size",
+            () -> nativePartialDecodeFile(path, 0, 0, 8, 8, with(o -> o.mHeight = 7)));
+        assertNoBitmap("createBitmap fail", () -> nativeDecodeFile(path, options(Options.BGRA_8888, 1)));
+        assertNoBitmap("incorrect rect size - x : 2, y : 0, w : 0, h : 2",
+            () -> nativePartialDecodeFile(path, 8, -8, 3, 8, options(RGBA, 4)));
+        for (int[] range : new int[][] {{-1, 9}, {0, -1}, {0, 0}, {1, jpeg.length}, {Integer.MAX_VALUE, 2}}) {
+            assertNoBitmap("fail to create decodinf info",
+                () -> nativeDecodeByteArray(jpeg, range[0], range[1], new Options()));
+            assertLogs("CreateDecInfo Error",
+                () -> assertEquals(0, nativeCreateDecBufferInfo(jpeg, range[0], range[1], new Options())));
+        }
+        assertLogs("DecodeJPEGFromFile : GetDirectBufferAddress() failed ! error=0",
+            ()
+                -> assertEquals(
+                    0, nativeDecodeFileToBuffer(path, ByteBuffer.allocate(1 << 16), new Options())));
+
+        assertNull(
+            nativeDecodeByteArray(Arrays.copyOf(jpeg, jpeg.length / 3), 0, jpeg.length / 3, new Options()));
+        assertNull(nativePartialDecodeFile(path, WIDTH, 0, 8, 8, new Options()));
+        assertNull(nativePartialDecodeFile(path, 0, 0, 30, 30, options(RGBA, 3)));
+        for (Bitmap unfit : new Bitmap[] {null, recycled(8, 8), bitmap(8, 7), bitmap(8, 8, RGB565)}) {
+            assertEquals(0,
+                nativePartialDecodeByteArrayToBufferForBitmapPool(
+                    jpeg, unfit, 0, jpeg.length, 0, 0, 8, 8, new Options()));
+        }
+    }
+
+    @Test
+    void thePlatformsExceptionReachesTheCaller() {
+        assertThrows(OutOfMemoryError.class,
+            () -> nativeDecodeFile(path("small.jpg"), with(o -> o.mWidth = o.mHeight = 30000)));
+    }
+}

@@ -1,0 +1,166 @@
+import static com.korvolabs.images.KorvoBitmapRegionDecoderNative.*;
+import static org.junit.jupiter.api.Assertions.*;
+
+import android.graphics.Bitmap;
+import com.korvolabs.images.KorvoBitmapFactory;
+import com.korvolabs.images.KorvoBitmapRegionDecoderInternal;
+import com.korvolabs.images.KvBitmapFactory.Options;
+import java.nio.ByteBuffer;
+import java.util.Arrays;
+import java.util.List;
+import org.junit.jupiter.api.Test;
+import org.junit.jupiter.params.ParameterizedTest;
+import org.junit.jupiter.params.provider.CsvSource;
+import org.junit.jupiter.params.provider.ValueSource;
+
+class RegionDecoderTest extends Fixture {
+    private static final int W = LARGE_WIDTH, H = LARGE_HEIGHT;
+
+    private static KorvoBitmapRegionDecoderInternal instance(String name, boolean fromArray, Options found) {
+        byte[] file = file(name);
+        return fromArray ? nativeNewInstanceBuffer(padded(file), PADDING, file.length, false, found)
+                         : nativeNewInstance(path(name), false, found);
+    }
+
+    private static void assertJpegRegions(long handle, String name, int s) {
+        for (int format : new int[] {RGBA, RGB565}) {
+            int selector = format == RGBA ? RGBA_8888 : RGB_565;
+            Picture whole = handleDecode(name, format, W / s, H / s), inside = whole.crop(21, 37, 50, 40);
+            Bitmap bitmap = bitmap(50, 40, format);
+            Guarded buffer = new Guarded(inside.bytes().length);
+            assertEquals(1, nativeDoDecodeRegionToBuffer(buffer.buffer, handle, 21, 37, 50, 40, selector, s));
+            assertArrayEquals(inside.bytes(), buffer.bytes(), "at 1/" + s);
+            assertEquals(1, nativeDoDecodeRegion(bitmap, handle, 21, 37, 50, 40, selector, s));
+            assertPicture(inside, bitmap);
+
+            int top = H / s - 25;
+            Picture overhanging = whole.crop(-9, top, 50, 40);
+            bitmap = bitmap(50, 40, format);
+            assertEquals(1, nativeDoDecodeRegionEx(bitmap, handle, -9, top, 50, 40, selector, s));
+            assertPicture(overhanging, bitmap);
+            long[] result = {0};
+            assertEquals(
+                1, nativeDoDecodeRegionExToNativeBuffer(result, handle, -9, top, 50, 40, selector, s));
+            assertArrayEquals(overhanging.bytes(), take(result[0], overhanging.bytes().length));
+        }
+    }
+
+    // The reduced regions of a progressive image have transforms of their own.
+    @ParameterizedTest
+    @CsvSource({"large.jpg, false, 4", "large.jpg, true, 4", "progressive.jpg, true, 1"})
+    void aJpegRegionIsTheCrop(String name, boolean fromArray, int greatestSampleSize) {
+        Options found = new Options();
+        var decoder = instance(name, fromArray, found);
+        assertEquals(List.of(1, W, H, decoder.mHandle),
+            List.of(decoder.mType, found.outWidth, found.outHeight, found.mDecodeHandle));
+        assertSize(W, H, nativeGetWidth(decoder.mHandle), nativeGetHeight(decoder.mHandle));
+        for (int s = 1; s <= greatestSampleSize; s *= 2) assertJpegRegions(decoder.mHandle, name, s);
+
+        KorvoBitmapFactory.DecodeCancel(found.mDecodeHandle);
+        assertEquals(0, nativeDoDecodeRegion(bitmap(8, 8), decoder.mHandle, 0, 0, 8, 8, RGBA_8888, 1));
+        assertEquals(1, nativeClean(decoder.mHandle));
+        assertLogs("Illegal handle", () -> assertEquals(0, nativeClean(decoder.mHandle)));
+    }
+
+    @ParameterizedTest
+    @ValueSource(booleans = {false, true})
+    void aStripDecodeCanBeTakenOver(boolean finished) {
+        long handle = open("large.jpg", RGBA);
+        assertNull(nativeNewInstanceWithOpt(null, handle));
+        assertEquals(1, KorvoBitmapFactory.PrepareJPEGFromFileIter(handle, W / 2, H / 2));
+        int flags = KorvoBitmapFactory.STRIP_BUFFER | KorvoBitmapFactory.BUILD_INDEX;
+        Bitmap strip = bitmap(W / 2, finished ? H / 2 + 2 : 34);
+        assertEquals(finished ? 1 : 4,
+            KorvoBitmapFactory.DecodeJPEGFromFileIter4PXN(handle, strip, W / 2, H / 2, flags));
+
+        var decoder = nativeNewInstanceWithOpt(null, handle);
+        assertEquals(List.of(0, handle), List.of(decoder.mType, decoder.mHandle));
+        for (int s : new int[] {1, 4}) assertJpegRegions(handle, "large.jpg", s);
+        assertEquals(1, nativeClean(handle));
+    }
+
+    @Test
+    void yuvRegionsOfOddSizesKeepTheirPlanesApart() {
+        long handle = instance("large.jpg", false, new Options()).mHandle;
+        long[] result = {0};
+        assertEquals(1, nativeDoDecodeRegionToNativeBuffer(result, handle, 21, 37, 3, 3, 0, 1));
+        byte[] rgba = take(result[0], 3 * 3 * 4);
+        assertArrayEquals(handleDecode("large.jpg", RGBA, W, H).crop(21, 37, 3, 3).bytes(), rgba);
+        assertEquals(1, nativeDoDecodeRegionToNativeBuffer(result, handle, 21, 37, 3, 3, 1, 1));
+        byte[] yuv = take(result[0], 9 + 4 + 4);
+        int red = rgba[32] & 255, green = rgba[33] & 255, blue = rgba[34] & 255;
+        assertEquals(16 + (66 * red + 129 * green + 25 * blue >> 8), yuv[8] & 255);
+        assertEquals(128 + (112 * red - 94 * green - 18 * blue >> 8), yuv[16] & 255);
+
+        Picture luma = Picture.of(W, H, handleDecode("large.jpg", Options.I420, W, H).bytes());
+        Guarded planes = new Guarded(9 * 7 + 2 * 5 * 4);
+        assertEquals(1, nativeDoDecodeRegionToBuffer(planes.buffer, handle, 20, 36, 9, 7, NV12, 1));
+        assertArrayEquals(luma.crop(20, 36, 9, 7).bytes(), Arrays.copyOf(planes.bytes(), 9 * 7));
+        assertEquals(1, nativeDoDecodeRegionExToNativeBuffer(result, handle, 20, 36, 9, 7, I420, 1));
+        assertArrayEquals(planes.bytes(), take(result[0], planes.buffer.capacity()));
+        nativeClean(handle);
+    }
+
+    @ParameterizedTest
+    @ValueSource(booleans = {false, true})
+    void aPngRegionIsTheCrop(boolean fromArray) {
+        Options found = new Options();
+        found.mDecodeHandle = 1;
+        var decoder = instance("small.png", fromArray, found);
+        long index = decoder.mHandle;
+        assertEquals(List.of(3, WIDTH, HEIGHT, 0L),
+            List.of(decoder.mType, found.outWidth, found.outHeight, found.mDecodeHandle));
+        assertSize(WIDTH, HEIGHT, nativeGetPNGWidth(index), nativeGetPNGHeight(index));
+
+        Bitmap bitmap = bitmap(50, 40);
+        assertEquals(0, nativeDoDecodeRegionPNG(bitmap, index, 21, 7, 50, 40, 0, 1));
+        assertPicture(
+            Picture.of(WIDTH, HEIGHT, NativeSide.decode(file("small.png"), RGBA, 1)).crop(21, 7, 50, 40),
+            bitmap);
+        Bitmap packed = bitmap(50, 40, RGB565);
+        assertEquals(1, nativeDoDecodeRegionPNGEx(packed, index, -9, 50, 50, 40, RGB_565, 1));
+        assertPicture(
+            Picture.of(WIDTH, HEIGHT, NativeSide.decode(file("small.png"), RGB565, 1)).crop(-9, 50, 50, 40),
+            packed);
+
+        assertEquals(-1, nativeDoDecodeRegionPNG(bitmap, index, 0, 2 * HEIGHT, 50, 40, 0, 1));
+        assertEquals(-1, nativeDoDecodeRegionPNG(packed, index, 0, 0, 50, 40, RGB_565, 1));
+        assertEquals(-1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGBA_8888, 1));
+        assertEquals(1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGBA_8888, 2));
+        assertEquals(1, nativePNGClean(index));
+    }
+
+    @Test
+    void unfitImagesAndOutputsAreRefused() {
+        for (String name : List.of("narrow.jpg", "small.gif")) {
+            assertLogs("Image File is not JPEG", () -> assertNull(instance(name, true, new Options())));
+        }
+        assertLogs(
+            "Can't Create DecInfo", () -> assertNull(nativeNewInstance("/absent", false, new Options())));
+        assertNull(instance("small.jpg", false, null));
+        for (String name : List.of("large.jpg", "small.png")) {
+            byte[] file = file(name);
+            Options found = new Options();
+            assertNull(nativeNewInstanceBuffer(file, 0, file.length / 2, false, found));
+            assertEquals(0, found.mDecodeHandle);
+            assertNull(nativeNewInstanceBuffer(file, 1, file.length, false, found));
+        }
+
+        long handle = instance("small.jpg", false, new Options()).mHandle;
+        for (Bitmap unfit : List.of(bitmap(8, 7), bitmap(8, 8, RGB565), recycled(8, 8))) {
+            assertEquals(-1, nativeDoDecodeRegion(unfit, handle, 0, 0, 8, 8, RGBA_8888, 1));
+            assertEquals(-1, nativeDoDecodeRegionEx(unfit, handle, 0, 0, 8, 8, RGBA_8888, 1));
+        }
+        assertEquals(0,
+            nativeDoDecodeRegionToBuffer(ByteBuffer.allocateDirect(255), handle, 0, 0, 8, 8, RGBA_8888, 1));
+        long[] result = {0};
+        for (int s : new int[] {-1, 0, 3}) {
+            assertEquals(0, nativeDoDecodeRegion(bitmap(8, 8), handle, 0, 0, 8, 8, RGBA_8888, s));
+            assertEquals(0, nativeDoDecodeRegionExToNativeBuffer(result, handle, 0, 0, 8, 8, RGBA_8888, s));
+        }
+        assertEquals(0, result[0]);
+        assertLogs("nativeDoDecodeRegionToNativeBuffer : nativeHandleArray is wrong !",
+            () -> assertEquals(0, nativeDoDecodeRegionToNativeBuffer(new long[0], handle, 0, 0, 8, 8, 0, 1)));
+        nativeClean(handle);
+    }
+}
