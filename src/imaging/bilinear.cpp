@@ -164,6 +164,7 @@ bool scaleBilinear(const uint8_t* src, uint8_t* dst, Size source, Size output, i
 
 }  // namespace korvo::imaging
 
+using namespace korvo;
 using namespace korvo::imaging;
 
 void kv_bilinear(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH, int format,

@@ -66,6 +66,7 @@ int refuse(int32_t error) {
 }  // namespace
 }  // namespace korvo::imaging
 
+using namespace korvo;
 using namespace korvo::imaging;
 
 int ZIRUDEROR_CODEC_Blend(const uint8_t* overlay, uint8_t* dst, int ovW, int ovH, int dstW, int dstH, int x,

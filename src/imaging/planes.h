@@ -1,4 +1,4 @@
-// Sizes, plane views and the YUV 4:2:0 layouts.
+// Plane views and the YUV 4:2:0 layouts.
 #pragma once
 
 #include <korvo/constants.h>
@@ -8,26 +8,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/geometry.h"
+
 namespace korvo::imaging {
 
 constexpr int kRgb565Bytes = 2;
 constexpr int kRgbBytes = 3;
 constexpr int kRgbaBytes = 4;
 constexpr int kNeutralChroma = 128;
-
-// (value + 1) / 2 for a value that is not negative, without the overflow.
-constexpr int halfUp(int value) { return value - value / 2; }
-
-struct Size {
-    int width;
-    int height;
-
-    bool empty() const { return width < 1 || height < 1; }
-    // Even four times the largest area fits in the result.
-    uint64_t area() const { return empty() ? 0 : uint64_t(width) * uint64_t(height); }
-    Size chroma() const { return {halfUp(width), halfUp(height)}; }
-    bool operator==(const Size&) const = default;
-};
 
 template <class Byte>
 struct PlaneOf {

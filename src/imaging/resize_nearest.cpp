@@ -28,6 +28,7 @@ private:
 }  // namespace
 }  // namespace korvo::imaging
 
+using namespace korvo;
 using namespace korvo::imaging;
 
 void korvo_resize_nearest_rgba8888(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH) {

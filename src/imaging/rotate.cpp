@@ -126,6 +126,7 @@ bool rotate(uint8_t* buf, Size size, int format, Turn turn) {
 }  // namespace
 }  // namespace korvo::imaging
 
+using namespace korvo;
 using namespace korvo::imaging;
 
 int korvo_rotate(uint8_t* buf, int width, int height, int format, int degrees) {

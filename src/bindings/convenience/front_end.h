@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/geometry.h"
 #include "foundation/log.h"
-#include "foundation/size.h"
 
 namespace korvo {
 

@@ -52,7 +52,7 @@ struct Input {
     Size size;
     int type;
 
-    bool isUsable() const { return pixels && !size.isEmpty(); }
+    bool isUsable() const { return pixels && !size.empty(); }
     const uint8_t* bytes() const { return static_cast<const uint8_t*>(pixels); }
 };
 
@@ -104,7 +104,7 @@ int encodeScaled(const char* name, const Input& input, Size size, auto destinati
         return 0;
     }
     if (size == input.size) return encode(input, destination);
-    if (!input.isUsable() || size.isEmpty()) return 0;
+    if (!input.isUsable() || size.empty()) return 0;
 
     const auto scaled = pictureFor(input.type, size);
     if (!scaled || !imaging::resizePackedYuv(input.bytes(), {input.size.width, input.size.height},

@@ -28,12 +28,11 @@ struct Placement {
     Rect target;
 
     Placement(Rect rect, Rect visible, int32_t divisor = 1)
-        : canvas{rect.size.width / divisor, rect.size.height / divisor},
-          target{(visible.x - rect.x) / divisor,
-                 (visible.y - rect.y) / divisor,
-                 {visible.size.width / divisor, visible.size.height / divisor}} {}
+        : canvas{rect.width / divisor, rect.height / divisor},
+          target{(visible.x - rect.x) / divisor, (visible.y - rect.y) / divisor, visible.width / divisor,
+                 visible.height / divisor} {}
 
-    bool coversCanvas() const { return target == Rect{0, 0, canvas}; }
+    bool coversCanvas() const { return target == Rect::at(0, 0, canvas); }
 
     // Of the first pixel of a row of the target, in pixels.
     size_t offsetOfRow(int32_t row) const {
@@ -43,41 +42,36 @@ struct Placement {
     // The same on a 4:2:0 chroma plane, whose rows are those of the canvas's even rows.
     Placement forChroma() const {
         Placement half = *this;
-        half.canvas = {ceilDiv(canvas.width, 2), ceilDiv(canvas.height, 2)};
-        const int32_t top = ceilDiv(target.y, 2);
-        half.target = {target.x / 2,
-                       top,
-                       {ceilDiv(target.size.width, 2), ceilDiv(target.y + target.size.height, 2) - top}};
+        half.canvas = canvas.chroma();
+        const int32_t top = halfUp(target.y);
+        half.target = {target.x / 2, top, halfUp(target.width), halfUp(target.bottom()) - top};
         return half;
     }
 };
 
-size_t areaOf(Size size) { return static_cast<size_t>(size.width) * size.height; }
-
 void placePlane(const uint8_t* decoded, uint8_t* out, const Placement& place, size_t pixelBytes) {
-    const size_t rowBytes = place.target.size.width * pixelBytes;
-    for (int32_t row = 0; row < place.target.size.height; ++row) {
+    const size_t rowBytes = place.target.width * pixelBytes;
+    for (int32_t row = 0; row < place.target.height; ++row) {
         std::memcpy(out + place.offsetOfRow(row) * pixelBytes, decoded + row * rowBytes, rowBytes);
     }
 }
 
 void placeYuv(const uint8_t* decoded, uint8_t* out, const Placement& place, PixelFormat format) {
     const Placement chroma = place.forChroma();
-    const Size visible = place.target.size;
-    const uint8_t* decodedChroma = decoded + areaOf(visible);
-    uint8_t* outChroma = std::fill_n(out, areaOf(place.canvas), 0);
-    std::fill_n(outChroma, 2 * areaOf(chroma.canvas), kNeutralChroma);
+    const Size visible = place.target.size();
+    const uint8_t* decodedChroma = decoded + visible.area();
+    uint8_t* outChroma = std::fill_n(out, place.canvas.area(), 0);
+    std::fill_n(outChroma, 2 * chroma.canvas.area(), kNeutralChroma);
 
     placePlane(decoded, out, place, 1);
     if (format == KORVO_PIXEL_NV12) return placePlane(decodedChroma, outChroma, chroma, 2);
     placePlane(decodedChroma, outChroma, chroma, 1);
-    placePlane(decodedChroma + areaOf({ceilDiv(visible.width, 2), ceilDiv(visible.height, 2)}),
-               outChroma + areaOf(chroma.canvas), chroma, 1);
+    placePlane(decodedChroma + visible.chroma().area(), outChroma + chroma.canvas.area(), chroma, 1);
 }
 
 // From RGBA8888 rows that lie `stride` pixels apart.
 void placeRgba(const uint8_t* rows, size_t stride, void* out, const Placement& place, PixelFormat format) {
-    const Size size = place.target.size;
+    const Size size = place.target.size();
     for (int32_t row = 0; row < size.height; ++row) {
         const uint8_t* source = rows + row * stride * kRgbaBytes;
         if (format == KORVO_PIXEL_RGB565) {
@@ -90,7 +84,7 @@ void placeRgba(const uint8_t* rows, size_t stride, void* out, const Placement& p
 }
 
 Buffer<uint8_t> temporaryFor(const Placement& place, PixelFormat format) {
-    const auto bytes = pictureSize(format, place.target.size.width, place.target.size.height);
+    const auto bytes = pictureSize(format, place.target.width, place.target.height);
     return bytes ? Buffer<uint8_t>::zeroed(*bytes) : Buffer<uint8_t>();
 }
 
@@ -108,10 +102,10 @@ std::optional<PixelFormat> jpegFormat(int selector) {
 
 std::optional<Rect> visiblePart(Rect rect, Size image) {
     const int32_t x = std::max(rect.x, 0), y = std::max(rect.y, 0);
-    const int64_t right = std::min<int64_t>(int64_t{rect.x} + rect.size.width, image.width);
-    const int64_t bottom = std::min<int64_t>(int64_t{rect.y} + rect.size.height, image.height);
+    const int64_t right = std::min<int64_t>(int64_t{rect.x} + rect.width, image.width);
+    const int64_t bottom = std::min<int64_t>(int64_t{rect.y} + rect.height, image.height);
     if (right <= x || bottom <= y) return {};
-    return Rect{x, y, {static_cast<int32_t>(right - x), static_cast<int32_t>(bottom - y)}};
+    return Rect{x, y, static_cast<int32_t>(right - x), static_cast<int32_t>(bottom - y)};
 }
 
 int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sampleSize) {
@@ -126,7 +120,7 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
     info.outputFormat = *format;
     const auto decodeInto = [&](void* pixels) {
         return ZIRUDEROR_DecodeRegion(&info, pixels, image.width, image.height, visible->x, visible->y,
-                                      visible->size.width, visible->size.height, sampleSize);
+                                      visible->width, visible->height, sampleSize);
     };
     const Placement place(rect, *visible);
     if (place.coversCanvas()) return decodeInto(out);
@@ -150,7 +144,7 @@ int decodeClippedPng(PngTileIndex& index, void* out, Rect rect, int selector, in
 
     const auto decodeInto = [&](void* pixels) {
         return onDecodeKPNGSubset(&index, static_cast<uint8_t*>(pixels), visible->x, visible->y,
-                                  visible->size.width, visible->size.height, sampleSize);
+                                  visible->width, visible->height, sampleSize);
     };
     const Placement place(rect, *visible, sampleSize);
     if (place.coversCanvas() && format == KORVO_PIXEL_RGBA8888) return decodeInto(out);
@@ -158,7 +152,7 @@ int decodeClippedPng(PngTileIndex& index, void* out, Rect rect, int selector, in
     const auto decoded = temporaryFor(place, KORVO_PIXEL_RGBA8888);
     if (!decoded) return kRegionNoMemory;
     if (!decodeInto(decoded.data())) return 0;
-    placeRgba(decoded.data(), place.target.size.width, out, place, *format);
+    placeRgba(decoded.data(), place.target.width, out, place, *format);
     return 1;
 }
 
@@ -170,7 +164,7 @@ int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int he
                        int sampleSize) {
     const EntryPoint entry = {kTagRegion, __func__};
     if (!info) return entry.fail(251);
-    const int result = decodeClippedJpeg(*info, out, {x, y, {width, height}}, selector, sampleSize);
+    const int result = decodeClippedJpeg(*info, out, {x, y, width, height}, selector, sampleSize);
     return result == kRegionNoMemory ? entry.fail(372) : result;
 }
 
@@ -178,13 +172,13 @@ int KvDoDecodeRegionPNGEx(PngTileIndex* index, void* out, int x, int y, int widt
                           int sampleSize) {
     const EntryPoint entry = {kTagRegion, __func__};
     if (!index) return entry.fail(574);
-    const int result = decodeClippedPng(*index, out, {x, y, {width, height}}, selector, sampleSize);
+    const int result = decodeClippedPng(*index, out, {x, y, width, height}, selector, sampleSize);
     return result == kRegionNoMemory ? entry.fail(690) : result;
 }
 
 int KvDoDecodeRegionStdEx(const void* image, void* out, int imageWidth, int imageHeight, int x, int y,
                           int width, int height, int selector, int) {
-    const Rect rect = {x, y, {width, height}};
+    const Rect rect = {x, y, width, height};
     const auto format = rgbFormat(selector);
     const auto visible = visiblePart(rect, {imageWidth, imageHeight});
     if (!image || !out || !format || !visible) return 0;

@@ -7,17 +7,11 @@
 #include <optional>
 
 #include "bindings/convenience/front_end.h"
+#include "foundation/geometry.h"
 
 namespace korvo {
 
 inline constexpr char kTagRegion[] = "KvBitmapRegionDecoder";
-
-struct Rect {
-    int32_t x, y;
-    Size size;
-
-    bool operator==(const Rect&) const = default;
-};
 
 // Nothing when the rectangle misses the image.
 std::optional<Rect> visiblePart(Rect rect, Size image);

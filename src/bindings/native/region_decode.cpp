@@ -86,7 +86,7 @@ public:
 
 private:
     bool resizes() const { return reduction_ != param_.sampleSize; }
-    Size decodedSize() const { return over(rect_.size, reduction_); }
+    Size decodedSize() const { return over(rect_.size(), reduction_); }
 
     int toRgba(uint8_t* out) const {
         if (!resizes()) return decode(out);
@@ -101,20 +101,20 @@ private:
     }
 
     int decode(uint8_t* out) const {
-        const auto [x, y, size] = rect_;
+        const auto [x, y, width, height] = rect_;
         switch (kind_) {
             case RegionKind::Jpeg: return decodeJpeg(out, KORVO_REGION_RGBA8888);
             case RegionKind::Png:
-                return KvDoDecodeRegionPNGEx(indexOf(handle_), out, x, y, size.width, size.height,
+                return KvDoDecodeRegionPNGEx(indexOf(handle_), out, x, y, width, height,
                                              KORVO_REGION_RGBA8888, reduction_);
             case RegionKind::WholeImage:
                 return KvDoDecodeRegionStdEx(handle_.wholeImage, out,
                                              static_cast<int>(infoOf(handle_)->imageWidth),
-                                             static_cast<int>(infoOf(handle_)->imageHeight), x, y, size.width,
-                                             size.height, KORVO_REGION_RGBA8888, 1);
+                                             static_cast<int>(infoOf(handle_)->imageHeight), x, y, width,
+                                             height, KORVO_REGION_RGBA8888, 1);
             case RegionKind::Dng:
-                return DngDecodeRegion2Buf(y, y + size.height, x, x + size.width, &param_,
-                                           dngDecoderOf(handle_), handle_.dngInstance, out);
+                return DngDecodeRegion2Buf(y, y + height, x, x + width, &param_, dngDecoderOf(handle_),
+                                           handle_.dngInstance, out);
             case RegionKind::None: break;
         }
         return 0;
@@ -149,7 +149,7 @@ int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight
     if (!covered) return 0;
     const Size outSize = over(*covered, param->sampleSize);
     if (outWidth < 0 || outHeight < 0 || outSize.area() > Size{outWidth, outHeight}.area()) return 0;
-    return RegionJob(kIntoCallersPixels, *handle, *param, {left, top, *covered}, outSize).run(out);
+    return RegionJob(kIntoCallersPixels, *handle, *param, Rect::at(left, top, *covered), outSize).run(out);
 }
 
 void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom, KvDecodeParam* param) {
@@ -158,12 +158,12 @@ void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bot
     const auto covered = narrowSize(int64_t{right} - left, int64_t{bottom} - top);
     if (!covered || (wantsRgb565 && handle->type != KORVO_IMAGE_JPEG)) return nullptr;
     const Size outSize = over(*covered, param->sampleSize);
-    if (outSize.isEmpty()) return nullptr;
+    if (outSize.empty()) return nullptr;
 
     auto picture = blankPicture(outSize, wantsRgb565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888);
     const int result =
-        picture
-            ? RegionJob(kIntoNewPicture, *handle, *param, {left, top, *covered}, outSize).run(picture.data())
-            : kIntoNewPicture.failToAllocate(regionKindOf(handle->type));
+        picture ? RegionJob(kIntoNewPicture, *handle, *param, Rect::at(left, top, *covered), outSize)
+                      .run(picture.data())
+                : kIntoNewPicture.failToAllocate(regionKindOf(handle->type));
     return result == 1 ? picture.release() : nullptr;
 }

@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-#include "foundation/size.h"
+#include "foundation/geometry.h"
 
 namespace korvo::formats {
 
 // Whether a buffer of this size has pixels, and the bytes of a row can be counted in 32 bits.
-inline bool isOutputSize(Size size) { return !size.isEmpty() && size.width <= INT32_MAX / 4; }
+inline bool isOutputSize(Size size) { return !size.empty() && size.width <= INT32_MAX / 4; }
 
 // An output request: the caller's buffer and the option flags that say how to fill it.
 class Request {

@@ -42,7 +42,7 @@ std::optional<Header> parseHeader(InputIO& source) {
     const auto height = takeMultibyte(rest);
     if (!width || !height) return {};
     const Header header{{*width, *height}, length - rest.size()};
-    if (header.size.isEmpty()) return {};
+    if (header.size.empty()) return {};
 
     const auto end = header.dataOffset + uint64_t{header.rowSize()} * static_cast<uint64_t>(*height);
     if (static_cast<int64_t>(end) > source.size) return {};
@@ -120,7 +120,7 @@ bool decode(DecInfo& info, void* out, Size box) {
     const bool stretch = info.options == KORVO_OPTION_STRETCH;
     const Size size = stretch ? box : shrinkToFit(header->size, box);
     StoredRows stored;
-    if (size.isEmpty() || !stored.open(*info.source, header->dataOffset, header->rowSize())) return false;
+    if (size.empty() || !stored.open(*info.source, header->dataOffset, header->rowSize())) return false;
 
     const Output output(out, box, size, info.outputFormat);
     const bool scaled = stretch || size != header->size;

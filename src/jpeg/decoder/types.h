@@ -3,6 +3,7 @@
 
 #include <korvo/dec_info.h>
 
+#include "foundation/geometry.h"
 #include "foundation/jpeg_markers.h"
 
 namespace korvo {
@@ -30,18 +31,6 @@ enum ScaleIndex : int {
     kEighthScale,
     kSixteenthScale,
     kSmallestScale = 6
-};
-
-struct Rect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-
-    constexpr int right() const { return x + width; }
-    constexpr int bottom() const { return y + height; }
-    constexpr bool empty() const { return width <= 0 || height <= 0; }
-    constexpr bool operator==(const Rect&) const = default;
 };
 
 // The handle's region fields, whether or not its regionFlag is set.

@@ -5,7 +5,6 @@
 #include "jpeg/encoder/block.h"
 
 using namespace korvo;
-using imaging::Size;
 
 namespace {
 

@@ -25,17 +25,16 @@ Rect reducedRect(Rect rect, Size image, int32_t sampleSize) {
     const auto side = [&](uint32_t length, uint32_t whole) {
         return static_cast<int32_t>(std::min(length, whole)) / sampleSize;
     };
-    return {std::max(rect.x, 0) / sampleSize,
-            std::max(rect.y, 0) / sampleSize,
-            {side(rect.size.width, image.width), side(rect.size.height, image.height)}};
+    return {std::max(rect.x, 0) / sampleSize, std::max(rect.y, 0) / sampleSize, side(rect.width, image.width),
+            side(rect.height, image.height)};
 }
 
 int decodeRectangle(const ImageSource& source, void* out, Rect rect, int32_t sampleSize) {
     if (source.type() != KORVO_IMAGE_JPEG || sampleSize < 1) return 0;
     const Size image = {source.size().width / sampleSize, source.size().height / sampleSize};
     if (!visiblePart(rect, image)) return 0;
-    return ZIRUDEROR_DecodeRegion(&source.info(), out, image.width, image.height, rect.x, rect.y,
-                                  rect.size.width, rect.size.height, sampleSize);
+    return ZIRUDEROR_DecodeRegion(&source.info(), out, image.width, image.height, rect.x, rect.y, rect.width,
+                                  rect.height, sampleSize);
 }
 
 Buffer<uint8_t> newNativePicture(const DecInfo& info, Size size) {

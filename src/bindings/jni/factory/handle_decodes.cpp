@@ -66,8 +66,8 @@ jint consumePart(JNIEnv* env, DecodeHandle* handle, const Target& target, Rect w
     const Pixels out(env, target);
     if (!out || !handle->isJpeg()) return 0;
     const Rect rect = sampleSize >= 1 ? reducedRect(wanted, handle->source().size(), sampleSize) : Rect{};
-    if (rect.size.isEmpty()) return kLog.fail("Width and Height coudn't be Zero");
-    return out.holds(handle->info().outputFormat, rect.size) &&
+    if (rect.empty()) return kLog.fail("Width and Height coudn't be Zero");
+    return out.holds(handle->info().outputFormat, rect.size()) &&
            decodeRectangle(handle->source(), out.data(), rect, sampleSize);
 }
 
@@ -130,14 +130,14 @@ KORVO_API jint FACTORY_METHOD(PartialDecodeJPEGFromFile)(JNIEnv* env, jclass, jl
                                                          jint sampleSize) {
     const Target target = {Target::Bitmap, bitmap,
                            "PartialDecodeJPEGFromFile : AndroidBitmap_lockPixels() failed ! error=%d"};
-    return consumePart(env, DecodeHandle::find(handle), target, {x, y, {width, height}}, sampleSize);
+    return consumePart(env, DecodeHandle::find(handle), target, {x, y, width, height}, sampleSize);
 }
 
 KORVO_API jint FACTORY_METHOD(PartialDecodeJPEGToBuffer)(JNIEnv* env, jclass, jlong handle, jobject buffer,
                                                          jint x, jint y, jint width, jint height,
                                                          jint sampleSize) {
     return consumePart(env, DecodeHandle::find(handle), {Target::DirectBuffer, buffer, kLockFailed},
-                       {x, y, {width, height}}, sampleSize);
+                       {x, y, width, height}, sampleSize);
 }
 
 KORVO_API jint FACTORY_METHOD(DecodeJPEGGetMidpoint)(JNIEnv* env, jclass, jlong value, jobject bitmap,

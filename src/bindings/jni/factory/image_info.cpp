@@ -42,7 +42,7 @@ bool isAccepted(const ImageSource& source, const Input& input, Types types) {
         return input.path() ? kLog.fail("File : %s isn't a jpeg file", input.path())
                             : kLog.fail("Buffered input isn't a jpeg file");
     }
-    return !source.size().isEmpty() || kLog.fail("Parsing Error");
+    return !source.size().empty() || kLog.fail("Parsing Error");
 }
 
 // An image of one of those types, opened where it lies.

@@ -63,7 +63,7 @@ struct Job {
     Size decodeSize() const { return wantedOr(roundedSize(source.size(), sampleSize)); }
 };
 
-bool suitsBitmap(Size size) { return !size.isEmpty() && std::max(size.width, size.height) <= KORVO_MAX_SIDE; }
+bool suitsBitmap(Size size) { return !size.empty() && std::max(size.width, size.height) <= KORVO_MAX_SIDE; }
 
 std::optional<ImageSource> openImage(const Input& input, PixelFormat format, uint32_t flags) {
     const int32_t fileSize = input.path() ? getFileSize(input.path()) : 0;
@@ -112,7 +112,7 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
     const ImageTypeCode type = source->type();
     if (variant.jpegOnly ? type != KORVO_IMAGE_JPEG : type == KORVO_IMAGE_UNKNOWN)
         return kLog.fail<Result>("not supported file type");
-    if (source->size().isEmpty()) return kLog.fail<Result>("not supported image size");
+    if (source->size().empty()) return kLog.fail<Result>("not supported image size");
 
     Job job = {std::move(*source), input.path() != nullptr, options.size(),
                std::max(options.getInt("inSampleSize"), 1)};
@@ -157,19 +157,18 @@ jint wholeToBuffer(JNIEnv* env, const Input& input, const Target& target, jobjec
     const auto job = begin(env, kUpright, input, options);
     if (!job) return 0;
     const Size size = job->decodeSize();
-    if (size.isEmpty()) return kLog.fail(kBadSize);
+    if (size.empty()) return kLog.fail(kBadSize);
     const Pixels out(env, target);
     const ImageTypeCode type = job->source.type();
     return (type == KORVO_IMAGE_JPEG || type == KORVO_IMAGE_BMP) && decodeWhole(*job, size, out);
 }
 
 void logBadRect(Rect rect) {
-    kLog("incorrect rect size - x : %d, y : %d, w : %d, h : %d", rect.x, rect.y, rect.size.width,
-         rect.size.height);
+    kLog("incorrect rect size - x : %d, y : %d, w : %d, h : %d", rect.x, rect.y, rect.width, rect.height);
 }
 
 bool decodePart(const Job& job, Rect rect, const Pixels& out) {
-    return out.holds(job.format(), rect.size) &&
+    return out.holds(job.format(), rect.size()) &&
            decodeRectangle(job.source, out.data(), rect, job.sampleSize);
 }
 
@@ -177,13 +176,13 @@ jobject partToBitmap(JNIEnv* env, const Input& input, Rect wanted, jobject optio
     const auto job = begin(env, kPartial, input, options);
     if (!job) return nullptr;
     const Rect rect = reducedRect(wanted, job->source.size(), job->sampleSize);
-    if (!suitsBitmap(rect.size)) {
+    if (!suitsBitmap(rect.size())) {
         logBadRect(rect);
         return nullptr;
     }
     // Only the file method lets the caller size the bitmap. Any other width would shear the picture.
-    const Size size = job->fromFile ? job->wantedOr(rect.size) : rect.size;
-    if (size.width != rect.size.width || size.height < rect.size.height) return kLog.fail<jobject>(kBadSize);
+    const Size size = job->fromFile ? job->wantedOr(rect.size()) : rect.size();
+    if (size.width != rect.width || size.height < rect.height) return kLog.fail<jobject>(kBadSize);
     return intoNewBitmap(env, size, configOf(job->format()),
                          [&](const Pixels& out) { return decodePart(*job, rect, out); });
 }
@@ -193,7 +192,7 @@ jint partToTarget(JNIEnv* env, const Variant& variant, const Input& input, const
     const auto job = begin(env, variant, input, options);
     if (!job) return 0;
     const Rect rect = reducedRect(wanted, job->source.size(), job->sampleSize);
-    if (!rect.size.isEmpty()) return decodePart(*job, rect, Pixels(env, target));
+    if (!rect.empty()) return decodePart(*job, rect, Pixels(env, target));
     logBadRect(rect);
     return 0;
 }
@@ -233,13 +232,13 @@ KORVO_API jint FACTORY_METHOD(nativeDecodeFileToBuffer)(JNIEnv* env, jclass, jst
 
 KORVO_API jobject FACTORY_METHOD(nativePartialDecodeFile)(JNIEnv* env, jclass, jstring path, jint x, jint y,
                                                           jint width, jint height, jobject options) {
-    return partToBitmap(env, {env, path}, {x, y, {width, height}}, options);
+    return partToBitmap(env, {env, path}, {x, y, width, height}, options);
 }
 
 KORVO_API jobject FACTORY_METHOD(nativePartialDecodeByteArray)(JNIEnv* env, jclass, jbyteArray data,
                                                                jint offset, jint length, jint x, jint y,
                                                                jint width, jint height, jobject options) {
-    return partToBitmap(env, {env, data, offset, length}, {x, y, {width, height}}, options);
+    return partToBitmap(env, {env, data, offset, length}, {x, y, width, height}, options);
 }
 
 KORVO_API jint FACTORY_METHOD(nativePartialDecodeByteArrayToBuffer)(JNIEnv* env, jclass, jbyteArray data,
@@ -247,12 +246,12 @@ KORVO_API jint FACTORY_METHOD(nativePartialDecodeByteArrayToBuffer)(JNIEnv* env,
                                                                     jint x, jint y, jint width, jint height,
                                                                     jobject options) {
     return partToTarget(env, {.jpegOnly = true, .reportsOutSize = false}, {env, data, offset, length},
-                        {Target::DirectBuffer, buffer, kNoArrayBuffer}, {x, y, {width, height}}, options);
+                        {Target::DirectBuffer, buffer, kNoArrayBuffer}, {x, y, width, height}, options);
 }
 
 KORVO_API jint FACTORY_METHOD(nativePartialDecodeByteArrayToBufferForBitmapPool)(
     JNIEnv* env, jclass, jbyteArray data, jobject bitmap, jint offset, jint length, jint x, jint y,
     jint width, jint height, jobject options) {
     return partToTarget(env, kPartial, {env, data, offset, length}, {Target::Bitmap, bitmap, kNoArrayBuffer},
-                        {x, y, {width, height}}, options);
+                        {x, y, width, height}, options);
 }

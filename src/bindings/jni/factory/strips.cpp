@@ -77,7 +77,7 @@ Step decodeWithMargins(DecInfo& info, const Pixels& out, const StripRequest& req
         return kRefused;
     }
     const Size size = request.withMargins(info.outputFormat);
-    if (size.isEmpty() || !out.holds(info.outputFormat, size)) return kRefused;
+    if (size.empty() || !out.holds(info.outputFormat, size)) return kRefused;
     const int answer = decodeMarginStrip(info, out.data(), request, midpointIndex);
     // The index that a finished decode leaves is for a region decoder to take over.
     const bool leavesIndex = answer == KORVO_STRIP_FINISHED && (request.flags & KORVO_STRIP_FLAG_BUILD_INDEX);

@@ -94,7 +94,7 @@ KORVO_API jint FACTORY_METHOD(DecodeJPEGFromFileIter4PXNToNativeBufferArray)(JNI
             static_cast<int>(info.outputFormat));
     }
     const Size size = request.withMargins(info.outputFormat);
-    if (size.isEmpty()) return 0;
+    if (size.empty()) return 0;
 
     const Strip strip = {info, size, newNativePicture(info, size)};
     if (!strip.pixels) return fail("Out of memory");

@@ -69,7 +69,7 @@ jobject decodeBitmap(JNIEnv* env, const Input& input, jobject optionObject) {
 
     KvDecodeParam param = request.param();
     const Size size = outputSize(input, *image, param.sampleSize);
-    if (size.isEmpty())
+    if (size.empty())
         return kCodecLog.fail<jobject>("not supported decoding size - width : %d, height : %d", size.width,
                                        size.height);
     return request.fill(size, [&](void* out) { return decodeInto(input, image->isDng, out, size, param); });

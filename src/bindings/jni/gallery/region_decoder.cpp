@@ -69,7 +69,7 @@ KORVO_API jobject TILE_METHOD(nativeDecodeRegion)(JNIEnv* env, jclass, jlong val
     if (!request || handle->type == KORVO_IMAGE_UNKNOWN || param.sampleSize < 1) return nullptr;
     const Size size = {reducedSide(left, right, param.sampleSize),
                        reducedSide(top, bottom, param.sampleSize)};
-    if (size.isEmpty()) return nullptr;
+    if (size.empty()) return nullptr;
     return request.fill(size, [&](void* out) {
         return decodeRegion2(handle, out, size.width, size.height, left, right, top, bottom, &param) >= 1;
     });

@@ -43,7 +43,7 @@ jint decodePlain(JNIEnv* env, const Target& target, jlong value, const Request& 
                                : request.selector == KORVO_REGION_RGB565 ? KORVO_PIXEL_RGB565
                                                                          : KORVO_PIXEL_I420;
     const Pixels out(env, target);
-    if (!out.holds(format, request.rect.size)) return refusal;
+    if (!out.holds(format, request.rect.size())) return refusal;
     handle->info().outputFormat = format;
     return decodeRectangle(handle->source(), out.data(), request.rect, request.sampleSize);
 }
@@ -60,7 +60,7 @@ jint decodeToNativeBuffer(JNIEnv* env, const char* method, jlongArray result, jl
     if (!format) return 0;
 
     handle->info().outputFormat = *format;
-    auto picture = newNativePicture(handle->info(), request.rect.size);
+    auto picture = newNativePicture(handle->info(), request.rect.size());
     if (!picture) return 0;
     const int decoded =
         decodeClippedJpeg(handle->info(), picture.data(), request.rect, request.selector, request.sampleSize);
@@ -90,19 +90,19 @@ bool holdsPng(const Pixels& out, PixelFormat format, Size size, int32_t sampleSi
 int DoDecodeRegionEx(void* out, void*, int64_t handle, int x, int y, int width, int height, int selector,
                      int sampleSize) {
     auto* info = fromHandle<DecInfo>(handle);
-    return info ? decodeClippedJpeg(*info, out, {x, y, {width, height}}, selector, sampleSize) : kNotDecoded;
+    return info ? decodeClippedJpeg(*info, out, {x, y, width, height}, selector, sampleSize) : kNotDecoded;
 }
 
 int DoDecodeRegionPNGEx(void* out, void*, int64_t index, int x, int y, int width, int height, int selector,
                         int sampleSize) {
     auto* png = fromHandle<PngTileIndex>(index);
-    return png ? decodeClippedPng(*png, out, {x, y, {width, height}}, selector, sampleSize) : kNotDecoded;
+    return png ? decodeClippedPng(*png, out, {x, y, width, height}, selector, sampleSize) : kNotDecoded;
 }
 
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegion)(JNIEnv* env, jclass, jobject bitmap, jlong handle, jint x,
                                                    jint y, jint width, jint height, jint selector,
                                                    jint sampleSize) {
-    return decodePlain(env, bitmapTarget(bitmap), handle, {{x, y, {width, height}}, selector, sampleSize},
+    return decodePlain(env, bitmapTarget(bitmap), handle, {{x, y, width, height}, selector, sampleSize},
                        kNotDecoded);
 }
 
@@ -111,7 +111,7 @@ KORVO_API jint REGION_METHOD(nativeDoDecodeRegionToBuffer)(JNIEnv* env, jclass, 
                                                            jint selector, jint sampleSize) {
     const Target target = {Target::DirectBuffer, buffer,
                            "nativeDoDecodeRegionToBuffer : GetDirectBufferAddress() failed ! error=%d"};
-    return decodePlain(env, target, handle, {{x, y, {width, height}}, selector, sampleSize}, 0);
+    return decodePlain(env, target, handle, {{x, y, width, height}, selector, sampleSize}, 0);
 }
 
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegionEx)(JNIEnv* env, jclass, jobject bitmap, jlong handle,
@@ -129,7 +129,7 @@ KORVO_API jint REGION_METHOD(nativeDoDecodeRegionExToNativeBuffer)(JNIEnv* env, 
                                                                    jint height, jint selector,
                                                                    jint sampleSize) {
     return decodeToNativeBuffer(env, "nativeDoDecodeRegionExToNativeBuffer", result, handle,
-                                {{x, y, {width, height}}, selector, sampleSize},
+                                {{x, y, width, height}, selector, sampleSize},
                                 [](Buffer<uint8_t> picture) { return picture; });
 }
 
@@ -140,7 +140,7 @@ KORVO_API jint REGION_METHOD(nativeDoDecodeRegionToNativeBuffer)(JNIEnv* env, jc
         return yuv ? toI420(rgba, {width, height}) : std::move(rgba);
     };
     return decodeToNativeBuffer(env, "nativeDoDecodeRegionToNativeBuffer", result, handle,
-                                {{x, y, {width, height}}, KORVO_REGION_RGBA8888, sampleSize}, finish);
+                                {{x, y, width, height}, KORVO_REGION_RGBA8888, sampleSize}, finish);
 }
 
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegionPNG)(JNIEnv* env, jclass, jobject bitmap, jlong index,

@@ -1,6 +1,7 @@
 // Choosing the size of the picture, and the scale at which the transforms run.
 #pragma once
 
+#include "foundation/geometry.h"
 #include "jpeg/decoder/decoder_info.h"
 
 namespace korvo {
@@ -12,13 +13,6 @@ enum DecodeMode : int {
     kModeFastest = 3,
     kModeEighth = 4,
     kModeThumbnail = 6,  // set by the strip decoder alone
-};
-
-struct Size {
-    int width = 0;
-    int height = 0;
-
-    constexpr bool operator==(const Size&) const = default;
 };
 
 struct SizeRequest {
