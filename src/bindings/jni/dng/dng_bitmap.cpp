@@ -21,7 +21,8 @@ constexpr jint kRefused = KORVO_DNG_UNAVAILABLE;
 // The first `length` bytes of an array.
 class DngFile {
 public:
-    DngFile(JNIEnv* env, jbyteArray array, jint length) : array_(env, array), length_(length) {}
+    DngFile(JNIEnv* env, jbyteArray array, jint length)
+        : array_(env, array, Access::ReadOnly), length_(length) {}
 
     explicit operator bool() const { return array_ && length_ >= 0 && length_ <= std::ssize(array_); }
     const char* data() const { return reinterpret_cast<const char*>(array_.span().data()); }

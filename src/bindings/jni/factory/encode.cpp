@@ -80,7 +80,7 @@ KORVO_API jint FACTORY_METHOD(nativeEncodeFileFromByte)(JNIEnv* env, jclass, jby
                                                         jstring pathString, jint width, jint height,
                                                         jint quality, jobject optionObject) {
     const Utf8Chars path(env, pathString);
-    const PinnedBytes pixels(env, data);
+    const PinnedBytes pixels(env, data, Access::ReadOnly);
     if (!pixels || !path) return kLog.fail("fail to load data or filename");
     const Options options(env, optionObject);
     if (optionObject && !options.accept(Wording::Lower)) return 0;

@@ -60,11 +60,15 @@ private:
     const char* chars_;
 };
 
-// The elements of an array. What is written to them reaches Java.
+// A virtual machine may lend a copy of an array. One that is only read need not be copied back.
+enum class Access : jint { ReadWrite = 0, ReadOnly = JNI_ABORT };
+
+// The elements of an array.
 template <class Array, class Element, auto Get, auto Release>
 class Pinned {
 public:
-    Pinned(JNIEnv* env, Array array) : env_(env), array_(array) {
+    Pinned(JNIEnv* env, Array array, Access access = Access::ReadWrite)
+        : env_(env), array_(array), access_(access) {
         if (!array || env->ExceptionCheck()) return;
         const auto length = static_cast<size_t>(env->GetArrayLength(array));
         if (Element* elements = (env->*Get)(array, nullptr)) elements_ = {elements, length};
@@ -72,7 +76,7 @@ public:
     Pinned(const Pinned&) = delete;
     Pinned& operator=(const Pinned&) = delete;
     ~Pinned() {
-        if (*this) (env_->*Release)(array_, elements_.data(), 0);
+        if (*this) (env_->*Release)(array_, elements_.data(), static_cast<jint>(access_));
     }
 
     explicit operator bool() const { return elements_.data() != nullptr; }
@@ -83,6 +87,7 @@ public:
 private:
     JNIEnv* env_;
     Array array_;
+    Access access_;
     std::span<Element> elements_;
 };
 
@@ -115,7 +120,7 @@ class Input {
 public:
     Input(JNIEnv* env, jstring path) : path_(env, path), array_(env, nullptr) {}
     Input(JNIEnv* env, jbyteArray array, jint offset, jint length)
-        : path_(env, nullptr), array_(env, array), bytes_(array_.slice(offset, length)) {}
+        : path_(env, nullptr), array_(env, array, Access::ReadOnly), bytes_(array_.slice(offset, length)) {}
 
     explicit operator bool() const { return path_ || array_; }
     const char* path() const { return path_.get(); }  // null for an array
