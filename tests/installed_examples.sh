@@ -8,6 +8,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 cmake --install "$2" --prefix prefix >/dev/null
+[[ -s prefix/share/java/korvo.jar ]]
 cmake -S "$source_dir/examples" -B build -G Ninja -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build build --target thumbnail >/dev/null
 export PKG_CONFIG_PATH=$(dirname "$(find "$work/prefix" -name korvo.pc)")
