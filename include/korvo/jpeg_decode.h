@@ -68,7 +68,9 @@ KORVO_API int ZIRUDEROR_PDecodeRegionBase(DecInfo* instance, void* output, int32
                                           int32_t x, int32_t y, int32_t regionWidth, int32_t regionHeight,
                                           int32_t sampleSize);
 
-/* Strips. Prepare, decode while the answer is KORVO_STRIP_MORE, then abort to release what is left. */
+/* Strips. Prepare, decode while the answer is KORVO_STRIP_MORE, then abort to release what is left. The
+ * strips keep their place in the handle's source, so until then start no other decode on the handle itself.
+ */
 
 enum {
     KORVO_STRIP_FAILED = 0,

@@ -13,12 +13,8 @@ Rect placedPicture(const DecoderInfo& decoder) { return {0, 0, decoder.placedWid
 
 // Nothing when the handle asks for the whole picture.
 std::optional<Rect> regionOf(const DecInfo& handle, const DecoderInfo& decoder) {
-    if (!handle.regionFlag) return {};
-    const Rect region = storedRegion(handle);
-    // Building an index leaves the full-size image as the handle's region, whatever size is asked for later.
-    const bool leftByIndex = handle.regionMapCell && !handle.parent &&
-                             region == Rect{0, 0, decoder.imageWidth, decoder.imageHeight};
-    return leftByIndex ? std::nullopt : std::optional(region);
+    if (!handle.regionFlag || isRegionLeftByIndex(handle, decoder)) return {};
+    return storedRegion(handle);
 }
 
 // The region that the caller's buffer holds; nothing when it holds the canvas.
@@ -80,10 +76,18 @@ void rotateSteps(OutputCursors& cursors, uint32_t rotation) {
 Point cornerOnCanvas(const DecoderInfo& decoder) {
     if ((decoder.owner->options & KORVO_OPTION_SIZING_MASK) == KORVO_OPTION_FIT_TOP_LEFT) return {0, 0};
     const Size picture = turned({decoder.placedWidth, decoder.placedHeight}, decoder.rotation);
-    return {(decoder.requestedWidth - picture.width) / 2, (decoder.requestedHeight - picture.height) / 2};
+    const int left = (decoder.requestedWidth - picture.width) / 2;
+    // A YUYV row begins with a pair. The margin on the right is as wide, so there is room for the next one.
+    return {decoder.pixelFormat == KORVO_PIXEL_YUYV ? roundUp(left, 2) : left,
+            (decoder.requestedHeight - picture.height) / 2};
 }
 
 }  // namespace
+
+bool isRegionLeftByIndex(const DecInfo& handle, const FrameState& frame) {
+    return handle.regionMapCell && !handle.parent &&
+           storedRegion(handle) == Rect{0, 0, frame.imageWidth, frame.imageHeight};
+}
 
 void chooseWindow(DecoderInfo& decoder) {
     const Rect picture = placedPicture(decoder);
@@ -126,7 +130,7 @@ OutputCursors cursorsAt(PixelFormat format, uint8_t* buffer, Size size, int x, i
 
     const ptrdiff_t chromaWidth = ceilDiv(width, chroma->horizontal);
     if (format == KORVO_PIXEL_YUYV) {
-        const ptrdiff_t pair = (y * chromaWidth + ceilDiv(x, 2)) * kYuyvPairBytes;
+        const ptrdiff_t pair = (y * chromaWidth + x / 2) * kYuyvPairBytes;
         const ptrdiff_t row = chromaWidth * kYuyvPairBytes;
         return {at(pair), at(pair + kYuyvCrByte), at(pair + kYuyvCbByte), kYuyvPairBytes / 2, row, row};
     }
@@ -136,8 +140,12 @@ OutputCursors cursorsAt(PixelFormat format, uint8_t* buffer, Size size, int x, i
     const ptrdiff_t sample = y / chroma->vertical * chromaWidth + x / chroma->horizontal;
     const ptrdiff_t firstChroma = width * size.height + sample * sampleBytes;
     const ptrdiff_t toSecondChroma = interleaved ? 1 : chromaWidth * ceilDiv(size.height, chroma->vertical);
-    return {at(y * width + x),        at(firstChroma + toSecondChroma), at(firstChroma), 1, width,
-            chromaWidth * sampleBytes};
+    return {.outPlane0 = at(y * width + x),
+            .outPlane1 = at(firstChroma + toSecondChroma),
+            .outPlane2 = at(firstChroma),
+            .pixelStep = 1,
+            .rowStep = width,
+            .chromaRowStep = chromaWidth * sampleBytes};
 }
 
 }  // namespace korvo

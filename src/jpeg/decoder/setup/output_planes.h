@@ -5,6 +5,10 @@
 
 namespace korvo {
 
+// Building an index leaves the full-size image as the handle's region. That stands for the whole picture,
+// whatever size is asked for later.
+bool isRegionLeftByIndex(const DecInfo& handle, const FrameState& frame);
+
 // Sets window, sourceWindow and firstIMcuRow from the geometry and the owner's region.
 void chooseWindow(DecoderInfo& decoder);
 
@@ -17,6 +21,7 @@ Size outputBufferSize(const DecoderInfo& decoder);
 bool aimAtBuffer(DecoderInfo& decoder, uint8_t* buffer);
 
 // Unrotated cursors at pixel (x, y) of a buffer of the given size, which pictureSize must accept.
+// Samples that two pixels share are those of the pair that holds the pixel.
 OutputCursors cursorsAt(PixelFormat format, uint8_t* buffer, Size size, int x, int y);
 
 }  // namespace korvo

@@ -153,10 +153,8 @@ int decodeStrip(DecoderInfo& decoder, const StripRequest& request) {
 // Index 1, or any index without midpoints, is the decoder that starts at the top.
 DecoderInfo* decoderAt(const DecInfo& info, uint32_t index) {
     constexpr uint32_t kFirstMidpoint = 2;
-    DecoderInfo* const first = iterationDecoder(info);
-    const bool hasMidpoints =
-        info.midpointCount != 0 && info.midpoints[0] && !(first && first->isProgressive());
-    if (index < kFirstMidpoint || !hasMidpoints) return first;
+    const bool hasMidpoints = info.midpointCount > 0 && info.midpoints[0];
+    if (index < kFirstMidpoint || !hasMidpoints) return iterationDecoder(info);
     const uint32_t slot = index - kFirstMidpoint;
     return slot < KORVO_MAX_MIDPOINT_DECODERS ? info.midpointDecoders[slot] : nullptr;
 }

@@ -7,7 +7,7 @@
 #include "jpeg/decoder/drivers/decode.h"
 #include "jpeg/decoder/header/file_header.h"
 #include "jpeg/decoder/parallel/midpoint.h"
-#include "jpeg/decoder/setup/output_geometry.h"
+#include "jpeg/decoder/setup/output_planes.h"
 #include "jpeg/decoder/strips/strip_decoder.h"
 
 namespace korvo {
@@ -29,7 +29,10 @@ DecoderPtr newStripDecoder(DecInfo& info, StreamContext& stream, OutputInfo& req
     const uint32_t options = std::exchange(info.options, info.options | KORVO_OPTION_SKIP_TABLES);
     DecoderPtr decoder(DRAVJ_Initialize(&info, &stream, &request));
     info.options = options;
-    if (!decoder || !attachSecondDecoder(*decoder, request)) return nullptr;
+    if (!decoder) return nullptr;
+    // A second decoder opens the main image, whose blocks need not even fit the rows of a thumbnail.
+    if (decoder->decodeMode == kModeThumbnail && needsSecondDecoder(*decoder)) return nullptr;
+    if (!attachSecondDecoder(*decoder, request)) return nullptr;
     decoder->strips = decoder->memory.makeCopy(StripState{.picture = decoder->window, .carryTop = kNoCarry});
     return decoder->strips ? std::move(decoder) : nullptr;
 }
@@ -103,6 +106,8 @@ bool isBlank(const MidPoint* record) {
 
 bool attachMidpointDecoders(DecInfo& info, const OutputInfo& request) {
     const DecoderInfo& first = *iterationDecoder(info);
+    // An empty first slot tells the strip calls, and the front ends, that there are no midpoints.
+    if (first.isProgressive() && info.midpointCount > 0) std::free(std::exchange(info.midpoints[0], nullptr));
     // One record cannot resume several scans, and each decoder needs a place of its own in the source.
     if (first.isProgressive() || first.secondDecoder || !canReadConcurrently(*info.source)) return true;
     for (int i = 0; i < std::min<int>(info.midpointCount, KORVO_MAX_MIDPOINT_DECODERS); ++i) {
@@ -119,6 +124,12 @@ int releaseAll(DecInfo& info, int answer) {
     }
     DecoderInfo* const first = iterationDecoder(info);
     return first ? releaseStripDecoder(*first, answer) : answer;
+}
+
+// A decoder that has finished with a complete index lives on as the kept one.
+const DecoderInfo* currentDecoder(const DecInfo& info) {
+    const DecoderInfo* const first = iterationDecoder(info);
+    return first ? first : info.keptDecoder;
 }
 
 OutputInfo requestFor(void* output, uint32_t width, uint32_t height) {
@@ -187,21 +198,19 @@ int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint32_t index
 }
 
 uint32_t ZIRUDEROR_GetCurOutputRow(DecInfo* info) {
-    if (!info) return 0;
-    const DecoderInfo* decoder = iterationDecoder(*info);
-    if (!decoder) decoder = info->keptDecoder;
+    const DecoderInfo* const decoder = info ? currentDecoder(*info) : nullptr;
     return decoder && decoder->strips ? decoder->strips->nextRow : 0;
 }
 
 int ZIRUDEROR_AbortJPEGIter(DecInfo* info) {
     if (!info) return KORVO_STRIP_NOTHING;
-    const int answer = iterationDecoder(*info) ? KORVO_STRIP_MORE
-                       : info->keptDecoder     ? KORVO_STRIP_FINISHED
-                                               : KORVO_STRIP_NOTHING;
-    releaseAll(*info, answer);
-    if (answer != KORVO_STRIP_NOTHING) {
-        DRAVJ_DestroyJpegInfo(info);
-        std::free(std::exchange(info->regionMapCell, nullptr));
-    }
-    return answer;
+    const DecoderInfo* const decoder = currentDecoder(*info);
+    if (!decoder) return releaseAll(*info, KORVO_STRIP_NOTHING);
+    const bool indexed = decoder->regionMode == RegionMode::Indexed;
+
+    // Without its index, that region would be taken for the size of the caller's next buffer.
+    if (isRegionLeftByIndex(*info, *decoder)) info->regionFlag = info->regionWidth = info->regionHeight = 0;
+    std::free(std::exchange(info->regionMapCell, nullptr));
+    DRAVJ_DestroyJpegInfo(info);
+    return releaseAll(*info, indexed ? KORVO_STRIP_FINISHED : KORVO_STRIP_MORE);
 }

@@ -133,11 +133,11 @@ int pullRows(DecoderInfo& decoder, uint32_t flags) {
     decoder.progressRow = state.nextRow;
     if (state.started) repeatLastRows(decoder);
 
-    RowDriver* const driver = chooseRowDriver(decoder);
+    if (!state.driver) state.driver = chooseRowDriver(decoder);
     state.nextRow += decoder.window.height;
     while (decoder.progressRow < state.nextRow) {
         if (loadStatus(*decoder.owner) != 0) return KORVO_STRIP_CANCELLED;
-        const RowResult result = driveOnce(decoder, driver);
+        const RowResult result = driveOnce(decoder, state.driver);
         const bool ranOut = result == kLastRowDone && decoder.progressRow < state.nextRow;
         if (result == kRowFailed || ranOut) return KORVO_STRIP_FAILED;
         state.started = true;

@@ -4,7 +4,7 @@
 // `midpointDecoders`. Each has a pass of its own, so any may end before the others.
 #pragma once
 
-#include "jpeg/decoder/decoder_info.h"
+#include "jpeg/decoder/drivers/row_drivers.h"
 
 namespace korvo {
 
@@ -15,6 +15,7 @@ struct StripState {
     Rect picture;  // the whole window; the decoder's own is narrowed to the rows of each call
     int nextRow;
     int firstImageRow;  // where the decoder was started, at full scale
+    RowDriver* driver;  // chosen once: the handle may change, and another would lack its set-up
     bool started;       // rows have been pulled
     bool scansListed;   // a progressive image needs no more preparation
 

@@ -5,6 +5,7 @@
 #include "color_model.h"
 #include "foundation/pixel_format.h"
 #include "jpeg/decoder/setup/output_geometry.h"
+#include "support/failure_injection.h"
 #include "support/jpeg.h"
 
 namespace korvo::test {
@@ -308,6 +309,25 @@ constexpr Coding kCodings[] = {
 
 INSTANTIATE_TEST_SUITE_P(, Requests, testing::ValuesIn(kCodings),
                          [](const auto& test) { return test.param.name; });
+
+TEST(Yuyv, ARectangleThatBeginsLeftOfTheImageStaysInItsBuffer) {
+    const Bytes file = sampleJpeg(16, 16);
+    EXPECT_TRUE(sameBytes(decode(file, KORVO_PIXEL_YUYV, {16, 16}, 0, {-1, 0, 2, 3}).value(),
+                          decode(file, KORVO_PIXEL_YUYV, {16, 16}, 0, {0, 0, 1, 3}).value()));
+}
+
+TEST(OutputStage, FailsCleanlyWithoutAnyOneOfItsRows) {
+    constexpr Size kTurned{20, 30};
+    TestSource source(sampleJpeg(48, 32));
+    const DecInfoPtr info = source.open(KORVO_PIXEL_RGBA8888, KORVO_OPTION_ROTATE_90);
+    const Bytes expected = decodeWhole(*info, kTurned.width, kTurned.height).value();
+    const GuardedBuffer out(expected.size());
+    failEachInTurn(
+        Resource::Memory,
+        [&] { return ZIRUDEROR_DecodeJPEG(info.get(), out.data(), kTurned.width, kTurned.height); },
+        [](int answer, bool disturbed) { EXPECT_EQ(answer, disturbed ? 0 : 1); });
+    EXPECT_TRUE(sameBytes(out, expected));
+}
 
 TEST(TransformOptions, TheAlternativeTablesGiveTheSamePixels) {
     const Bytes file = sampleJpeg(64, 48, "-grayscale");

@@ -15,6 +15,7 @@ namespace {
 constexpr PixelFormat kRgba = KORVO_PIXEL_RGBA8888;
 constexpr uint32_t kStripBuffer = KORVO_STRIP_FLAG_STRIP_BUFFER;
 constexpr uint32_t kIndexing = KORVO_STRIP_FLAG_STRIP_BUFFER | KORVO_STRIP_FLAG_BUILD_INDEX;
+constexpr char kLumaThenChroma[] = "0;\n1 2;\n";
 
 Bytes jpeg(Size size, const std::string& options = "") {
     Bytes file = sampleJpeg(size.width, size.height, options);
@@ -194,7 +195,7 @@ TEST(Strips, KeepPlacementAndRotationInAWholeBuffer) {
 
 TEST(Strips, ReadImagesOfSeveralScansFromAnySource) {
     constexpr Size kLong{200, 400};  // longer than the stream's block
-    for (const Bytes& file : {jpeg(kLong, "-progressive"), withScans(jpeg(kLong), "0;\n1 2;\n")}) {
+    for (const Bytes& file : {jpeg(kLong, "-progressive"), withScans(jpeg(kLong), kLumaThenChroma)}) {
         for (const InputSourceType type : kAllSourceTypes) {
             const Strips strips(file, {kLong}, type);
             ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
@@ -290,20 +291,32 @@ TEST(Strips, AProgressiveImageOffersPreviewsThatImprove) {
     EXPECT_TRUE(std::isinf(quality[2]));
 }
 
-TEST(Strips, ThumbnailModeDecodesTheEmbeddedPicture) {
-    constexpr Size kSmall{40, 30};
-    const Bytes plain = jpeg(kImage), small = jpeg(kSmall);
-    const TempFile thumbnail(small);
-    const Bytes file = run("exiftool -q '-ThumbnailImage<=" + thumbnail.path() + "' -", plain);
-    saveFuzzSeed("jpeg_strips", file);
+constexpr Size kThumbnail{40, 30};
 
-    const auto decodeFrom = [&](const Bytes& image) {
-        const Strips strips(image, {kSmall, kRgba, KORVO_OPTION_STRIP_THUMBNAIL | KORVO_OPTION_STRETCH});
-        EXPECT_EQ(ZIRUDEROR_InitJPEGIter(strips.info(), nullptr, kSmall.width, kSmall.height), 1);
-        return strips.rest(8).value();
-    };
-    EXPECT_TRUE(sameBytes(decodeFrom(file), wholeDecode(small, {kSmall})));
-    EXPECT_TRUE(sameBytes(decodeFrom(plain), wholeDecode(plain, {kSmall})));
+Bytes withThumbnail(const Bytes& image, const Bytes& thumbnail) {
+    const TempFile stored(thumbnail);
+    Bytes file = run("exiftool -q '-ThumbnailImage<=" + stored.path() + "' -", image);
+    saveFuzzSeed("jpeg_strips", file);
+    return file;
+}
+
+Bytes decodeInThumbnailMode(const Bytes& file) {
+    const Strips strips(file, {kThumbnail, kRgba, KORVO_OPTION_STRIP_THUMBNAIL | KORVO_OPTION_STRETCH});
+    EXPECT_EQ(ZIRUDEROR_InitJPEGIter(strips.info(), nullptr, kThumbnail.width, kThumbnail.height), 1);
+    return strips.rest(8).value();
+}
+
+TEST(Strips, ThumbnailModeDecodesTheEmbeddedPicture) {
+    const Bytes plain = jpeg(kImage), small = jpeg(kThumbnail);
+    EXPECT_TRUE(
+        sameBytes(decodeInThumbnailMode(withThumbnail(plain, small)), wholeDecode(small, {kThumbnail})));
+    EXPECT_TRUE(sameBytes(decodeInThumbnailMode(plain), wholeDecode(plain, {kThumbnail})));
+}
+
+TEST(Strips, AThumbnailNeverTakesItsChromaFromTheMainImage) {
+    const Bytes image = withScans(jpeg(kThumbnail, "-sample 1x2,1x2,1x2"), kLumaThenChroma);
+    const Bytes file = withThumbnail(image, withScans(jpeg(kThumbnail), kLumaThenChroma));
+    EXPECT_TRUE(sameBytes(decodeInThumbnailMode(file), wholeDecode(image, {kThumbnail})));
 }
 
 // Wide enough for several snapshots in a row, and longer than the stream's block.
@@ -341,6 +354,29 @@ TEST(Strips, KeepNoIndexThatHasGaps) {
     ASSERT_EQ(strips.next(out.data(), 0, 32), KORVO_STRIP_MORE);
     EXPECT_TRUE(strips.rest(32, KORVO_STRIP_FLAG_BUILD_INDEX));
     EXPECT_EQ(strips.info()->keptDecoder, nullptr);
+}
+
+TEST(Strips, OfAFirstScanFailCleanlyWhenTheHandleIsIndexedMeanwhile) {
+    const Bytes file = jpeg({64, 128}, "-progressive");
+    const Strips strips(file, {{8, 16}, kRgba, KORVO_OPTION_KEEP_DECODER});
+    const GuardedBuffer out(bytesOf(kRgba, {8, 16}));
+    ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
+    ASSERT_EQ(strips.next(out.data(), 0, 2), KORVO_STRIP_MORE);
+    ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(strips.info()), 1);
+    EXPECT_EQ(strips.next(out.data(), 0, 14), KORVO_STRIP_FAILED);
+}
+
+TEST(Strips, AnAbortLeavesNothingOfAnIndex) {
+    const Bytes file = jpeg(kImage);
+    const Request half{{58, 66}, kRgba, KORVO_OPTION_KEEP_DECODER};
+    const Strips strips(file, half);
+    ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(strips.info()), 1);
+    EXPECT_EQ(ZIRUDEROR_AbortJPEGIter(strips.info()), KORVO_STRIP_FINISHED);
+    ZIRUDEROR_SetDecOption(strips.info(), 0);
+    EXPECT_TRUE(sameBytes(decodeWhole(*strips.info(), 58, 66).value(), wholeDecode(file, {half.size})));
+
+    ASSERT_EQ(ZIRUDEROR_SkiaInitializeJPEG(strips.info(), 1), 1);
+    EXPECT_EQ(ZIRUDEROR_AbortJPEGIter(strips.info()), KORVO_STRIP_MORE) << "a parsed header is no index";
 }
 
 TEST(Strips, FromMidpointsJoinToTheWholeInAnyOrder) {
@@ -395,18 +431,25 @@ TEST(Strips, RefuseAForeignMidpointAndPassOverABlankOne) {
 }
 
 TEST(Strips, SurviveTheFailureOfAnyAllocation) {
-    for (const char* coding : {"", "-progressive"}) {
-        const Bytes file = jpeg(kImage, coding);
-        Midpoints midpoints(*coding ? 0 : 1);
-        wholeDecode(file, {kImage}, &midpoints);
-        const GuardedBuffer out(bytesOf(kRgba, {kImage.width, 66}));
+    constexpr Size kSmall{48, 64};
+    const Request reduced{{36, 40}, KORVO_PIXEL_NV21};
+    for (const Bytes& file : {jpeg(kSmall, "-restart 2B"), jpeg(kSmall, "-progressive"),
+                              withScans(jpeg(kSmall), kLumaThenChroma)}) {
+        Midpoints midpoints(1);
+        const Bytes expected = bandOf(wholeDecode(file, reduced, &midpoints), reduced, {-2, 44, 2});
         for (int n = 0, disturbed = true; disturbed; ++n) {
-            const Strips strips(file, {kImage}, KORVO_SOURCE_MEMORY, midpoints);
-            const FailNth failure(Resource::Memory, n);
-            int answer = strips.prepare() == KORVO_STRIP_FINISHED ? KORVO_STRIP_MORE : KORVO_STRIP_FAILED;
-            while (answer == KORVO_STRIP_MORE) answer = strips.nextWithMargins(out.data(), 64, 1, kIndexing);
-            disturbed = failure.happened();
-            ASSERT_TRUE(answer == KORVO_STRIP_FINISHED || (disturbed && answer == KORVO_STRIP_FAILED));
+            const Strips strips(file, reduced, KORVO_SOURCE_MEMORY, midpoints);
+            const GuardedBuffer out(expected.size());
+            int answer = KORVO_STRIP_FAILED;
+            {
+                const FailNth failure(Resource::Memory, n);
+                if (strips.prepare() == KORVO_STRIP_FINISHED)
+                    answer = strips.nextWithMargins(out.data(), reduced.size.height, 1, kIndexing);
+                disturbed = failure.happened();
+            }
+            if (disturbed && answer == KORVO_STRIP_FAILED) continue;
+            ASSERT_EQ(answer, KORVO_STRIP_FINISHED) << n;
+            ASSERT_TRUE(sameBytes(out, expected)) << n;
         }
     }
 }
