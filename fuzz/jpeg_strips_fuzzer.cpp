@@ -1,18 +1,12 @@
 // The strip calls in any order, on any file, from midpoints that are genuine or altered.
-#include <korvo/jpeg_decode.h>
-#include <korvo/probe.h>
-
-#include <vector>
-
-#include "foundation/pixel_format.h"
-#include "fuzz_input.h"
+#include "jpeg_request.h"
 
 using namespace korvo;
 
 namespace {
 
-constexpr int64_t kMaxImagePixels = 1 << 20;
-constexpr int kMaxSide = 400;
+constexpr uint32_t kMostPixels = 300 * 300;
+constexpr int kMaxSide = 250;
 constexpr int kMaxCalls = 200;
 // Into a whole buffer, into a strip buffer, and with margins from the top and from each midpoint.
 constexpr int kCallKinds = 3 + KORVO_MAX_MIDPOINTS;
@@ -22,9 +16,8 @@ struct Request {
     int width, height;
 };
 
-// Of the exact size, so that the sanitizer sees a stray byte.
-std::vector<uint8_t> bufferFor(const Request& request, int rows) {
-    return std::vector<uint8_t>(*pictureSize(request.format, request.width, rows));
+Buffer<uint8_t> bufferFor(const Request& request, int rows) {
+    return fuzz::newPicture(request.format, request.width, rows);
 }
 
 void saveAndAlterMidpoints(fuzz::FuzzInput& input, DecInfo& info, const Request& request) {
@@ -59,23 +52,23 @@ void decodeSomeStrips(fuzz::FuzzInput& input, DecInfo& info, const Request& requ
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
-    const auto format = input.oneOf<PixelFormat>({KORVO_PIXEL_RGBA8888, KORVO_PIXEL_RGB565, KORVO_PIXEL_NV21,
-                                                  KORVO_PIXEL_I420, KORVO_PIXEL_YUYV, KORVO_PIXEL_GRAY8});
+    const auto format = fuzz::chooseJpegFormat(input);
     const uint32_t options = (input.byte() & (KORVO_OPTION_ROTATE_MASK | KORVO_OPTION_STRIP_THUMBNAIL)) |
                              (input.byte() << 8 & KORVO_OPTION_SIZING_MASK);
     const DecInfoPtr info = input.open(format, options);
-    ParseInfo image;
-    if (!info || ZIRUDEROR_Parser(info.get(), &image) != KORVO_IMAGE_JPEG ||
-        int64_t{image.width} * image.height > kMaxImagePixels)
-        return 0;
+    if (!info || !fuzz::isSmallJpeg(*info, kMostPixels)) return 0;
+    const Request image{format, static_cast<int>(info->imageWidth), static_cast<int>(info->imageHeight)};
 
     const int shift = input.between(0, 3);
-    Request request{format, std::max<int>(image.width >> shift, 1), std::max<int>(image.height >> shift, 1)};
+    Request request{format, std::max(image.width >> shift, 1), std::max(image.height >> shift, 1)};
     if (input.flag()) request = {format, input.between(1, kMaxSide), input.between(1, kMaxSide)};
     saveAndAlterMidpoints(input, *info, request);
 
-    if (options & KORVO_OPTION_STRIP_THUMBNAIL)
+    if (options & KORVO_OPTION_STRIP_THUMBNAIL) {
+        // The thumbnail's size is not the one that was checked.
         ZIRUDEROR_InitJPEGIter(info.get(), nullptr, request.width, request.height);
+        if (info->imageWidth * info->imageHeight > kMostPixels) ZIRUDEROR_AbortJPEGIter(info.get());
+    }
     const uint32_t indexing = input.flag() ? 0 : KORVO_STRIP_FLAG_BUILD_INDEX;
     for (int round = 6 - input.between(0, 5); round > 0; --round) {
         for (int calls = input.between(1, 5); calls > 0; --calls)

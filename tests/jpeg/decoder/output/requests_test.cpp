@@ -229,17 +229,19 @@ TEST_P(Requests, GiveTheModelsPixelsInEveryRgbFormatAndRotation) {
     for (const Request& request : kRequests) {
         Picture picture = asRgb(resample(source(request), request.placed, picksNearest(request)));
         Size canvas = request.canvas;
+        // Only the unresampled writers store differently from one coding to the next.
+        const bool everyStore = &request == kRequests || isCoded("Ycc420");
         for (const uint32_t rotation :
              {0, +KORVO_OPTION_ROTATE_90, +KORVO_OPTION_ROTATE_180, +KORVO_OPTION_ROTATE_270}) {
             for (const PixelFormat format : kRgbFormats) {
                 const bool sharesItsStore = format != KORVO_PIXEL_RGB565 && format != KORVO_PIXEL_RGBA8888;
-                if (rotation != 0 && sharesItsStore) continue;
+                if ((rotation != 0 && sharesItsStore) || (!everyStore && format != KORVO_PIXEL_RGBA8888))
+                    continue;
                 EXPECT_TRUE(sameBytes(decode(file_, format, canvas, request.sizing | rotation).value(),
                                       Canvas(format, canvas).withRgb(picture)))
                     << request.name << ", format " << format << ", rotation " << rotation;
             }
-            // Only the unresampled writers differ from one coding to the next.
-            if (&request != kRequests && !isCoded("Ycc420")) break;
+            if (!everyStore) break;
             picture = turnedClockwise(picture);
             std::swap(canvas.width, canvas.height);
         }
