@@ -63,6 +63,10 @@ struct FrameState {
     int firstScanComps;  // components of the first scan, or kAllComponents
 
     bool isProgressive() const { return frameInfo.process == Process::Progressive; }
+    // Whether the image ends inside an iMCU, on the right or at the bottom.
+    bool isRagged() const {
+        return imageWidth % (kBlockSide * maxHSamp) != 0 || imageHeight % (kBlockSide * maxVSamp) != 0;
+    }
 };
 
 // How the image is scaled and sized. Each stage feeds the next:

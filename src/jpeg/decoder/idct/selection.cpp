@@ -51,8 +51,7 @@ void installBySize(DecoderInfo& decoder, int c) {
     component.dctHScaledSize = std::min(width, 2 * height);
     component.dctVScaledSize = std::min(height, 2 * width);
 
-    const bool ragged =
-        decoder.imageWidth % decoder.mcuWidth != 0 || decoder.imageHeight % decoder.mcuHeight != 0;
+    const bool ragged = decoder.isRagged();
     for (const SizedMember& entry : kMembersBySize) {
         if (entry.width != component.dctHScaledSize || entry.height != component.dctVScaledSize) continue;
         decoder.edgeIdctSlots[c] = ragged ? entry.ragged : nullptr;

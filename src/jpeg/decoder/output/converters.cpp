@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <span>
 
 #include "jpeg/decoder/output/colorants.h"
 #include "jpeg/decoder/output/row_writers.h"
 #include "jpeg/decoder/output/sample_points.h"
 #include "jpeg/decoder/output/upsampler.h"
+#include "jpeg/decoder/setup/output_geometry.h"
 
 namespace korvo {
 namespace {
@@ -158,18 +158,17 @@ int convertByNearest(DecoderInfo* d, int rowCount, WriteThreeRows* writer) {
 }
 
 int convertYcbcrRegion(DecoderInfo* d, int rowCount) {
-    constexpr int kDeepestTransformScale = 8;
-    const bool mapped = d->regionMode != RegionMode::None && d->owner->sampleSize <= kDeepestTransformScale;
+    const bool mapped = d->regionMode != RegionMode::None && d->owner->sampleSize <= 1u << kEighthScale;
     return convertByBox<YcbcrSource>(d, rowCount, mapped ? topLeftPoint : quarterPoints);
 }
 
-// Whether the box filter is not worth its cost: tiny outputs, the fast decode modes, and mild
-// reductions in the mode between.
+// Whether the box filter is not worth its cost.
 bool prefersNearest(const DecoderInfo& d) {
     constexpr int kTinySide = 99;
-    const auto mild = [](int64_t output, int64_t scaled) { return 12 * output >= 7 * scaled; };
-    return (d.outputWidth <= kTinySide && d.outputHeight <= kTinySide) || d.decodeMode >= 2 ||
-           (d.decodeMode == 1 && mild(d.outputWidth, d.scaledWidth) && mild(d.outputHeight, d.scaledHeight));
+    if (std::max(d.outputWidth, d.outputHeight) <= kTinySide || d.decodeMode >= kModeFaster) return true;
+    const auto keepsSevenTwelfths = [](int64_t output, int64_t scaled) { return 12 * output >= 7 * scaled; };
+    return d.decodeMode == kModeFast && keepsSevenTwelfths(d.outputWidth, d.scaledWidth) &&
+           keepsSevenTwelfths(d.outputHeight, d.scaledHeight);
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ ConvertFunc chooseConverter(const DecoderInfo& d) {
             return pick(DRAVJ_DoRgbConvert, DRAVJ_DoRgbConvert_Partial, DRAVJ_DoRgbUpscaleConvert);
         case ColorSpace::YCbCr: {
             const ConvertFunc enlarge =
-                d.decodeMode < 2 ? DRAVJ_DoYcbcrToUpscaleRgb : DRAVJ_DoFastYcbcrToUpscaleRgb;
+                d.decodeMode < kModeFaster ? DRAVJ_DoYcbcrToUpscaleRgb : DRAVJ_DoFastYcbcrToUpscaleRgb;
             return prefersNearest(d) ? pick(DRAVJ_DoFastYcbcrToRgb, DRAVJ_DoFastYcbcrToRgb_Partial, enlarge)
                                      : pick(DRAVJ_DoYcbcrToRgb, DRAVJ_DoYcbcrToRgb_Partial, enlarge);
         }

@@ -9,8 +9,7 @@ namespace korvo {
 // `curOutputRow` of the scaled image, and writes the rows of `window` that they complete. Answers 0.
 using Convert = std::remove_pointer_t<ConvertFunc>;
 
-// The converter for the decoder's colour space, sizes and decode mode; null for an unknown colour
-// space.
+// The converter for the decoder's colour space, sizes and decode mode; null for an unknown colour space.
 ConvertFunc chooseConverter(const DecoderInfo& decoder);
 
 // A resampled pixel is the mean of four samples, at the quarter points of its area; the fast

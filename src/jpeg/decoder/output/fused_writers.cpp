@@ -3,6 +3,7 @@
 #include "foundation/pixel_format.h"
 #include "jpeg/decoder/output/row_store.h"
 #include "jpeg/decoder/output/upsampler.h"
+#include "jpeg/decoder/setup/output_geometry.h"
 
 namespace korvo {
 namespace {
@@ -63,10 +64,11 @@ constexpr Family kFamilies[] = {
 
 // Whether the output is the scaled image itself, at most turned upside down.
 bool isPlainCopy(const DecoderInfo& d) {
-    const bool quarterTurn = d.rotation == KORVO_OPTION_ROTATE_90 || d.rotation == KORVO_OPTION_ROTATE_270;
-    return d.oneToOne && d.decodeMode == 0 && !d.onePass && !quarterTurn && d.scaleIndex <= kEighthScale &&
-           d.outputWidth == d.requestedWidth && d.outputHeight == d.requestedHeight && d.requestedWidth > 1 &&
-           d.requestedHeight > 1;
+    const Size canvas{d.requestedWidth, d.requestedHeight};
+    if (canvas != Size{d.outputWidth, d.outputHeight} || std::min(canvas.width, canvas.height) == 1)
+        return false;
+    return d.oneToOne && d.decodeMode == kModeExact && !d.onePass && !isQuarterTurn(d.rotation) &&
+           d.scaleIndex <= kEighthScale;
 }
 
 // Whether a row group is full-resolution luma over a single row of Cb and of Cr, both of this shape.

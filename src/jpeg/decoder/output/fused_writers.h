@@ -12,8 +12,8 @@ WriteOutput1to1Func chooseFusedWriter(const DecoderInfo& decoder);
 
 // (decoder, yRow, nextYRow, cbRow, crRow, width). `yRow` is row `curOutputRow` of the scaled image;
 // `nextYRow`, the one below, is read only where the two share their chroma. Writes `width` pixels, from the
-// first column of `window` on, of the rows that lie in it. A member without a format in its
-// name writes the decoder's.
+// first column of `window` on, of the rows that lie in it. A member without a format in its name writes the
+// decoder's.
 using FusedWriter = std::remove_pointer_t<WriteOutput1to1Func>;
 
 KORVO_API FusedWriter DRAVJ_YcbcrWriteOutput1to1_YUV420;

@@ -32,9 +32,8 @@ void storeRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& row);
 // The same for `upper` and then for the row below it, which differs only in its luma.
 void storeRowPair(DecoderInfo& decoder, PixelFormat format, const PixelRow& upper, const uint8_t* lowerLuma);
 
-// Quarter-turned rows reach the output only some at a time: this writes those that still wait. The upsampler
-// calls it at the end of each iMCU row and of the source window; a caller that stops anywhere else must do so
-// itself.
+// Writes the quarter-turned rows that still wait for others. The upsampler calls it at the end of each iMCU
+// row and of the source window; a caller that stops anywhere else must do so itself.
 void flushHeldRows(DecoderInfo& decoder);
 
 // The three channels of a pixel.

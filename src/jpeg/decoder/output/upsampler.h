@@ -78,8 +78,8 @@ KORVO_API Upsample DRAVJ_DoH2V2Upsample;
 KORVO_API Upsample __DRAVJ_DoH2V2Upsample;
 KORVO_API Upsample DRAVJ_DoIntegralUpsample;
 
-// `rows` 16-byte-aligned rows of at least `width` samples, all 128, that live as long as the
-// decoder; null when memory is short. Stores 0 through `flag` if given.
+// `rows` 16-byte-aligned rows of at least `width` samples, all 128; null when memory is short. They belong to
+// the decoder, and are freed with it alone. Stores 0 through `flag` if given.
 KORVO_API uint8_t** DRAVJ_AllocSampleArry(DecoderInfo* decoder, uint32_t width, uint32_t rows,
                                           uint32_t* flag);
 

@@ -88,9 +88,9 @@ bool allocateWriterRows(DecoderInfo& decoder) {
     UpsamplerState& state = *decoder.upsampler;
     const int width = decoder.window.width;
     if (decoder.rotation != 0) {
-        state.held.capacity = decoder.rotation == KORVO_OPTION_ROTATE_180 ? 1 : kQuarterTurnRows;
-        if (!allocate(decoder, state.held.pixels, state.held.capacity, width,
-                      bytesPerPixel(decoder.pixelFormat)))
+        HeldRows& held = state.held;
+        held.capacity = decoder.rotation == KORVO_OPTION_ROTATE_180 ? 1 : kQuarterTurnRows;
+        if (!allocate(decoder, held.pixels, held.capacity, width, bytesPerPixel(decoder.pixelFormat)))
             return false;
     }
     const auto allocateRow = [&](uint8_t*& row) { return allocate(decoder, row, width); };

@@ -169,11 +169,9 @@ private:
 // A list holds only DC values of one scan, which is all that whole MCUs at 1/8 need, or a pass without
 // output.
 bool canUseSegments(const DecoderInfo& decoder) {
-    const bool wholeMcus =
-        decoder.imageWidth % decoder.mcuWidth == 0 && decoder.imageHeight % decoder.mcuHeight == 0;
-    return (wholeMcus || decoder.owner->largeSource) && !decoder.onePass && !decoder.secondDecoder &&
-           decoder.restartInterval == 0 && decoder.imageWidth / decoder.outputWidth <= kBlockSide &&
-           canReadConcurrently(*decoder.io);
+    return (!decoder.isRagged() || decoder.owner->largeSource) && !decoder.onePass &&
+           !decoder.secondDecoder && decoder.restartInterval == 0 &&
+           decoder.imageWidth / decoder.outputWidth <= kBlockSide && canReadConcurrently(*decoder.io);
 }
 
 }  // namespace

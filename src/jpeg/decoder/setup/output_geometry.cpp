@@ -69,12 +69,10 @@ bool wantsOnePass(const DecoderState& frame, const SizeRequest& request, Scale s
         std::max(frame.maxHSamp, frame.maxVSamp) > kMaxOnePassSampling) {
         return false;
     }
-    const bool ragged = frame.imageWidth % (kBlockSide * frame.maxHSamp) != 0 ||
-                        frame.imageHeight % (kBlockSide * frame.maxVSamp) != 0;
-    if (frame.isProgressive()) return ragged && frame.compsInScan != 1;
+    if (frame.isProgressive()) return frame.isRagged() && frame.compsInScan != 1;
     if (frame.compsInScan < frame.numComponents) return false;
     if (scale.index < kEighthScale) return true;
-    return (ragged || frame.numComponents == kMaxComponents) && !request.entropyOnly;
+    return (frame.isRagged() || frame.numComponents == kMaxComponents) && !request.entropyOnly;
 }
 
 // One direction of the way from the image to the placed picture.

@@ -9,6 +9,7 @@ namespace korvo {
 // Values of decodeMode. From kModeFaster on they decode smaller than is asked for, and enlarge.
 enum DecodeMode : int {
     kModeExact = 0,
+    kModeFast = 1,  // mild reductions take the nearest sample
     kModeFaster = 2,
     kModeFastest = 3,
     kModeEighth = 4,

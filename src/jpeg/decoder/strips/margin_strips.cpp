@@ -9,8 +9,7 @@
 namespace korvo {
 namespace {
 
-// A strip with its margins, which is laid out as a picture of its own. Rows count luma rows from the top
-// margin.
+// A strip with its margins, laid out as a picture of its own. Rows count luma rows from the top margin.
 class StripBuffer {
 public:
     StripBuffer(PixelFormat format, uint8_t* bytes, Size size)
@@ -98,16 +97,15 @@ bool canServe(const DecoderInfo& decoder, const StripRequest& request) {
 
 bool allocateCarry(DecoderInfo& decoder, Size size) {
     StripState& state = *decoder.strips;
-    if (!state.carry)
-        state.carry =
-            decoder.memory.makeArray<uint8_t>(*pictureSize(decoder.pixelFormat, size.width, size.height));
+    if (state.carry) return true;
+    const size_t bytes = *pictureSize(decoder.pixelFormat, size.width, size.height);
+    state.carry = decoder.memory.makeArray<uint8_t>(bytes);
     state.carryWidth = size.width;
     return state.carry != nullptr;
 }
 
-// Fills `strip`, whose first row after the margin is row `top` of the picture. The rows that lie before the
-// decoder's next are in place already if `carried`; otherwise they cannot be had, and repeat the first that
-// can.
+// Fills `strip`, whose first row after the margin is row `top` of the picture. Rows that the decoder has
+// passed are in place already if `carried`; otherwise they cannot be had, and repeat the first that can.
 int fillStrip(DecoderInfo& decoder, const StripBuffer& strip, int top, bool carried, uint32_t flags) {
     StripState& state = *decoder.strips;
     const int margin = marginOf(decoder.pixelFormat);
