@@ -12,12 +12,14 @@ constexpr size_t kMaxChainedIfds = 10;
 constexpr uint16_t kPanasonicMagic = 85;
 constexpr uint32_t kAcceptedMagics[] = {kTiffMagic, kPanasonicMagic, 1022, kCameraProfileMagic, 20306, 21330};
 
-// A sound file has each byte read once or twice, but entries that share their values could have one read
-// millions of times. The walk gives up well between the two.
-uint64_t readAllowance(uint32_t sourceLength) {
-    constexpr uint64_t kReadsPerByte = 8;
+// A sound file takes some thousands of reads, and has each byte read once or twice. Directories and values
+// that overlap could take many millions, each a seek in the file, and fill memory with copies of one text.
+// The walk gives up well between the two.
+ReadAllowance readAllowance(uint32_t sourceLength) {
+    constexpr uint64_t kReads = 1 << 20;  // enough for a directory with every entry that it can count
+    constexpr uint64_t kReadsPerByte = 3;
     constexpr uint64_t kSpareBytes = 256 * 1024;
-    return kReadsPerByte * sourceLength + kSpareBytes;
+    return {kReads, kReadsPerByte * sourceLength + kSpareBytes};
 }
 
 // That format gives these tag numbers of IFD0 meanings of its own.

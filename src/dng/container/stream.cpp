@@ -47,7 +47,7 @@ KorvoDngStream::KorvoDngStream(const char* buffer, uint32_t length)
 
 KorvoDngStream::KorvoDngStream(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) Throw_dng_error(KORVO_DNG_ERROR_OPEN_FILE);
+    if (!file) Throw_dng_error(KORVO_DNG_ERROR_OPEN_FILE, nullptr, "KorvoDngStream::KorvoDngStream");
     mFile.reset(file, [](std::FILE* open) { std::fclose(open); });
     const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     if (length < 0) Throw_dng_error(KORVO_DNG_ERROR_READ_FILE);

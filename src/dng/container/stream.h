@@ -13,6 +13,12 @@
 
 namespace korvo::dng {
 
+// How much a stream may still read.
+struct ReadAllowance {
+    uint64_t reads = UINT64_MAX;
+    uint64_t bytes = UINT64_MAX;
+};
+
 // A read past the end of the source raises the bad-format error and leaves the position where it was.
 // A copy shares the source but has its own position and byte order. A stream and its copies belong to one
 // thread.
@@ -42,18 +48,18 @@ public:
     // Fails as a read of `size` bytes would. Call it before allocating or looping by a count from the file.
     void requireAvailable(uint64_t size) const {
         if (!contains(mPosition, size)) failPastEnd(size);
+        if (mAllowance.reads == 0 || size > mAllowance.bytes) failOverAllowance();
     }
 
-    // Makes reads fail once they add up to `bytes`, which ends a walk that a file sends over the same bytes
-    // again and again.
-    void limitReads(uint64_t bytes) { mAllowance = bytes; }
+    // Ends a walk that a file sends over the same bytes again and again.
+    void limitReads(const ReadAllowance& allowance) { mAllowance = allowance; }
 
     // Copies bytes as they are stored.
     void GET(void* destination, uint32_t size) {
         requireAvailable(size);
-        if (size > mAllowance) failOverAllowance();
         GetData(destination, size);
-        mAllowance -= size;
+        --mAllowance.reads;
+        mAllowance.bytes -= size;
         mPosition += size;
     }
     std::vector<uint8_t> getBlock(uint64_t offset, uint32_t size);
@@ -65,8 +71,7 @@ public:
     float get_FLOAT();
     double get_DOUBLE();
 
-    // One value of any numeric TIFF field type, rounded and saturated. Other types read nothing and count as
-    // 0.
+    // One value of a numeric TIFF field type, rounded and saturated. Other types read nothing and give 0.
     uint32_t getTagValue_UINT32(uint32_t type);
     int32_t getTagValue_INT32(uint32_t type);
     double getTagValue_DOUBLE(uint32_t type);
@@ -89,8 +94,8 @@ private:
 
     template <typename Integer>
     Rational<Integer> getRational() {
-        return {static_cast<Integer>(get_UINT32()),
-                static_cast<Integer>(get_UINT32())};  // braces keep the order
+        const auto numerator = static_cast<Integer>(get_UINT32());
+        return {numerator, static_cast<Integer>(get_UINT32())};
     }
 
     // Copies bytes that are known to lie inside the source, without moving the position.
@@ -111,7 +116,7 @@ private:
     const char* mBuffer = nullptr;
     std::shared_ptr<std::FILE> mFile;
     uint32_t mSourceLength = 0;
-    uint64_t mAllowance = UINT64_MAX;
+    ReadAllowance mAllowance;
 
     // The part of a file that small reads are served from.
     std::array<uint8_t, kWindowSize> mWindow{};

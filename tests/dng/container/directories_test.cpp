@@ -117,6 +117,22 @@ TEST(DngDirectories, EntriesThatAllShareOneLongTextAreGivenUp) {
     EXPECT_EQ(errorOf([&] { KorvoDngContainer().parse(stream); }), KORVO_DNG_ERROR_BAD_FORMAT);
 }
 
+// The bytes of a long file would pay for millions of entries, and so of seeks.
+TEST(DngDirectories, OneFullDirectoryIsReadButNotOverAndOver) {
+    const auto parseWithSubIfds = [](uint32_t subIfds) {
+        NumberWriter file = {.bigEndian = true, .bytes = toBytes("MM")};
+        file.integer(42, 2).integer(8, 4).integer(UINT16_MAX, 2);
+        file.integer(tag::kSubIfds, 2).integer(kTypeLong, 2).integer(subIfds, 4).integer(8, 4);
+        for (uint32_t i = 1; i < UINT16_MAX; ++i)
+            file.integer(tag::kOrientation, 2).integer(kTypeLong, 2).integer(1, 4).integer(1, 4);
+        file.bytes.resize(8 << 20);
+        KorvoDngStream stream(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+        KorvoDngContainer().parse(stream);
+    };
+    EXPECT_NO_THROW(parseWithSubIfds(0));
+    EXPECT_EQ(errorOf([&] { parseWithSubIfds(1); }), KORVO_DNG_ERROR_BAD_FORMAT);
+}
+
 TEST(DngImageDirectory, DerivesWhatTheFileLeavesOut) {
     const KorvoDngIFD ifd = ParsedFile(dngRoot()
                                            .set(tag::kBitsPerSample, kTypeShort, {12, 40, 1, 1, 1})
