@@ -113,8 +113,8 @@ KORVO_API int KDngDecodeBuffer2Buf(const char* buffer, int length, void* out, in
                                    KvDecodeParam* params);
 KORVO_API int KDngDecodeFile2Buf(const char* path, void* out, int extra, int rgbaFlag, KvDecodeParam* params);
 
-/* Stops, from another thread, the running decode whose active handle is `request`. Returns 1, or 0 for null.
- */
+/* Stops, from another thread, the running decode whose active handle is `request`. The record is gone once
+ * that decode returns, and must not be cancelled afterwards. Returns 1, or 0 for null. */
 KORVO_API int KDngCancelDecoding(decInfo* request);
 
 /* ---- Regions ----
@@ -139,8 +139,8 @@ typedef struct DngInstance {
 } DngInstance;
 
 /* Return KORVO_DNG_OK and store in `params` the decoder (as the active handle), its instance and the raw
- * image's size. Release both with DngRdDestroy. Failure is KORVO_DNG_EMPTY_SOURCE or KORVO_DNG_NOT_DECODABLE.
- */
+ * image's size. Release both with DngRdDestroy. A length below 1 is KORVO_DNG_EMPTY_SOURCE, and every other
+ * failure KORVO_DNG_NOT_DECODABLE. */
 KORVO_API int DngNewInstanceBuffer(const char* buffer, int length, KvDecodeParam* params);
 KORVO_API int DngNewInstanceFile(const char* path, KvDecodeParam* params);
 
@@ -194,8 +194,7 @@ typedef struct DngMetaDataSummary {
 KORVO_API int KDngParseMetaData(const char* path, DngMetaDataSummary* summary);
 KORVO_API int KDngParseMetaDataBA(const char* buffer, int length, DngMetaDataSummary* summary);
 
-/* The size of the file's first preview. Returns a result code; unless that is KORVO_DNG_OK the size is 0 x 0.
- */
+/* The size of the file's first preview. Returns a result code; on failure the size is 0 x 0. */
 KORVO_API int parseDNGPreviewImageBuffer2(const char* buffer, unsigned length, int* width, int* height);
 
 /* Fills `out` with width x height RGBA8888 pixels and returns a result code. A JPEG preview is decoded and

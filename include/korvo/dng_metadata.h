@@ -1,5 +1,4 @@
-/* The metadata of a DNG file as flat records, which can be copied field by field. Their creator zeroes them.
- */
+/* The metadata of a DNG file as flat records, to be copied field by field. Their creator zeroes them. */
 #pragma once
 
 #include <korvo/dng.h>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dng/base/rounding.h"
+#include "foundation/arithmetic.h"
 
 namespace korvo::dng {
 namespace {
@@ -21,7 +22,7 @@ Interval withMargins(Interval wanted, int64_t cropOrigin, int64_t cropSize, int6
     const int64_t after =
         cropOrigin == 0 ? kSmallestMargin : std::max(limit - cropOrigin - cropSize, kSmallestMargin);
     const int64_t begin = std::max<int64_t>(wanted.begin - before, 0);
-    return {saturateToInt32(begin - begin % period), saturateToInt32(std::min(wanted.end + after, limit))};
+    return {saturateToInt32(roundDown(begin, period)), saturateToInt32(std::min(wanted.end + after, limit))};
 }
 
 }  // namespace

@@ -117,12 +117,11 @@ void KorvoDngDecoder::setDefaultOriginalSizes() {
     }
 }
 
-// What the pixel work relies on. Metadata can still be read from a file that fails here.
+// What the pixel work relies on, over and above what a metadata query does.
 void KorvoDngDecoder::checkRawLayout() {
     const KorvoDngIFD& ifd = mainIfd();
     checkPatternSizes(ifd);
-    const uint32_t mostSamples = CheckCFA(ifd.mPhotometricInterpretation) ? 1 : kMaxSamplesPerPixel;
-    if (ifd.mSamplesPerPixel < 1 || ifd.mSamplesPerPixel > mostSamples) {
+    if (ifd.mSamplesPerPixel < 1 || ifd.mSamplesPerPixel > kMaxSamplesPerPixel) {
         ThrowBadFormat("KorvoDngDecoder::checkRawLayout 1");
     }
     if (ifd.mActiveArea.isEmpty() || (ifd.mActiveArea & ifd.bounds()) != ifd.mActiveArea) {

@@ -91,8 +91,8 @@ bool KorvoDngDecoder::writePicture(uint8_t* out, decInfo* request) {
         const auto outside = [](int64_t start) { return saturateToInt32(std::max<int64_t>(-start, 0)); };
         picture.draw(*mFinalImage, mFinalImage->bounds, {outside(region.top), outside(region.left)});
     }
-    if (const KorvoDngPoint size = picture.bounds().size();
-        request->nrCount >= 1 && size.v > 0 && size.h > 0) {
+    if (request->nrCount >= 1 && !picture.bounds().isEmpty()) {
+        const KorvoDngPoint size = picture.bounds().size();
         KorvoDngNoiseReduction(request->nrCount)
             .doNoiseReductionBiLateralFilter(cancelFlags(), out, out, size.h, size.v);
     }

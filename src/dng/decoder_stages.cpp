@@ -87,13 +87,13 @@ void KorvoDngDecoder::readStage1Image() {
 }
 
 void KorvoDngDecoder::parseOpcodeLists() {
+    const auto parseList = [&](KorvoDngOpcodeList& list, uint32_t byteCount, uint64_t offset) {
+        if (byteCount != 0) list.parse(*mStream, byteCount, offset);
+    };
     const KorvoDngIFD& ifd = mainIfd();
-    if (ifd.mOpcodeList1Count != 0)
-        mOpcodeList1.parse(*mStream, ifd.mOpcodeList1Count, ifd.mOpcodeList1Offset);
-    if (ifd.mOpcodeList2Count != 0)
-        mOpcodeList2.parse(*mStream, ifd.mOpcodeList2Count, ifd.mOpcodeList2Offset);
-    if (ifd.mOpcodeList3Count != 0)
-        mOpcodeList3.parse(*mStream, ifd.mOpcodeList3Count, ifd.mOpcodeList3Offset);
+    parseList(mOpcodeList1, ifd.mOpcodeList1Count, ifd.mOpcodeList1Offset);
+    parseList(mOpcodeList2, ifd.mOpcodeList2Count, ifd.mOpcodeList2Offset);
+    parseList(mOpcodeList3, ifd.mOpcodeList3Count, ifd.mOpcodeList3Offset);
 }
 
 void KorvoDngDecoder::getRegionStage1Image(const decInfo* request) {

@@ -61,8 +61,8 @@ int decodeWhole(const Source& source, uint8_t* out, bool wantsRgba, KvDecodePara
         Pixels scaled = next(wantsRgba ? out : nullptr, RgbaPicture::kBytesPerPixel);
         korvo_resize_rgba8888(picture.data(), scaled.data(), full.h, full.v, static_cast<int>(width),
                               static_cast<int>(height));
-        RgbaPicture{scaled.data(), width, height}
-            .makeOpaque();  // the resizer drops the low bits of every channel
+        // The resizer drops the low bits of every channel.
+        RgbaPicture{scaled.data(), width, height}.makeOpaque();
         picture = std::move(scaled);
     }
     if (!wantsRgba) {

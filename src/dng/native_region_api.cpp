@@ -55,8 +55,9 @@ int newInstance(const Source& source, KvDecodeParam* params) {
     instance->width = request.width;
     instance->height = request.height;
     std::ranges::copy(request.make, instance->make);
-    DefaultCrop{request.cropOriginX, request.cropOriginY, request.cropWidth, request.cropHeight}.storeIn(
-        *instance);
+    const DefaultCrop crop = {request.cropOriginX, request.cropOriginY, request.cropWidth,
+                              request.cropHeight};
+    crop.storeIn(*instance);
 
     publishHandle(*params, KORVO_IMAGE_UNKNOWN, request.handle);
     params->dngInstance = instance;

@@ -148,8 +148,8 @@ struct KorvoDngIFD {
     KorvoDngUrational mBestQualityScale = {1, 1};
     HorizontalVertical<KorvoDngUrational> mDefaultCropOrigin = {{0, 1}, {0, 1}};
     HorizontalVertical<KorvoDngUrational> mDefaultCropSize;
-    std::array<KorvoDngUrational, 4> mDefaultUserCrop = {
-        {{0, 1}, {0, 1}, {1, 1}, {1, 1}}};  // top, left, bottom, right
+    // Top, left, bottom and right, as fractions of the default crop.
+    std::array<KorvoDngUrational, 4> mDefaultUserCrop = {{{0, 1}, {0, 1}, {1, 1}, {1, 1}}};
     uint32_t mBayerGreenSplit = 0;
     KorvoDngUrational mChromaBlurRadius;
     KorvoDngUrational mAntiAliasStrength = {1, 1};

@@ -103,6 +103,9 @@ ByteRange followPointer(KorvoDngStream& stream, const ByteRange& from) {
 // Finds the directory of a note and gives the stream its byte order. Empty when the header is unsound.
 ByteRange openDirectory(KorvoDngStream& stream, const ByteRange& note, const Signature& signature) {
     constexpr uint16_t kVersion = 3;
+    const auto opensWith = [&](uint64_t offset, uint16_t number) {
+        return adoptByteOrderMark(stream, offset) && stream.get_UINT16() == number;
+    };
     const ByteRange rest = note.after(signature.start);
     if (rest.size < kSmallestDirectory) return {};
     switch (signature.header) {
@@ -110,18 +113,14 @@ ByteRange openDirectory(KorvoDngStream& stream, const ByteRange& note, const Sig
         case Header::BigEndian: stream.setBigEndian(); break;
         case Header::OptionalMark: adoptByteOrderMark(stream, rest.offset - sizeof(uint16_t)); break;
         case Header::MarkAndVersion:
-            return adoptByteOrderMark(stream, rest.offset - 2 * sizeof(uint16_t)) &&
-                           stream.get_UINT16() == kVersion
-                       ? rest
-                       : ByteRange{};
+            if (!opensWith(rest.offset - 2 * sizeof(uint16_t), kVersion)) return {};
+            break;
         case Header::Pointer:
             stream.setLittleEndian();
             stream.mPosition = rest.offset;
             return followPointer(stream, note);
         case Header::Tiff:
-            return adoptByteOrderMark(stream, rest.offset) && stream.get_UINT16() == kTiffMagic
-                       ? followPointer(stream, rest)
-                       : ByteRange{};
+            return opensWith(rest.offset, kTiffMagic) ? followPointer(stream, rest) : ByteRange{};
     }
     return rest;
 }

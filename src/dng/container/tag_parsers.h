@@ -1,5 +1,4 @@
-// Checks and readers for the value of one directory entry. Every reader expects the stream to stand at the
-// value.
+// Checks and readers for the value of one directory entry. Readers expect the stream to stand at the value.
 #pragma once
 
 #include <algorithm>
@@ -37,8 +36,7 @@ void ParseStringTag(KorvoDngStream& stream, const TagEntry& entry, std::string& 
 // Two texts with a NUL between them. `second` is left alone when there is only one.
 void ParseDualStringTag(KorvoDngStream& stream, const TagEntry& entry, std::string& first,
                         std::string& second);
-// A text that starts with the name of its character code, like the EXIF UserComment. A Unicode text is
-// skipped.
+// A text that starts with the name of its character code, like the EXIF UserComment. Unicode is skipped.
 void ParseEncodedStringTag(KorvoDngStream& stream, const TagEntry& entry, std::string& out);
 // Accepts a valid date, and a blank one as "no date". Any other text clears `out` and gives false.
 bool ParseDateTimeTag(KorvoDngStream& stream, const TagEntry& entry, KorvoDngDateTime& out);

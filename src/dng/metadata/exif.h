@@ -15,8 +15,7 @@ namespace korvo::dng {
 // Fields are named as in the flat record, CPKorvoDngExif, which is filled from them by name.
 struct KorvoDngExif {
     // Each takes the entry, whose value the stream stands at, if it is a sound tag of its kind. `parseTag`
-    // picks among the others by the entry's directory; `isMainIFD` says that this is the full-resolution
-    // image's.
+    // picks among the others by the entry's directory; `isMainIFD` says that it is the raw image's.
     bool parseTag(KorvoDngStream& stream, const TagEntry& entry, bool isMainIFD);
     bool parse_ifd0(KorvoDngStream& stream, const TagEntry& entry);
     bool parse_ifd0_main(KorvoDngStream& stream, const TagEntry& entry);

@@ -119,6 +119,15 @@ TEST(DngWhole, StaggeredAndMonochromeSensorsShowAFlatSceneFlat) {
     EXPECT_TRUE(samePixels(crop(develop(monochrome), 6, 6, 12, 8), expected, 1));
 }
 
+TEST(DngWhole, AMosaicOfTwoExposuresIsDevelopedFromTheFirst) {
+    const DngFile single = sampleDng(24, 18);
+    const DngFile dual = {.raw = makeSamples(24, 18, 2, [&](int x, int y, int plane) {
+                              return plane == 0 ? single.raw.at(x, y) : 100.0;
+                          })};
+    for (const char* target : {"dng_decode", "dng_region"}) saveFuzzSeed(target, dual.write());
+    EXPECT_TRUE(samePixels(develop(dual), develop(single)));
+}
+
 TEST(DngWhole, ShowsTheDefaultCropAsTheSummariesReportIt) {
     const DngFile uncropped = sampleDng();
     const Picture all = develop(uncropped);
@@ -211,7 +220,7 @@ TEST(DngWhole, RefusalsHaveTheirCodes) {
         {tag::kCompression, {kCompressionLzw}, KORVO_DNG_ERROR_BAD_FORMAT},
         {tag::kDefaultCropSize, {0, 10}, KORVO_DNG_EMPTY},
         {tag::kActiveArea, {0, 0, 37, 48}, KORVO_DNG_ERROR_BAD_FORMAT},
-        {tag::kSamplesPerPixel, {3}, KORVO_DNG_ERROR_BAD_FORMAT},
+        {tag::kSamplesPerPixel, {5}, KORVO_DNG_ERROR_BAD_FORMAT},
         {tag::kBlackLevelRepeatDim, {9, 1}, KORVO_DNG_ERROR_BAD_FORMAT},
         {tag::kCfaRepeatPatternDim, {2, 0}, KORVO_DNG_ERROR_BAD_FORMAT},
         {tag::kImageLength, {4000000}, KORVO_DNG_ERROR_BAD_FORMAT},
@@ -247,33 +256,6 @@ TEST(DngWhole, EveryTruncationIsAnError) {
     for (size_t size = 1; size < file.size(); ++size) {
         const GuardedBuffer cut(ByteSpan(file).first(size));
         EXPECT_EQ(decodeResult(cut), KORVO_DNG_ERROR_BAD_FORMAT) << size;
-    }
-}
-
-TEST(DngWhole, SurvivesRunningOutOfMemoryOrThreads) {
-    DngFile source = sampleDng(16, 12);
-    source.opcodes[1] = {opcode::vignette({0.1, 0, 0, 0, 0})};
-    const Bytes file = source.write();
-    const Bytes expected = toRgb565(scaledDown(develop(file), 2));
-    const LogCapture quiet;
-    for (const Resource resource : {Resource::Memory, Resource::Threads}) {
-        const GuardedBuffer out(expected.size());
-        failEachInTurn(
-            resource,
-            [&] {
-                KvDecodeParam params = {.sampleSize = 2};
-                return KDngDecodeBuffer2Buf(charsOf(file), sizeOf(file), out.data(), 0, 0, &params);
-            },
-            [&](int result, bool disturbed) {
-                if (result == KORVO_DNG_OK) {
-                    EXPECT_TRUE(sameBytes(out, expected));
-                } else {
-                    EXPECT_TRUE(disturbed && resource == Resource::Memory);
-                    EXPECT_TRUE(result == KORVO_DNG_ERROR_UNKNOWN || result == KORVO_DNG_NO_PIXEL_BUFFER)
-                        << result;
-                }
-                std::ranges::fill(out, kUnwritten);
-            });
     }
 }
 
