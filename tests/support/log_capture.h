@@ -22,10 +22,12 @@ public:
 
     const std::vector<Line>& lines() const { return lines_; }
 
-    bool contains(std::string_view text) const {
-        return std::any_of(lines_.begin(), lines_.end(),
-                           [&](const Line& line) { return line.text.find(text) != std::string::npos; });
+    // The lines that hold the text.
+    ptrdiff_t count(std::string_view text) const {
+        return std::count_if(lines_.begin(), lines_.end(),
+                             [&](const Line& line) { return line.text.find(text) != std::string::npos; });
     }
+    bool contains(std::string_view text) const { return count(text) > 0; }
 
 private:
     void write(int priority, const char* tag, const char* text) override {

@@ -1,5 +1,7 @@
 #include "jpeg/decoder/decoder_info.h"
 
+#include <algorithm>
+
 using namespace korvo;
 
 // A cleared decoder owns nothing, so its record can be freed without running the destructor again.
@@ -10,6 +12,16 @@ void DRAVJ_DeleteDecoderInfo(DecoderInfo* decoder) {
 }
 
 namespace korvo {
+
+bool FrameState::hasShapeOf(const FrameState& other) const {
+    const auto sampling = [](const ComponentInfo& component) {
+        return std::pair(component.hSamp, component.vSamp);
+    };
+    return frameInfo.process == other.frameInfo.process && imageWidth == other.imageWidth &&
+           imageHeight == other.imageHeight &&
+           std::ranges::equal(std::span(components, numComponents),
+                              std::span(other.components, other.numComponents), {}, sampling, sampling);
+}
 
 void destroyDecoder(DecoderInfo* decoder) {
     std::destroy_at(decoder);

@@ -67,6 +67,10 @@ struct FrameState {
     bool isRagged() const {
         return imageWidth % (kBlockSide * maxHSamp) != 0 || imageHeight % (kBlockSide * maxVSamp) != 0;
     }
+
+    // Decoders that share buffers or scans must agree on this. Reading a header twice does not see to that: a
+    // file can be replaced, and a forged one can hold a frame before its SOI.
+    bool hasShapeOf(const FrameState& other) const;
 };
 
 // How the image is scaled and sized. Each stage feeds the next:

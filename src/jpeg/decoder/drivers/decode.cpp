@@ -17,11 +17,10 @@ constexpr ScanListPoints kScanListPoints{"DRAVJ_DecodeImage", 6153, 6328, 6352, 
 
 // Mirrored orientations are left as they are.
 uint32_t rotationForOrientation(uint32_t orientation) {
-    constexpr uint32_t kUpsideDown = 3, kLyingOnTheLeft = 6, kLyingOnTheRight = 8;
     switch (orientation) {
-        case kUpsideDown: return KORVO_OPTION_ROTATE_180;
-        case kLyingOnTheLeft: return KORVO_OPTION_ROTATE_90;
-        case kLyingOnTheRight: return KORVO_OPTION_ROTATE_270;
+        case KORVO_ORIENTATION_ROTATE_180: return KORVO_OPTION_ROTATE_180;
+        case KORVO_ORIENTATION_ROTATE_90: return KORVO_OPTION_ROTATE_90;
+        case KORVO_ORIENTATION_ROTATE_270: return KORVO_OPTION_ROTATE_270;
         default: return 0;
     }
 }
@@ -116,7 +115,7 @@ bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request) {
     if (!pass) return false;
     OutputInfo sameRequest = request;
     DecoderPtr second(DRAVJ_Initialize(child.get(), &pass->stream(), &sameRequest));
-    if (!second || !coverEachComponentOnce(decoder, *second)) return false;
+    if (!second || !second->hasShapeOf(decoder) || !coverEachComponentOnce(decoder, *second)) return false;
 
     second->sourceWindow = decoder.sourceWindow;
     second->firstIMcuRow = decoder.firstIMcuRow;

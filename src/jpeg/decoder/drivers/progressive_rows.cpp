@@ -87,8 +87,8 @@ iMcuDecodeFunc transformStage(const DecoderInfo& decoder) {
     const DecInfo& owner = *decoder.owner;
     if (decoder.regionMode == RegionMode::None)
         return owner.regionFlag ? DRAVJ_ProgIDctPartial : DRAVJ_ProgIDct;
-    if (owner.sampleSize == 0)
-        return DRAVJ_ProgIDctPartial;  // none was given: the requested size has decided
+    // Without a sample size, the requested size has decided.
+    if (owner.sampleSize == 0) return DRAVJ_ProgIDctPartial;
     return owner.sampleSize >= kFirstSampleSizeBelowEighth ? DRAVJ_RegionProgIDctMore16
                                                            : DRAVJ_RegionProgIDct;
 }

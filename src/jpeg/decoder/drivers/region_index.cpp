@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMaxIndexedSampling = 3;
 constexpr char kScanImage[] = "DRAVJ_ScanImage";
-constexpr ScanListPoints kScanListPoints{kScanImage, 1654, 1795, 1824, 1850, 1850};
+constexpr ScanListPoints kScanListPoints{kScanImage, 1654, 1795, 1824, 1850};
 
 bool failScan(int point) {
     setError(KORVO_ERROR_DECODE_FAILED);

@@ -48,9 +48,10 @@ bool registerScan(DecoderInfo& decoder) {
 }
 
 ScanList endList(const DecoderInfo& decoder, const ScanListPoints& points) {
+    if (!points.noTables) return ScanList::Complete;
     for (int block = 0; block < decoder.blocksInMcu; ++block) {
         if (!decoder.entropy->blockDcTable[block] || !decoder.entropy->blockAcTable[block]) {
-            return failAt(points.operation, points.noTables, ScanList::Failed);
+            return failAt(points.operation, *points.noTables, ScanList::Failed);
         }
     }
     return ScanList::Complete;
@@ -91,8 +92,8 @@ ScanList listScan(DecoderInfo& decoder, const ScanListPoints& points) {
     if (status != kDecodeOk) {
         if (decoder.memory.ranOut()) return failWith(KORVO_ERROR_OUT_OF_MEMORY, ScanList::Failed);
         // A truncated image is shown from the scans it has, but not one that runs into another image.
-        if (lastMarker == marker::kSof0)
-            return failAt(points.operation, points.secondFrame, ScanList::Failed);
+        if (lastMarker == marker::kSof0 && points.secondFrame)
+            return failAt(points.operation, *points.secondFrame, ScanList::Failed);
         return endList(decoder, points);
     }
     if (DRAVJ_InitDecBeforeScan(&decoder) == kDecodeOk) return ScanList::Growing;

@@ -14,7 +14,9 @@ bool needsScanList(const DecoderInfo& decoder);
 // The failure points that an entry logs under its own name.
 struct ScanListPoints {
     const char* operation;
-    int noMemory, badHeader, badSetUp, noTables, secondFrame;
+    int noMemory, badHeader, badSetUp;
+    // An entry without these makes do with the scans that it can read.
+    std::optional<int> noTables = {}, secondFrame = {};
 };
 
 // Makes room for one iMCU row of coefficients.

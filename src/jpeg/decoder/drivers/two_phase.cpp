@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSmallestSideForFastModes = 1024;
 constexpr char kSecondPhase[] = "ZIRUDEROR_SkiaDecodeJPEG";
-constexpr ScanListPoints kScanListPoints{kSecondPhase, 1129, 1252, 1252, 1252, 1252};
+constexpr ScanListPoints kScanListPoints{kSecondPhase, 1129, 1252, 1252};
 
 Size sampledSize(const DecoderInfo& decoder, int sampleSize) {
     return {std::max(1, divideToNearest(decoder.imageWidth, sampleSize)),
@@ -69,8 +69,8 @@ int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
 
 int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize) {
     if (!info || !output || sampleSize < 1 || !info->keptDecoder) return 0;
-    // The kept decoder may be a region index instead, which has been through its set-up.
-    if (info->keptDecoder->rowBuffer) return 0;
+    // The kept decoder may be a parent's, or a region index, which has been through its set-up.
+    if (info->keptDecoder->owner != info || info->keptDecoder->rowBuffer) return 0;
     const DecoderPtr decoder(std::exchange(info->keptDecoder, nullptr));
     if (finishDecode(*info, *decoder, static_cast<uint8_t*>(output), sampleSize)) return 1;
     return loadStatus(*info) != 0 ? KORVO_STATUS_CANCELLED : 0;

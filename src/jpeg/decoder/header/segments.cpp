@@ -130,18 +130,23 @@ bool readScanComponent(DecoderInfo& decoder, int position, uint8_t id, Nibbles t
     return true;
 }
 
-// What follows the component count.
+constexpr int kScanPrefixSize = kLengthFieldSize + 1;  // with the component count
+
+// What follows that prefix.
 bool readScanBody(DecoderInfo& decoder, int length, int count) {
-    if (count < 1 || count > kMaxComponents || length != 6 + 2 * count) {
+    constexpr int kComponentSize = 2;    // identifier, table numbers
+    constexpr int kProgressionSize = 3;  // Ss, Se, Ah and Al
+    const int bodySize = count * kComponentSize + kProgressionSize;
+    if (count < 1 || count > kMaxComponents || length != kScanPrefixSize + bodySize) {
         return KORVO_REFUSE(", length : %d, compInScan : %d", length, count);
     }
     // A sequential image may come in two scans only when the first has one component.
     const bool partial = count > 1 && count < decoder.numComponents;
     if (partial && !decoder.isProgressive() && !decoder.owner->secondDecoder) return KORVO_REFUSE("");
 
-    const uint8_t* bytes = Cursor(*decoder.stream).take(2 * count + 3);
+    const uint8_t* bytes = Cursor(*decoder.stream).take(bodySize);
     if (!bytes) return KORVO_REFUSE("");
-    for (int position = 0; position < count; ++position, bytes += 2) {
+    for (int position = 0; position < count; ++position, bytes += kComponentSize) {
         if (!readScanComponent(decoder, position, bytes[0], Nibbles(bytes[1]))) return false;
     }
     decoder.compsInScan = count;
@@ -225,7 +230,7 @@ bool readOtherSegment(DecoderInfo& decoder, uint8_t code) {
 }
 
 ScanHeader readScanHeader(DecoderInfo& decoder) {
-    const uint8_t* bytes = Cursor(*decoder.stream).take(kLengthFieldSize + 1);
+    const uint8_t* bytes = Cursor(*decoder.stream).take(kScanPrefixSize);
     const bool started = (bytes && decoder.frameInfo.process != Process::None) || KORVO_REFUSE("");
     if (!started) return ScanHeader::Malformed;
     // The second decoder of an image in two scans leaves the lone component to the first.

@@ -124,6 +124,7 @@ DecInfoPtr makePart(DecInfo& parent, const Rect& band, int sampleSize, int width
     DecInfoPtr part = makeChild(parent, band, sampleSize);
     if (!part) return nullptr;
     part->splitPart = 1;
+    part->options &= ~KORVO_OPTION_EXIF_ORIENTATION;  // the parent has settled it
     part->outputWidth = width;
     part->outputHeight = height;
     return part;

@@ -44,8 +44,7 @@ KORVO_API void* decode_jpeg_greedy(void* param);
 // The MCU height of the handle's kept decoder in pixels, or -1.
 KORVO_API int DRAVJ_GetMcuHeight(DecInfo* info);
 
-// A child that writes `band` into the buffer of its parent's request, which is width x height; null on
-// failure.
+// A child that writes `band` into the buffer of its parent's request for width x height; null on failure.
 DecInfoPtr makePart(DecInfo& parent, const Rect& band, int sampleSize, int width, int height);
 
 // The block that has a thread decode such a child.

@@ -1,5 +1,4 @@
-// Midpoints: the state of a sequential decode at the top of an iMCU row, from which another decoder can go
-// on.
+// Midpoints: the state of a sequential decode at the top of an iMCU row, where another decoder can resume.
 #pragma once
 
 #include "jpeg/decoder/decoder_info.h"

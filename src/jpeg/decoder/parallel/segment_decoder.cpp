@@ -36,8 +36,7 @@ public:
         return true;
     }
 
-    // Goes on for a row of MCUs past the segment's end, in which the next pre-scan has time to fall into
-    // step.
+    // Goes on for a row of MCUs past the segment's end, which lets the next pre-scan fall into step.
     void scan(int32_t start, int32_t size, const std::atomic<bool>& unwanted) {
         decoder_->syncCount = 0;
         if (!restoreReader(*decoder_, {.position = static_cast<uint32_t>(start)})) return;
@@ -166,8 +165,7 @@ private:
     int nextToMerge_ = 0;
 };
 
-// A list holds only DC values of one scan, which is all that whole MCUs at 1/8 need, or a pass without
-// output.
+// A list holds only the DC values of one scan: enough for whole MCUs at 1/8, or for a pass without output.
 bool canUseSegments(const DecoderInfo& decoder) {
     return (!decoder.isRagged() || decoder.owner->largeSource) && !decoder.onePass &&
            !decoder.secondDecoder && decoder.restartInterval == 0 &&

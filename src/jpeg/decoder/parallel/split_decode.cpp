@@ -30,6 +30,9 @@ SplitPlan planFor(DecInfo& info, Size output, int sampleSize) {
     const DecoderPtr header(pass ? DRAVJ_PreInitialize(&info, &pass->stream()) : nullptr);
     if (!header || header->isProgressive() || needsSecondDecoder(*header)) return {};
 
+    // The strategies go by these, and a probe may have found another frame than the decoder does.
+    info.imageWidth = header->imageWidth;
+    info.imageHeight = header->imageHeight;
     info.maxHSampling = header->maxHSamp;
     info.maxVSampling = header->maxVSamp;
     info.restartInterval = header->restartInterval;

@@ -45,7 +45,7 @@ bool borrowScans(const DecoderInfo& kept, DecoderInfo& decoder) {
 
 DecoderPtr progressiveRegionDecoder(DecInfo& info, StreamContext& stream, OutputInfo& request) {
     DecoderPtr decoder(DRAVJ_PreInitialize(&info, &stream));
-    if (!decoder) return nullptr;
+    if (!decoder || !decoder->hasShapeOf(*info.keptDecoder)) return nullptr;
     decoder->regionMode = RegionMode::Indexed;
     if (!DRAVJ_PostInitialize(&info, &request, decoder.get())) return nullptr;
     return borrowScans(*info.keptDecoder, *decoder) ? std::move(decoder) : nullptr;

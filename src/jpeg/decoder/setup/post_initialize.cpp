@@ -63,7 +63,9 @@ using namespace korvo;
 
 DecoderInfo* DRAVJ_PostInitialize(DecInfo* info, OutputInfo* request, DecoderInfo* decoder) {
     if (!postInitialize(*info, *request, *decoder, __func__)) return nullptr;
-    decoder->snapshotGroup = chooseSnapshotGroup(decoder->restartInterval, decoder->mcusPerRow);
+    // Progressive scans have intervals of their own, and thirty grids of every block would take gigabytes.
+    const int interval = decoder->isProgressive() ? 0 : decoder->restartInterval;
+    decoder->snapshotGroup = chooseSnapshotGroup(interval, decoder->mcusPerRow);
     return decoder;
 }
 

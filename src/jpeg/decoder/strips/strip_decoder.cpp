@@ -11,8 +11,7 @@
 namespace korvo {
 namespace {
 
-constexpr ScanListPoints kScanListPoints{
-    "ZIRUDEROR_PrepareJPEGIter", __LINE__, __LINE__, __LINE__, __LINE__, __LINE__};
+constexpr ScanListPoints kScanListPoints{"ZIRUDEROR_PrepareJPEGIter", __LINE__, __LINE__, __LINE__};
 
 // The larger the file, the longer the caller waits, and the more previews it is offered.
 bool isPreviewPoint(int scans, int32_t fileSize) {

@@ -1,6 +1,6 @@
 // Damaged files, bad requests, cancellation and exhausted memory.
 #include "support/failure_injection.h"
-#include "support/jpeg.h"
+#include "support/jpeg_parts.h"
 #include "support/log_capture.h"
 
 namespace korvo::test {
@@ -85,6 +85,40 @@ TEST(ProgressiveScans, ImpossibleParametersAreRefused) {
         EXPECT_FALSE(decodeWhole(file, kWidth, kHeight));
         EXPECT_TRUE(log.contains("[DRAVJ_DecodeImage:6328]"));
     }
+}
+
+TEST(ProgressiveScans, OnlyTheDecodeInOneCallInsistsOnAnAcTableAndOnOneFrame) {
+    const Bytes whole = sampleJpeg(kWidth, kHeight, "-progressive");
+    const Bytes dcOnly = withScans(whole, "0 1 2: 0-0, 0, 0;");
+    const Bytes firstScans(whole.begin(), whole.begin() + ptrdiff_t(findMarker(whole, marker::kSos, 6)));
+    for (const Bytes& file : {dcOnly, joined({firstScans, sampleJpeg(8, 8)})}) {
+        EXPECT_FALSE(decodeWhole(file, kWidth, kHeight));
+        TestSource source(file);
+        const DecInfoPtr info = source.open();
+        ASSERT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), 1), 1);
+        const Decoded pixels = decodeInto(KORVO_PIXEL_RGBA8888, kWidth, kHeight, [&](uint8_t* output) {
+            return ZIRUDEROR_SkiaDecodeJPEG(info.get(), output, 1);
+        });
+        EXPECT_GT(psnr(pixels.value(), referenceDecode(whole).pixels), 15);
+    }
+}
+
+// Memory that a handle owns is read from its first byte, but a second decoder starts at the first SOI.
+TEST(TwoScans, OfDifferentFramesAreRefused) {
+    const Bytes narrow = withScans(sampleJpeg(16, 16), "0; 1 2;");
+    const Bytes wide = withScans(sampleJpeg(2000, 16, "-sample 1x1"), "0; 1 2;");
+    TestSource source(joined({Bytes(narrow.begin() + 2, narrow.end()), wide}), KORVO_SOURCE_OWNED_MEMORY);
+    EXPECT_FALSE(decodeWhole(*source.open(), 2000, 16));
+}
+
+TEST(TwoPhases, AreNotFinishedByAChildHandle) {
+    TestSource source(sampleJpeg(16, 16));
+    const JpegHandle info(source.open(KORVO_PIXEL_RGBA8888, KORVO_OPTION_KEEP_DECODER).release());
+    const GuardedBuffer output(16 * 16 * 4);
+    ASSERT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), 1), 1);
+    const DecInfoPtr child(ZIRUDEROR_CreateRegionDecoderInstance(info.get(), 0, 0, 16, 16, 1));
+    EXPECT_EQ(ZIRUDEROR_SkiaDecodeJPEG(child.get(), output.data(), 1), 0);
+    EXPECT_EQ(ZIRUDEROR_SkiaDecodeJPEG(info.get(), output.data(), 1), 1);
 }
 
 TEST(Requests, ThatCannotBeServedFail) {

@@ -5,6 +5,7 @@
 #include "jpeg/decoder/parallel/split_plan.h"
 #include "support/failure_injection.h"
 #include "support/jpeg.h"
+#include "support/log_capture.h"
 
 namespace korvo::test {
 namespace {
@@ -113,6 +114,25 @@ TEST(Split, MidpointsOfALargeFile) {
     }
 }
 
+// A forged file can show the probe another frame than the decoder finds.
+TEST(Split, GoesByTheFrameThatIsDecoded) {
+    Bytes file = sampleJpeg(600, 600);
+    file.resize(0x180000);
+    TestSource source(file);
+    const DecInfoPtr info = source.open();
+    info->imageType = KORVO_IMAGE_JPEG;
+    info->imageWidth = info->imageHeight = 8000;
+    EXPECT_TRUE(sameBytes(decodeSplit(*info, {150, 150}).value(), decodeWhole(file, 150, 150).value()));
+}
+
+// Where there is none, the search for EXIF reads the whole file.
+TEST(Split, LooksForTheOrientationOnceAndNotForEachStrip) {
+    TestSource source(sampleJpeg(512, 1100));
+    const LogCapture log;
+    EXPECT_TRUE(decodeSplit(*source.open(KORVO_PIXEL_RGBA8888, KORVO_OPTION_EXIF_ORIENTATION), {512, 1100}));
+    EXPECT_LE(log.count("[DRAVJ_CreatExifInfo:4905]"), 2);  // for the plan, and for the caller's pass
+}
+
 TEST(Split, ARegionOnTheHandleIsCutIntoBands) {
     for (const char* coding : {"", "-restart 1"}) {
         TestSource source(sampleJpeg(520, 600, coding));
@@ -152,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Split, EachStrategy,
                          testing::Values("", "-restart 1", "-grayscale", "-grayscale -restart 1"));
 
 TEST_P(EachStrategy, FailsWhenAPartDoes) {
+    saveFuzzSeed("jpeg_split", sampleJpeg(64, 64, GetParam()));
     file_.resize(file_.size() * 9 / 10);
     TestSource source(file_);
     EXPECT_FALSE(decodeSplit(*source.open(), kSize));

@@ -207,6 +207,28 @@ TEST(Index, SparesReadingTheRestOfTheImage) {
     EXPECT_TRUE(isCrop(decodeRegion(*info, rect), whole, rect));
 }
 
+// Each region opens the path anew, and a viewer may outlast an edit of its picture.
+TEST(Index, OfAProgressiveFileDoesNotServeTheFileThatReplacesIt) {
+    const TempFile file(sampleJpeg(kWidth, kHeight, "-progressive"));
+    const JpegHandle info(ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_PATH, file.path().c_str(), 0,
+                                                  KORVO_PIXEL_RGBA8888, KORVO_OPTION_KEEP_DECODER));
+    ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(info.get()), 1);
+    for (const char* coding : {"-progressive -grayscale", "-progressive -sample 1x1", ""}) {
+        writeFile(file.path(), sampleJpeg(kWidth, kHeight, coding));
+        EXPECT_FALSE(decodeRegion(*info, {0, 0, kWidth, 16})) << coding;
+    }
+}
+
+TEST(Index, OfAProgressiveFileDoesNotGrowWithItsRestarts) {
+    const auto bytesFor = [](const std::string& restarts) {
+        TestSource source(sampleJpeg(kWidth, kHeight, "-progressive " + restarts));
+        const size_t before = bytesRequested();
+        EXPECT_TRUE(openIndexed(source));
+        return bytesRequested() - before;
+    };
+    EXPECT_EQ(bytesFor("-restart 1B"), bytesFor(""));
+}
+
 TEST(Index, KeepsItsSnapshotsInStepWithRestarts) {
     for (const auto& [interval, group] : {std::pair(0, 16), {100, 16}, {6, 6}, {40, 8}, {48, 16}, {17, 1}}) {
         EXPECT_EQ(chooseSnapshotGroup(interval, 100), group) << interval;
