@@ -28,7 +28,7 @@ struct KorvoDngAreaSpec {
 
 // An area spec cut down to what one quadrant of an image holds of it.
 struct Selection {
-    KorvoDngPixelBuffer view;  // of the image, in the coordinates of the spec
+    KorvoDngPixelBuffer view;  // of the image, in the coordinates of `spec`
     KorvoDngAreaSpec spec;     // inside the view
     uint32_t rows = 0;         // selected ones
     uint32_t cols = 0;
