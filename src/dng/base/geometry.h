@@ -33,6 +33,7 @@ struct KorvoDngRect {
     constexpr bool isEmpty() const { return top >= bottom || left >= right; }
     constexpr uint32_t height() const { return extent(top, bottom); }
     constexpr uint32_t width() const { return extent(left, right); }
+    constexpr uint64_t pixelCount() const { return uint64_t{height()} * width(); }
     constexpr KorvoDngPoint size() const { return {saturateToInt32(height()), saturateToInt32(width())}; }
     constexpr KorvoDngPoint corner() const { return {top, left}; }
     constexpr KorvoDngRect transposed() const { return {left, top, right, bottom}; }

@@ -50,8 +50,10 @@ std::unique_ptr<KorvoDngImage> KorvoDngRender::doRender(const KorvoDngImage& sou
     prepareRender(source);
     auto destination =
         makeDngImage(boundsOfSize(source.bounds.height(), source.bounds.width()), kRgb, kTypeByte);
-    runQuadrants(source.bounds,
-                 [&](const KorvoDngRect& area) { performRender(source, *destination, area, cancel); });
+    const auto renderTask = [&](const KorvoDngRect& quadrant) {
+        performRender(source, *destination, quadrant, cancel);
+    };
+    runQuadrants(source.bounds, renderTask);
     return destination;
 }
 

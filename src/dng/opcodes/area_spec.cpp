@@ -47,6 +47,12 @@ AreaOpcode::AreaOpcode(OpcodeId id, KorvoDngStream& stream)
     mAreaSpec.getData(stream);
 }
 
+// Skipped columns count too: a gain map is walked across them.
+uint64_t AreaOpcode::workOn(const KorvoDngRect& bounds) const {
+    const KorvoDngRect overlap = mAreaSpec.getOverlap(bounds);
+    return uint64_t{SafeUint32DivideUp(overlap.height(), mAreaSpec.rowPitch)} * overlap.width();
+}
+
 void AreaOpcode::processArea(const StageContext& context, KorvoDngImage& image,
                              const KorvoDngRect& quadrant) const {
     KorvoDngAreaSpec spec = mAreaSpec;

@@ -67,6 +67,7 @@ class AreaOpcode : public KorvoDngInplaceOpcode {
 public:
     void processArea(const StageContext& context, KorvoDngImage& image,
                      const KorvoDngRect& quadrant) const final;
+    uint64_t workOn(const KorvoDngRect& bounds) const final;
 
     KorvoDngAreaSpec mAreaSpec;
 

@@ -87,6 +87,19 @@ void KorvoDngOpcodeFixBadPixelList::processArea(const StageContext& context, con
     for (uint32_t i = 0; i < mList.mRects.size() && !context.cancel.isSet(); ++i) fixRect(buffer, i);
 }
 
+// Rectangles may lie on top of each other, and every repair searches all of them.
+uint64_t KorvoDngOpcodeFixBadPixelList::workOn(const KorvoDngRect& bounds) const {
+    const uint64_t search = mList.mRects.size();
+    uint64_t work = bounds.pixelCount();
+    for (const KorvoDngPoint& point : mList.mPoints) {
+        if (bounds.contains(point)) work += search;
+    }
+    for (const KorvoDngRect& rect : mList.mRects) {
+        if (const uint64_t pixels = (rect & bounds).pixelCount()) work += search + pixels;
+    }
+    return work;
+}
+
 void KorvoDngOpcodeFixBadPixelList::fixPoint(const KorvoDngPixelBuffer& buffer, uint32_t index) const {
     const KorvoDngPoint& point = mList.mPoints[index];
     if (buffer.area.grownBy(-kPointReach).contains(point) && mList.isPointIsolated(index, kPointReach)) {

@@ -36,6 +36,7 @@ public:
 
     void processArea(const StageContext& context, const KorvoDngImage& src,
                      KorvoDngImage& dst) const override;
+    uint64_t workOn(const KorvoDngRect& bounds) const override;
 
     // These repair, in place, pixels that lie inside the buffer. An isolated one is not near its edge.
     void FixIsolatedPixel(const KorvoDngPixelBuffer& buffer, const KorvoDngPoint& point) const;

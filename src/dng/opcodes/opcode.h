@@ -42,6 +42,8 @@ public:
     virtual bool isNOP() const { return false; }
     virtual bool isValidForNegative(const StageContext&) const { return true; }
     virtual void doApply(const StageContext& context, KorvoDngImage& image) = 0;
+    // Roughly how many pixels that visits in an image of `bounds`, given in the parameters' coordinates.
+    virtual uint64_t workOn(const KorvoDngRect& bounds) const { return bounds.pixelCount(); }
 
     // Whether to apply the opcode. One that may neither run nor be skipped is the bad-format error.
     bool aboutToApply(const StageContext& context) const;
@@ -111,6 +113,7 @@ public:
     KorvoDngOpcodeUnknown(OpcodeId id, KorvoDngStream& stream);
 
     void doApply(const StageContext&, KorvoDngImage&) override {}
+    uint64_t workOn(const KorvoDngRect&) const override { return 0; }
 
     std::vector<uint8_t> mParams;
 };

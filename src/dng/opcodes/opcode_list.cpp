@@ -1,5 +1,6 @@
 #include "dng/opcodes/opcode_list.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "dng/base/error.h"
@@ -45,7 +46,21 @@ void KorvoDngOpcodeList::doAppend(std::unique_ptr<KorvoDngOpcode> opcode) {
     opcodes_.push_back(std::move(opcode));
 }
 
+// A few bytes can ask for a pass over the whole image, so a small file could keep a decode busy for hours.
+// Cameras ask for a handful of passes.
+void KorvoDngOpcodeList::requireProportion(const KorvoDngRect& bounds) const {
+    constexpr uint64_t kMaxPasses = 64;
+    constexpr uint64_t kLeastPixels = 1 << 20;  // a smaller image is allowed as much as one of this size
+    uint64_t allowance = kMaxPasses * std::max(bounds.pixelCount(), kLeastPixels);
+    for (const auto& opcode : opcodes_) {
+        const uint64_t work = opcode->workOn(bounds);
+        if (work > allowance) ThrowBadFormat("KorvoDngOpcodeList::doApply");
+        allowance -= work;
+    }
+}
+
 void KorvoDngOpcodeList::doApply(const StageContext& context, KorvoDngImage& image) {
+    requireProportion(image.bounds.movedBy(context.stageOrigin(mStage)));
     for (const auto& opcode : opcodes_) {
         if (context.cancel.isSet()) return;
         if (opcode->aboutToApply(context)) opcode->doApply(context, image);

@@ -21,7 +21,8 @@ public:
     void doAppend(std::unique_ptr<KorvoDngOpcode> opcode);
     void clear() { opcodes_.clear(); }
 
-    // A cancel stops it between two opcodes.
+    // A cancel stops it between two opcodes. A list that asks for work out of all proportion to the image is
+    // the bad-format error, and nothing of it is applied.
     void doApply(const StageContext& context, KorvoDngImage& image);
 
     // Whether the list stored at `offset` holds a warp. The opcodes before it are checked as by parse().
@@ -32,6 +33,8 @@ public:
     uint32_t mStage;
 
 private:
+    void requireProportion(const KorvoDngRect& bounds) const;
+
     std::vector<std::unique_ptr<KorvoDngOpcode>> opcodes_;
 };
 

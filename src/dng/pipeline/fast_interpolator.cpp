@@ -1,6 +1,7 @@
 #include "dng/pipeline/fast_interpolator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <type_traits>
 
@@ -12,6 +13,12 @@ namespace {
 
 // Cells start and end on even positions, so that those of a Bayer pattern all hold the same mix of colours.
 int32_t evenBelow(double value) { return truncateTo<int32_t>(value) & ~1; }
+
+// The down-scale follows from the file's crop size, which may claim far more pixels than there are. A side
+// that spans both the pattern and the distance to the next cell loses nothing by ending there.
+int32_t withinReason(int32_t downScale, double scale) {
+    return std::min(downScale, truncateTo<int32_t>(std::max<double>(std::ceil(scale), kMaxCfaPattern)));
+}
 
 }  // namespace
 
@@ -38,7 +45,9 @@ void KorvoDngFastInterpolator::interpolate(const KorvoDngImage& src, KorvoDngIma
     const double scaleV = static_cast<double>(srcSize.v) / dst.bounds.height();
     const double scaleH = static_cast<double>(srcSize.h) / dst.bounds.width();
     KorvoDngPoint cellSize = {evenBelow(scaleV), evenBelow(scaleH)};
-    if (!mosaic_.isSafeDownScale(cellSize)) cellSize = downScale_;
+    if (!mosaic_.isSafeDownScale(cellSize)) {
+        cellSize = {withinReason(downScale_.v, scaleV), withinReason(downScale_.h, scaleH)};
+    }
     cellSize = {std::min(cellSize.v, srcSize.v), std::min(cellSize.h, srcSize.h)};
 
     for (int32_t row = area.top; row < area.bottom; ++row) {

@@ -5,9 +5,18 @@
 #include <utility>
 
 #include "dng/base/error.h"
+#include "dng/pipeline/samples.h"
 #include "foundation/huge_pages.h"
 
 namespace korvo::dng {
+namespace {
+
+template <typename Sample>
+void copyStrided(const Sample* from, ptrdiff_t fromStep, ptrdiff_t count, Sample* to, ptrdiff_t toStep) {
+    for (ptrdiff_t i = 0; i < count; ++i) to[i * toStep] = from[i * fromStep];
+}
+
+}  // namespace
 
 KorvoDngImage::KorvoDngImage(const KorvoDngRect& imageBounds, uint32_t planeCount, uint32_t type)
     : bounds(imageBounds), planes(planeCount), pixelType(type) {
@@ -28,20 +37,20 @@ void KorvoDngImage::doPutBuffer(const KorvoDngPixelBuffer& src) { copyIn(src, sr
 void KorvoDngImage::copyIn(const KorvoDngPixelBuffer& src, const KorvoDngRect& area) {
     if (area.isEmpty() || src.plane >= planes) return;
     const uint32_t endPlane = src.plane + std::min(src.planes, planes - src.plane);
-    const size_t sampleBytes = view.pixelSize;
     const bool sameLayout = src.plane == 0 && src.planes == planes && src.colStep == view.colStep;
 
     for (int32_t row = area.top; row < area.bottom; ++row) {
         if (sameLayout) {
             std::memcpy(view.bytesAt(row, area.left), src.bytesAt(row, area.left),
-                        sampleBytes * planes * area.width());
+                        size_t{view.pixelSize} * planes * area.width());
             continue;
         }
-        for (uint32_t plane = src.plane; plane < endPlane; ++plane) {
-            for (int32_t col = area.left; col < area.right; ++col) {
-                std::memcpy(view.bytesAt(row, col, plane), src.bytesAt(row, col, plane), sampleBytes);
+        withSampleType(pixelType, [&]<typename Sample>() {
+            for (uint32_t plane = src.plane; plane < endPlane; ++plane) {
+                copyStrided(src.at<Sample>(row, area.left, plane), src.colStep, area.size().h,
+                            view.at<Sample>(row, area.left, plane), view.colStep);
             }
-        }
+        });
     }
 }
 

@@ -16,13 +16,12 @@ bool KorvoDngReadImage::decodeLossyJPEG(KorvoDngImage& image, const ImagePiece& 
     if (!KjpgGetImageInfoFromBuffer(data.data(), 0, length, &width, &height)) return false;
 
     const KorvoDngRect area = KorvoDngRect{0, 0, height, width}.movedBy(piece.area.corner());
-    const ImagePiece decoded = {area, 0, kRgbaChannels};
     const KorvoDngRect wanted = piece.area & image.bounds;
     if (area.size() != KorvoDngPoint{height, width} || (area & wanted) != wanted) return false;
-    if (decoded.pixelCount() > jpegPixelsLeft_) return false;
-    jpegPixelsLeft_ -= decoded.pixelCount();
+    if (area.pixelCount() > jpegPixelsLeft_) return false;
+    jpegPixelsLeft_ -= area.pixelCount();
 
-    KorvoDngPixelBuffer rgba = pieceBuffer(decoded, kTypeByte, kPlanarInterleaved);
+    KorvoDngPixelBuffer rgba = pieceBuffer({area, 0, kRgbaChannels}, kTypeByte, kPlanarInterleaved);
     KjpgDecodeOpt options = {0, width, height};
     if (!KjpgDecodeBufferOpt(data.data(), rgba.data, length, KORVO_PIXEL_RGBA8888, 1, &options)) return false;
     rgba.area = wanted;

@@ -41,7 +41,8 @@ std::vector<uint32_t> readValues(KorvoDngStream& stream, const PerTileTag& tag, 
 void requireProportion(const std::vector<StoredTile>& tiles, uint32_t sourceLength) {
     uint64_t allowance = sourceLength * kMaxSamplesPerSourceByte;
     for (const StoredTile& tile : tiles) {
-        const uint64_t work = std::max<uint64_t>(tile.piece.pixelCount() * tile.piece.planes, tile.byteCount);
+        const uint64_t work =
+            std::max<uint64_t>(tile.piece.area.pixelCount() * tile.piece.planes, tile.byteCount);
         if (work > allowance) ThrowBadFormat(kBeyondSource);
         allowance -= work;
     }

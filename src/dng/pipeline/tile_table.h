@@ -14,8 +14,6 @@ struct ImagePiece {
     KorvoDngRect area;
     uint32_t plane = 0;
     uint32_t planes = 1;
-
-    uint64_t pixelCount() const { return uint64_t{area.height()} * area.width(); }
 };
 
 struct StoredTile {

@@ -164,6 +164,21 @@ TEST(DngKernels, AHueShiftTurnsTheColourAndWildEntriesDoNoHarm) {
     }
 }
 
+TEST(DngKernels, AMapIsBlendedAlongAllThreeAxesAndAroundTheHueCircle) {
+    KorvoDngHueSatMap map;
+    map.setDivisions(6, 3, 3);
+    for (uint32_t i = 0; i < 6 * 3 * 3; ++i) {
+        const uint32_t sat = i % 3, hue = i / 3 % 6, val = i / 18;
+        map.setDeltaKnownWriteable(hue, sat, val, {0, 1, float(hue + 10 * sat + 30 * val) / 100});
+    }
+    // Hue 5.75 is a quarter of division 5 and the rest of 0; saturation 0.75 lies at 1.5 and value 0.8
+    // at 1.6.
+    const std::array<float, 3> before = {0.8f, 0.2f, 0.35f};
+    std::array<float, 3> after{};
+    doBaselineHueSatMap(before.data(), after.data(), 1, map, nullptr, nullptr, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i] * (1.25 + 15 + 48) / 100, 1e-6);
+}
+
 TEST(DngKernels, QuantisingClipsAndRoundsAtAnySteps) {
     const float values[] = {0.998f, 0.999f, 1, -0.1f, 1.7f, NAN, 0.5f, 0, NAN};
     std::array<uint8_t, 9> codes;

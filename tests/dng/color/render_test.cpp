@@ -88,6 +88,19 @@ TEST_F(DngRender, NeutralMapsChangeNothingInEitherEncoding) {
     }
 }
 
+TEST_F(DngRender, AFourthChannelThatRepeatsGreenChangesNothing) {
+    const Bytes expected = render(scene);
+    Picture fourChannels = {scene.width, scene.height, 4};
+    for (const uint8_t* pixel = scene.at(0, 0); pixel != scene.at(0, 0) + scene.pixels.size(); pixel += 3)
+        fourChannels.pixels.insert(fourChannels.pixels.end(), {pixel[0], pixel[1], pixel[2], pixel[1]});
+    negative.mColorChannels = 4;
+    profile.setColorMatrix1(KorvoDngMatrix(4, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0}) *
+                            profile.mColorMatrix1);
+    EXPECT_TRUE(test::sameBytes(render(fourChannels), expected, 1));
+    profile.setReductionMatrix1(KorvoDngMatrix(3, 4, {1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0}));
+    EXPECT_TRUE(test::sameBytes(render(fourChannels), expected, 1));
+}
+
 TEST_F(DngRender, OnePlaneIsGrayAndOtherCountsMustFitTheCamera) {
     EXPECT_THROW(render(test::samplePicture(4, 4, 4)), KorvoDngException);
     negative.mColorChannels = 1;

@@ -151,6 +151,31 @@ TEST(DngOpcodeList, ShortTablesTakeLittleMemory) {
     EXPECT_LT(bytesRequested() - before, 10 * stored.size());
 }
 
+TEST(DngOpcodeList, RefusesWorkOutOfProportionToTheImage) {
+    const KorvoDngRect all = {0, 0, 1024, 1024};
+    KorvoDngImage image(all, 1, kTypeShort);
+    std::fill_n(image.view.data, image.view.dataSize, 0);
+    const auto apply = [&](const std::vector<Opcode>& opcodes) {
+        const Bytes stored = opcodeList(opcodes);
+        KorvoDngStream stream = streamOver(stored);
+        KorvoDngOpcodeList list(kStageRaw);
+        list.parse(stream, stream.length(), 0);
+        list.doApply({}, image);
+    };
+    const std::vector<Opcode> hostile[] = {
+        std::vector(65, warp(kWarpFisheye, {Values(4)})),
+        std::vector(65, mapTable({all}, {1})),
+        {badPixelsList(0, {}, std::vector(100, all))},
+        {badPixelsList(0, {}, std::vector(10000, KorvoDngRect{5, 5, 6, 6}))},
+        {badPixelsList(0, std::vector(10000, KorvoDngPoint{5, 5}), std::vector(10000, KorvoDngRect{}))}};
+    for (const auto& opcodes : hostile)
+        EXPECT_TRUE(isRefused([&] { apply(opcodes); }, "KorvoDngOpcodeList::doApply")) << &opcodes - hostile;
+
+    // Only what an opcode selects counts against the list.
+    apply(std::vector(70, mapTable({.rect = all, .rowPitch = 512}, {7})));
+    EXPECT_EQ(*image.view.at<uint16_t>(512, 3), 7);
+}
+
 TEST(DngOpcodes, ARegionGetsWhatTheWholePictureGetsThere) {
     const Area area = {{1, 2, 28, 35}, 0, 1, 3, 2};
     const Opcode opcodes[] = {vignette({0.3, 0.1, 0, 0, 0}, {0.4, 0.6}),

@@ -124,6 +124,12 @@ TEST(DngDownScale, AFlatColourStaysFlatAtAnySize) {
         isFlat(demosaic(mosaicOf(kRggb), flatMosaic(kRggb, 600, 600), kTypeShort, {64, 64}, {{1, 1}})));
 }
 
+TEST(DngDownScale, CellsStaySmallWhenTheDownScaleIsExaggerated) {
+    const RawSamples raw = randomSamples(40, 40);
+    EXPECT_TRUE(sameSamples(demosaic(mosaicOf(kSparse), raw, kTypeShort, {64, 64}, {{20, 20}}),
+                            demosaic(mosaicOf(kSparse), raw, kTypeShort, {8, 8}, {{20, 20}})));
+}
+
 TEST(DngDownScale, IsTheSafeOneNearestToTheWantedSize) {
     struct Case {
         uint32_t minSize;
