@@ -4,6 +4,12 @@
 #include <cmath>
 
 namespace korvo::dng {
+namespace {
+
+constexpr double kMaxCornerHeight = 1.0 / 16;  // of the exposure ramp's rounded corner
+constexpr double kShadowsEnd = 0.25;           // the exposure tone is linear up to here
+
+}  // namespace
 
 double KorvoDngFunctionGammaEncode_sRGB::evaluate(double x) const {
     return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055;
@@ -23,13 +29,6 @@ double GammaShape::encode(double x) const {
 double GammaShape::decode(double y, const KorvoDng1dFunction& encoding) const {
     return y > 0 && y < inverseToeEnd ? encoding.KorvoDng1dFunction::evaluateInverse(y) : std::pow(y, gamma);
 }
-
-namespace {
-
-constexpr double kMaxCornerHeight = 1.0 / 16;  // of the exposure ramp's rounded corner
-constexpr double kShadowsEnd = 0.25;           // the exposure tone is linear up to here
-
-}  // namespace
 
 KorvoDngFunctionExposureRamp::KorvoDngFunctionExposureRamp(double white, double black, double minBlack)
     : slope_(1 / (white - black)),

@@ -28,20 +28,24 @@ struct GammaShape {
     double decode(double y, const KorvoDng1dFunction& encoding) const;
 };
 
-inline constexpr GammaShape kGamma18 = {1.8,
-                                        0.5555555555555556,
-                                        0.0008211879055212056,
-                                        0.01931085103014514,
-                                        0.026278012976678578,
-                                        0.010728250572302856,
-                                        0.019310851};
-inline constexpr GammaShape kGamma22 = {2.2,
-                                        0.45454545454545453,
-                                        0.0034800731177356986,
-                                        0.07630274598059436,
-                                        0.11136233976754235,
-                                        0.034683066354815606,
-                                        0.0763027458};
+inline constexpr GammaShape kGamma18 = {
+    .gamma = 1.8,
+    .exponent = 0.5555555555555556,
+    .toeEnd = 0.0008211879055212056,
+    .toeHeight = 0.01931085103014514,
+    .startSlope = 0.026278012976678578,
+    .endSlope = 0.010728250572302856,
+    .inverseToeEnd = 0.019310851,
+};
+inline constexpr GammaShape kGamma22 = {
+    .gamma = 2.2,
+    .exponent = 0.45454545454545453,
+    .toeEnd = 0.0034800731177356986,
+    .toeHeight = 0.07630274598059436,
+    .startSlope = 0.11136233976754235,
+    .endSlope = 0.034683066354815606,
+    .inverseToeEnd = 0.0763027458,
+};
 
 template <const GammaShape& Shape>
 class GammaEncode final : public SharedFunction<GammaEncode<Shape>> {

@@ -1,3 +1,4 @@
+// Writing the ICC profiles of the standard colour spaces.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "dng/color/kernels.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "simd/simd.h"
 

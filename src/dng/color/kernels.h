@@ -22,8 +22,8 @@ void DoBaselineRGBtoGray(const float* source, float* destination, uint32_t count
 // `count` values, not pixels.
 void DoBaseline1DTable(const float* source, float* destination, uint32_t count, const KorvoDng1dTable& table);
 
-// Keeps the hue: the largest and the smallest channel go through the table, and the third keeps its place
-// between them.
+// Keeps the hue: the largest and the smallest channel go through the table,
+// and the third keeps its place between them.
 void DoBaselineRGBTone(const float* source, float* destination, uint32_t count, const KorvoDng1dTable& table);
 
 // The distances, in samples, to the next row, column and plane.

@@ -5,8 +5,7 @@
 
 namespace korvo::dng {
 
-// How much noise goes unseen at a brightness: a line from `b` at 0 to `a` at `c`, then one that need not join
-// it.
+// How much noise goes unseen at a brightness: two straight pieces that need not meet at the knee `c`.
 class KorvoDngHVScurve final : public KorvoDng1dFunction {
 public:
     KorvoDngHVScurve(float a, float b, float c)

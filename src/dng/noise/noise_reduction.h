@@ -28,14 +28,12 @@ public:
     void doNoiseReductionBiLateralFilter(const CancelFlags& cancel, const KorvoDngImage& src,
                                          KorvoDngImage& dst, const KorvoDngRect& area) const;
 
-    // For one plane of 16 bits at the origin, in a 2 x 2 pattern whose odd positions (row + column) share one
-    // colour.
+    // For one 16-bit plane at the origin, in a 2 x 2 pattern with one colour wherever row + column is odd.
     void doNoiseReduction(KorvoDngImage& image) const;
     void doNoiseReduction(const KorvoDngImage& src, KorvoDngImage& dst) const;
     void doNoiseReduction(const KorvoDngImage& src, KorvoDngImage& dst, const KorvoDngRect& area) const;
 
-    // Gathers the other samples of a pixel's colour in the square of side `window` around it, and answers how
-    // many.
+    // Gathers and counts the other samples of a pixel's colour in the square of side `window` around it.
     static int getNeighborPixels(const uint16_t* src, uint16_t* out, int row, int col, int height, int width,
                                  int window);
 

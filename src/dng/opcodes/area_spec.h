@@ -8,15 +8,13 @@
 
 namespace korvo::dng {
 
-// Every `rowPitch`-th row and `colPitch`-th column of an area, counted from its corner, in some consecutive
-// planes.
+// Every `rowPitch`-th row and `colPitch`-th column of an area, from its corner, in some consecutive planes.
 struct KorvoDngAreaSpec {
     static constexpr uint32_t kStoredBytes = 32;
 
     // Afterwards the area is not empty, and no pitch exceeds it.
     void getData(KorvoDngStream& stream);
-    // The part of `tile` from the first to the last selected row and column. An empty area selects every tile
-    // whole.
+    // The part of `tile` from the first to the last selected row and column; all of it if the area is empty.
     KorvoDngRect getOverlap(const KorvoDngRect& tile) const;
 
     KorvoDngRect area;

@@ -30,8 +30,7 @@ struct KorvoDngBadPixelList {
     std::vector<KorvoDngRect> mRects;
 };
 
-// Which pixels of a window lie in any of some rectangles, at a cost that does not grow with how much they
-// overlap.
+// Which pixels of a window lie in any of some rectangles, at a cost that does not grow with their overlap.
 class RectCoverage {
 public:
     RectCoverage(const std::vector<KorvoDngRect>& rects, const KorvoDngRect& window);

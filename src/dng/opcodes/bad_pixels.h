@@ -1,5 +1,4 @@
-// Opcodes that repair defective pixels of a Bayer image. They leave an image that is not one plane of 16 bits
-// alone.
+// Opcodes that repair defective pixels of a Bayer image. They change only images of one 16-bit plane.
 #pragma once
 
 #include <cstdint>

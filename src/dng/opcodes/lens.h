@@ -58,8 +58,7 @@ struct KorvoDngVigetteRadialParams {
     KorvoDngPointReal64 mCenter = kMiddleOfPicture;
 };
 
-// The coordinates of the lens models: from the optical centre, in units of its distance to the furthest
-// corner.
+// The lens models' coordinates: from the optical centre, in units of its distance to the furthest corner.
 struct LensFrame {
     LensFrame() = default;
     LensFrame(const KorvoDngRect& bounds, const KorvoDngPointReal64& relativeCentre);

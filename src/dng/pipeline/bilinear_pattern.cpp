@@ -59,8 +59,7 @@ private:
         }
     }
 
-    // Of each four half steps, the first holds an even row or column of the pattern and number `odd` the odd
-    // one.
+    // Of each four half steps, step 0 holds an even row or column of the pattern and step `odd` an odd one.
     bool shiftedPatternHas(int32_t row, int32_t col, const KorvoDngPoint& odd) const {
         const auto isLive = [](int32_t step, int32_t oddStep) {
             return step % 4 == 0 || step % 4 == oddStep;
@@ -104,8 +103,7 @@ struct Share {
     float weight;
 };
 
-// Linear interpolation at 0 between the nearest offsets on either side that pass `isFilled`. There must be
-// some.
+// Linear interpolation at 0 between the nearest offsets on either side that pass `isFilled`, as some must.
 template <typename Test>
 std::array<Share, 2> nearestOnBothSides(Test isFilled) {
     int32_t before = 0;

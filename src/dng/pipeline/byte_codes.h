@@ -31,8 +31,8 @@ void accumulateDeltas(Unsigned* values, size_t count, size_t stride) {
 // The same for `count` groups of `stride` bytes.
 void DecodeDeltaBytes(uint8_t* bytes, int32_t count, int32_t stride);
 
-// Expands PackBits runs (TIFF 6.0 section 9, but a control byte of -128 is a run too). Fails if one does not
-// fit.
+// Expands PackBits runs (TIFF 6.0 section 9, but a control byte of -128 is a run too).
+// Answers false if a run does not fit.
 bool DecodePackBits(KorvoDngStream& stream, uint8_t* dst, int32_t dstCount);
 
 }  // namespace korvo::dng

@@ -8,8 +8,7 @@
 
 namespace korvo::dng {
 
-// Owns interleaved samples in packed rows. New memory is not cleared: whoever makes an image writes all of
-// it.
+// Owns interleaved samples in packed rows. New memory is not cleared: its maker writes every sample.
 class KorvoDngImage {
 public:
     // An empty rectangle, no planes or a type without a size raise the bad-format error.
@@ -23,8 +22,7 @@ public:
     // The same for a buffer whose area is known to lie inside the bounds.
     void doPutBuffer(const KorvoDngPixelBuffer& src);
 
-    // A new image, at the origin, of the samples in `area`. An area that is not inside is the bad-format
-    // error.
+    // A new image, at the origin, of the samples in `area`. It is the bad-format error if any are outside.
     std::unique_ptr<KorvoDngImage> copyOf(const KorvoDngRect& area) const;
     // Keeps only the samples in `trim`, and moves them to the origin.
     void doTrim(const KorvoDngRect& trim);

@@ -38,8 +38,7 @@ public:
     bool linearizePlane(const StageContext& context, const KorvoDngImage& src, KorvoDngImage& dst,
                         uint32_t plane);
 
-    // The steps of linearizePlane. Once a plane is prepared, several threads may perform disjoint areas of
-    // it.
+    // The steps of linearizePlane. Once a plane is prepared, threads may perform disjoint areas at once.
     void prepareLinearizePlane(const StageContext& context, const KorvoDngImage& src,
                                const KorvoDngImage& dst, uint32_t plane);
     bool performLinearizePlane(const StageContext& context, const KorvoDngPixelBuffer& src,

@@ -37,8 +37,8 @@ struct KorvoDngMosaicInfo {
 
     // Whether every block of this size holds every plane's colour, wherever it starts.
     bool isSafeDownScale(const KorvoDngPoint& scale) const;
-    // The safe down-scale that brings the cropped picture's longer side nearest to `prefSize`; 0 asks for
-    // kFullSize.
+    // The safe down-scale that brings the cropped picture's longer side nearest to `prefSize`.
+    // A `prefSize` of 0 asks for kFullSize.
     KorvoDngPoint getDownScale(uint32_t minSize, uint32_t prefSize, double cropFactor) const;
     // The longer side of the cropped picture at a down-scale.
     uint32_t getSizeForDownScale(const KorvoDngPoint& scale) const;

@@ -26,8 +26,7 @@ auto converted(const BlackTables<double>& blacks, Convert convert) {
                                                converted(blacks.perRow, convert)};
 }
 
-// `convert` of the curve's value for every code of the source type. Codes beyond the curve take its last
-// value.
+// `convert` of the curve's value for every code of the source type. The curve's last value repeats.
 template <typename Convert>
 auto lookupTable(uint32_t srcType, std::span<const uint16_t> curve, Convert convert) {
     std::vector<decltype(convert(0.0))> table(size_t{1} << 8 * TagTypeSize(srcType));

@@ -36,8 +36,7 @@ class PlaneLinearizer {
 public:
     static bool canConvert(uint32_t srcType, uint32_t dstType);
 
-    // `curve` maps 8-bit and 16-bit samples unless it is empty. `scale` is 1 over the range from black to
-    // white.
+    // `curve` maps 8-bit and 16-bit samples unless it is empty. `scale` is 1 / (white - black).
     PlaneLinearizer(uint32_t srcType, uint32_t dstType, std::span<const uint16_t> curve,
                     const PlaneBlacks& blacks, double scale);
 

@@ -13,12 +13,10 @@
 
 namespace korvo::dng {
 
-// A new image of all of a directory's samples. Nothing is allocated for it until the tiles are known to be
-// there.
+// A new image of all of a directory's samples, allocated only once the tiles are known to be there.
 std::unique_ptr<KorvoDngImage> readStoredImage(const KorvoDngIFD& ifd, KorvoDngStream& stream);
 
-// Reads one directory. Data that is damaged, or stored in a way that is not supported, is the bad-format
-// error.
+// Reads one directory. Damaged data, or an unsupported way of storing it, is the bad-format error.
 class KorvoDngReadImage {
 public:
     // `image` has the directory's bounds and pixel type, and at most its planes.
@@ -26,8 +24,7 @@ public:
 
     static bool needsCompressedBuffer(const KorvoDngIFD& ifd);
 
-    // Decodes the piece whose bytes are `compressed`, or if it is not compressed, those at the stream's
-    // position.
+    // Decodes one piece: from `compressed`, or from the stream if the directory is not compressed.
     void readTile(const KorvoDngIFD& ifd, KorvoDngStream& stream, KorvoDngImage& image,
                   const ImagePiece& piece, std::span<const uint8_t> compressed);
     // These two answer false for data that cannot become the image's samples.
@@ -60,8 +57,7 @@ private:
     Scratch compressed_;  // one tile as stored
     Scratch row_;         // one row on its way to becoming samples
     Scratch samples_;     // one piece, decoded
-    // JPEG data states its own size, which can exceed its tile's: this is what all of them together may add
-    // up to.
+    // JPEG data states its own size, which can exceed its tile's. This bounds the sum of those sizes.
     uint64_t jpegPixelsLeft_ = UINT64_MAX;
 };
 

@@ -1,5 +1,5 @@
-// The 16-bit and 24-bit floating-point samples of DNG. Infinities become the largest finite value and NaN
-// becomes 0.
+// The 16-bit and 24-bit floating-point samples of DNG.
+// Infinities become the largest finite value, and NaN becomes 0.
 #pragma once
 
 #include <bit>

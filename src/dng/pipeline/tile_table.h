@@ -23,8 +23,7 @@ struct StoredTile {
 };
 
 // No supported compression makes this many samples of one byte: Deflate stops at 1032, and JPEG spends at
-// least a bit on every block. A directory that promises more is refused before any memory or time goes into
-// it.
+// least a bit on every block. A directory that promises more is refused before it costs memory or time.
 inline constexpr uint64_t kMaxSamplesPerSourceByte = 2048;
 
 // The tiles of the first `planes` planes in the order of the file. Raises the bad-format error unless all of
