@@ -176,6 +176,36 @@ TEST(DngOpcodeList, RefusesWorkOutOfProportionToTheImage) {
     EXPECT_EQ(*image.view.at<uint16_t>(512, 3), 7);
 }
 
+TEST(DngOpcodeList, EveryKindOfOpcodeSurvivesRunningOutOfMemory) {
+    const Bytes stored = opcodeList({warp(kWarpRectilinear, {kNoDistortion}),
+                                     vignette(Values(5, 1)),
+                                     badPixelsConstant(0, 0),
+                                     badPixelsList(0, {{1, 1}}, {{5, 5, 7, 7}}),
+                                     mapTable(kArea, {9, 3, 7000}),
+                                     gainMap(kArea, kUnitGain),
+                                     perLine(kScalePerRow, kArea, Values(10, 2)),
+                                     trimBounds({1, 1, 9, 9}),
+                                     {200, Bytes(12)}});
+    const KorvoDngImage source = toImage(randomSamples(12, 10, 1, 2));
+    const auto apply = [&] {
+        std::unique_ptr<KorvoDngImage> result;
+        resultOrErrorCode([&] {
+            KorvoDngStream stream = streamOver(stored);
+            KorvoDngOpcodeList list(kStageRaw);
+            list.parse(stream, stream.length(), 0);
+            auto image = source.copyOf(source.bounds);
+            list.doApply({}, *image);
+            result = std::move(image);
+            return KORVO_DNG_OK;
+        });
+        return result;
+    };
+    const RawSamples expected = toSamples(*apply());
+    failEachInTurn(Resource::Memory, apply, [&](const auto& image, bool disturbed) {
+        EXPECT_TRUE(image ? bool(sameSamples(toSamples(*image), expected)) : disturbed);
+    });
+}
+
 TEST(DngOpcodes, ARegionGetsWhatTheWholePictureGetsThere) {
     const Area area = {{1, 2, 28, 35}, 0, 1, 3, 2};
     const Opcode opcodes[] = {vignette({0.3, 0.1, 0, 0, 0}, {0.4, 0.6}),

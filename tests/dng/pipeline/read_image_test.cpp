@@ -6,6 +6,7 @@
 #include "support/dng_images.h"
 #include "support/failure_injection.h"
 #include "support/guarded_buffer.h"
+#include "support/log_capture.h"
 
 namespace korvo::dng {
 namespace {
@@ -221,6 +222,31 @@ TEST(DngReadImage, RefusesWhatItCannotDecodeWithoutAllocatingForIt) {
         const size_t before = bytesRequested();
         EXPECT_TRUE(isRefused([&] { read(bytes); }, std::string("KorvoDngReadImage::") + one.check));
         EXPECT_LT(bytesRequested() - before, 100000U);
+    }
+}
+
+TEST(DngReadImage, SurvivesRunningOutOfMemory) {
+    const Storage storages[] = {{.bits = 12, .tileLength = 4, .rowInterleave = 2},
+                                {.isFloat = true, .compression = kCompressionDeflate, .predictor = 3},
+                                {.bits = 8, .compression = kCompressionLossyJpeg, .tileLength = 8}};
+    const LogCapture quiet;
+    for (const Storage& storage : storages) {
+        const Bytes file = fileOf(randomSamples(16, 16, 3, 8), storage).write();
+        const RawSamples expected = read(file);
+        KorvoDngContainer container(std::make_unique<KorvoDngStream>(streamOver(file)));
+        ASSERT_TRUE(container.parse());
+        container.postParse();
+        const auto attempt = [&] {
+            std::unique_ptr<KorvoDngImage> image;
+            resultOrErrorCode([&] {
+                image = readStoredImage(container.mIfdList.front(), *container.mStream);
+                return KORVO_DNG_OK;
+            });
+            return image;
+        };
+        failEachInTurn(Resource::Memory, attempt, [&](const auto& image, bool disturbed) {
+            EXPECT_TRUE(image ? bool(sameSamples(toSamples(*image), expected)) : disturbed) << storage.bits;
+        });
     }
 }
 
