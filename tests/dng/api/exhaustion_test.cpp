@@ -13,10 +13,11 @@ using namespace test;
 constexpr uint16_t kIptc = 33723, kMakerNote = 37500, kMakerNoteSafety = 50741;
 
 // Compressed raw data with an opcode, beneath a thumbnail, with both of the blocks that metadata copies.
+// Eight bits keep the tables of each decode small.
 Bytes busyFile() {
-    DngFile source = sampleDng(16, 12);
-    source.storage.compression = kCompressionDeflate;
-    source.inSubIfd = true;
+    DngFile source = {.raw = photograph(samplePicture(16, 12), kRggb, UINT8_MAX),
+                      .storage = {.bits = 8, .compression = kCompressionDeflate},
+                      .inSubIfd = true};
     source.opcodes[1] = {opcode::vignette({0.1, 0, 0, 0, 0})};
     source.tags.setText(tag::kMake, "A make too long for a short string");
     source.tags.setBytes(kMakerNote, toBytes("a private note")).set(kMakerNoteSafety, kTypeShort, {1});
