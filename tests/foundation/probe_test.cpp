@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <korvo/probe.h>
 
+#include <map>
 #include <sstream>
 
 #include "foundation/header_probes.h"
@@ -170,16 +171,27 @@ TEST(Probe, AgreesWithImageMagickOnTheCorpus) {
                                                              {"bmp", KORVO_IMAGE_BMP},
                                                              {"gif", KORVO_IMAGE_GIF}};
     for (const auto& [folder, expectedType] : folders) {
-        for (const std::string& path : corpusFiles(folder)) {
+        const std::vector<std::string> paths = corpusFiles(folder);
+        if (paths.empty()) continue;
+        // A line for each frame of each file that it can read. A GIF's size is that of its screen.
+        std::string command = expectedType == KORVO_IMAGE_GIF ? "identify -ping -format '%i %W %H\n'"
+                                                              : "identify -ping -format '%i %w %h\n'";
+        for (const std::string& path : paths) command += " '" + path + "'";
+        std::istringstream lines(toText(run(command + " || true")));
+        std::map<std::string, ParseInfo> identified;
+        for (std::string path; lines >> path; ++identified[path].frames)
+            lines >> identified[path].width >> identified[path].height;
+        EXPECT_GT(identified.size(), paths.size() / 2);
+
+        for (const std::string& path : paths) {
             const auto [type, found, error] = probe(readFile(path));
-            const std::string format = expectedType == KORVO_IMAGE_GIF ? "'%W %H %n\n'" : "'%w %h %n\n'";
-            const auto identified = tryRun("identify -ping -format " + format + " '" + path + "'");
-            if (!identified) continue;  // broken on purpose: there is only no crash to ask for
-            uint32_t width = 0, height = 0, frames = 0;
-            std::istringstream(toText(*identified)) >> width >> height >> frames;
-            EXPECT_EQ(std::tuple(found.width, found.height, found.frames), std::tuple(width, height, frames))
+            if (!identified.contains(path)) continue;  // broken on purpose: there is only no crash to ask for
+            const ParseInfo& expected = identified[path];
+            EXPECT_EQ(std::tuple(found.width, found.height, found.frames),
+                      std::tuple(expected.width, expected.height, expected.frames))
                 << path;
-            EXPECT_EQ(type, frames > 1 ? ImageTypeCode{KORVO_IMAGE_ANIMATED_GIF} : expectedType) << path;
+            EXPECT_EQ(type, expected.frames > 1 ? ImageTypeCode{KORVO_IMAGE_ANIMATED_GIF} : expectedType)
+                << path;
         }
     }
 }
