@@ -14,6 +14,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kSmallestSide = 512;  // that is split
 constexpr int kLargestSide = 1152;
 constexpr size_t kSmallFile = 40'000;
+constexpr size_t kLargeInput = 6000;      // makes a large file
 constexpr size_t kLargeFile = 1'600'000;  // is cut into segments, at any reduction
 constexpr size_t kMarkerSize = 2;
 
@@ -44,11 +45,11 @@ Bytes stretch(ByteSpan original, int width, int height, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzInput input(data, size);
     const PixelFormat format = fuzz::chooseJpegFormat(input);
-    const int step = 1 << input.between(0, 3);
+    const bool large = size >= kLargeInput;
+    const int step = large ? input.oneOf({8, 4, 2}) : input.oneOf({1, 2, 4, 8});
     const int grain = input.oneOf({16, 1});
     const int imageWidth = roundDown(input.between(kSmallestSide, kLargestSide), grain);
     const int imageHeight = roundDown(input.between(kSmallestSide, kLargestSide), grain);
-    const bool large = input.between(0, 7) == 7;
     const Bytes file = stretch(input.file(), imageWidth, imageHeight, large ? kLargeFile : kSmallFile);
 
     const DecInfoPtr info(

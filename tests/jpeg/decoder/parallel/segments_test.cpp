@@ -41,6 +41,7 @@ TEST(SegmentPlan, GrowsWithTheBytesToAPixel) {
 }
 
 TEST(Segments, GiveThePixelsOfThePlainLoop) {
+    saveFuzzSeed("jpeg_split", codeJpeg({64, 64, 3, randomBytes(64 * 64 * 3)}, "-quality 100"));
     const struct {
         int height;
         const char* options;
