@@ -23,47 +23,65 @@ Target bitmapTarget(jobject bitmap) {
     return {Target::Bitmap, bitmap, "AndroidBitamp_lockPixels() failed ! error = 0\n"};
 }
 
-// A handle that was taken over from a strip decode may not have an index yet.
-DecodeHandle* findIndexedJpeg(jlong value) {
-    DecodeHandle* handle = DecodeHandle::find(value);
-    if (!handle || !handle->isJpeg()) return nullptr;
-    DecInfo& info = handle->info();
-    if ((info.options & KORVO_OPTION_KEEP_DECODER) && !info.regionMapCell) {
-        ZIRUDEROR_AbortJPEGIter(&info);
-        ZIRUDEROR_ScanHuffmanInfo(&info);
+// A live JPEG handle, lent to one region decode. That may store a format of its own in it, but the handle's is
+// put back: a strip decode that goes on still writes that one, and its buffers are measured by it.
+class LentJpeg {
+public:
+    explicit LentJpeg(jlong value) {
+        DecodeHandle* handle = DecodeHandle::find(value);
+        if (!handle || !handle->isJpeg()) return;
+        source_ = &handle->source();
+        format_ = info().outputFormat;
+        // A handle that was taken over from a strip decode may not have an index yet.
+        if ((info().options & KORVO_OPTION_KEEP_DECODER) && !info().regionMapCell) {
+            ZIRUDEROR_AbortJPEGIter(&info());
+            ZIRUDEROR_ScanHuffmanInfo(&info());
+        }
     }
-    return handle;
-}
+    LentJpeg(const LentJpeg&) = delete;
+    LentJpeg& operator=(const LentJpeg&) = delete;
+    ~LentJpeg() {
+        if (source_) info().outputFormat = format_;
+    }
+
+    explicit operator bool() const { return source_ != nullptr; }
+    const ImageSource& source() const { return *source_; }
+    DecInfo& info() const { return source_->info(); }
+
+private:
+    const ImageSource* source_ = nullptr;
+    PixelFormat format_ = 0;
+};
 
 // Without clipping, and with I420 for every selector but the two RGB ones.
 jint decodePlain(JNIEnv* env, const Target& target, jlong value, const Request& request, jint refusal) {
-    DecodeHandle* handle = target.object ? findIndexedJpeg(value) : nullptr;
-    if (!handle) return refusal;
+    const LentJpeg jpeg(target.object ? value : 0);
+    if (!jpeg) return refusal;
     const PixelFormat format = request.selector == KORVO_REGION_RGBA8888 ? KORVO_PIXEL_RGBA8888
                                : request.selector == KORVO_REGION_RGB565 ? KORVO_PIXEL_RGB565
                                                                          : KORVO_PIXEL_I420;
     const Pixels out(env, target);
     if (!out.holds(format, request.rect.size())) return refusal;
-    handle->info().outputFormat = format;
-    return decodeRectangle(handle->source(), out.data(), request.rect, request.sampleSize);
+    jpeg.info().outputFormat = format;
+    return decodeRectangle(jpeg.source(), out.data(), request.rect, request.sampleSize);
 }
 
 // Leaves the picture, as `finish` makes it, in the first element of the array.
 template <class Finish>
 jint decodeToNativeBuffer(JNIEnv* env, const char* method, jlongArray result, jlong value,
                           const Request& request, Finish finish) {
-    const DecodeHandle* handle = result ? findIndexedJpeg(value) : nullptr;
-    if (!handle) return 0;
+    const LentJpeg jpeg(result ? value : 0);
+    if (!jpeg) return 0;
     const PinnedLongs buffers(env, result);
     if (buffers.size() == 0) return kLog.fail("%s : nativeHandleArray is wrong !", method);
     const auto format = jpegFormat(request.selector);
     if (!format) return 0;
 
-    handle->info().outputFormat = *format;
-    auto picture = newNativePicture(handle->info(), request.rect.size());
+    jpeg.info().outputFormat = *format;
+    auto picture = newNativePicture(jpeg.info(), request.rect.size());
     if (!picture) return 0;
     const int decoded =
-        decodeClippedJpeg(handle->info(), picture.data(), request.rect, request.selector, request.sampleSize);
+        decodeClippedJpeg(jpeg.info(), picture.data(), request.rect, request.selector, request.sampleSize);
     if (decoded != 1) return decoded;
     Buffer<uint8_t> finished = finish(std::move(picture));
     if (!finished) return 0;
@@ -117,7 +135,8 @@ KORVO_API jint REGION_METHOD(nativeDoDecodeRegionToBuffer)(JNIEnv* env, jclass, 
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegionEx)(JNIEnv* env, jclass, jobject bitmap, jlong handle,
                                                      jint x, jint y, jint width, jint height, jint selector,
                                                      jint sampleSize) {
-    if (!bitmap || !findIndexedJpeg(handle)) return kNotDecoded;
+    const LentJpeg jpeg(bitmap ? handle : 0);
+    if (!jpeg) return kNotDecoded;
     const Pixels out(env, bitmapTarget(bitmap));
     const auto format = jpegFormat(selector);
     if (!out || (format && !out.holds(*format, {width, height}))) return kNotDecoded;
