@@ -37,8 +37,11 @@ Pixels develop(const Source& source, decInfo& request, uint8_t* out) {
     return decoder->writePicture(pixels.data(), &request) ? std::move(pixels) : Pixels();
 }
 
-// The last step that the picture needs writes into `out` if there is one; the result is left in `picture`.
-int decodeWhole(const Source& source, uint8_t* out, bool wantsRgba, KvDecodeParam& params, Pixels& picture) {
+// The last step that the picture needs writes into the output if there is one; the result is left in
+// `picture`.
+int decodeWhole(const Source& source, const Output& output, bool wantsRgba, KvDecodeParam& params,
+                Pixels& picture) {
+    auto* const out = static_cast<uint8_t*>(output.pixels);
     decInfo request{};
     request.nrCount = params.noiseReductionRounds;
     if (!source.open()->parseSize(&request)) return KORVO_DNG_NOT_DECODABLE;
@@ -49,6 +52,8 @@ int decodeWhole(const Source& source, uint8_t* out, bool wantsRgba, KvDecodePara
     const uint32_t width = scaledSide(request.width, params.sampleSize);
     const uint32_t height = scaledSide(request.height, params.sampleSize);
     if (width == 0 || height == 0) return KORVO_DNG_EMPTY;
+    if (output.size && *output.size != Size{saturateToInt32(width), saturateToInt32(height)})
+        return KORVO_DNG_NOT_DECODABLE;
 
     const ActiveDecode active(params, KORVO_IMAGE_UNKNOWN, &request);
     picture = develop(source, request, wantsRgba && !scales ? out : nullptr);
@@ -76,17 +81,12 @@ int decodeWhole(const Source& source, uint8_t* out, bool wantsRgba, KvDecodePara
     return KORVO_DNG_OK;
 }
 
-int guardedDecode(const Source& source, uint8_t* out, int rgbaFlag, KvDecodeParam* params, Pixels& picture) {
+int guardedDecode(const Source& source, const Output& output, int rgbaFlag, KvDecodeParam* params,
+                  Pixels& picture) {
     if (!params) return KORVO_DNG_NOT_DECODABLE;
     publishHandle(*params, KORVO_IMAGE_UNKNOWN, nullptr);
     if (source.isEmpty()) return KORVO_DNG_EMPTY;
-    return resultOrErrorCode([&] { return decodeWhole(source, out, rgbaFlag != 0, *params, picture); });
-}
-
-int decodeInto(const Source& source, void* out, int rgbaFlag, KvDecodeParam* params) {
-    Pixels picture;
-    return out ? guardedDecode(source, static_cast<uint8_t*>(out), rgbaFlag, params, picture)
-               : KORVO_DNG_NO_PIXEL_BUFFER;
+    return resultOrErrorCode([&] { return decodeWhole(source, output, rgbaFlag != 0, *params, picture); });
 }
 
 // The flat records of one metadata query, too large for the stack of an app's thread.
@@ -119,20 +119,27 @@ int summarize(const Source& source, MetadataParser parser, DngMetaDataSummary* s
 }
 
 }  // namespace
+
+int decodeInto(const Source& source, const Output& output, int rgbaFlag, KvDecodeParam* params) {
+    Pixels picture;
+    return output.pixels ? guardedDecode(source, output, rgbaFlag, params, picture)
+                         : KORVO_DNG_NO_PIXEL_BUFFER;
+}
+
 }  // namespace korvo::dng
 
 using namespace korvo::dng;
 
 unsigned char* KDngDecodeBuffer(const char* buffer, int length, int rgbaFlag, KvDecodeParam* params) {
     Pixels picture;
-    const int result = guardedDecode(Source::memory(buffer, length), nullptr, rgbaFlag, params, picture);
+    const int result = guardedDecode(Source::memory(buffer, length), {}, rgbaFlag, params, picture);
     if (params) params->dngResult = result;
     return result == KORVO_DNG_OK ? picture.release() : nullptr;
 }
 
 unsigned char* KDngDecodeFile(const char* path, int rgbaFlag, KvDecodeParam* params) {
     Pixels picture;
-    const int result = guardedDecode(Source::file(path), nullptr, rgbaFlag, params, picture);
+    const int result = guardedDecode(Source::file(path), {}, rgbaFlag, params, picture);
     if (result == KORVO_DNG_OK) return picture.release();
     KORVO_LOG_ERROR(kLogTag, "Return : %d \n", result);
     return nullptr;
@@ -140,11 +147,11 @@ unsigned char* KDngDecodeFile(const char* path, int rgbaFlag, KvDecodeParam* par
 
 int KDngDecodeBuffer2Buf(const char* buffer, int length, void* out, int /*extra*/, int rgbaFlag,
                          KvDecodeParam* params) {
-    return decodeInto(Source::memory(buffer, length), out, rgbaFlag, params);
+    return decodeInto(Source::memory(buffer, length), {.pixels = out}, rgbaFlag, params);
 }
 
 int KDngDecodeFile2Buf(const char* path, void* out, int /*extra*/, int rgbaFlag, KvDecodeParam* params) {
-    return decodeInto(Source::file(path), out, rgbaFlag, params);
+    return decodeInto(Source::file(path), {.pixels = out}, rgbaFlag, params);
 }
 
 int KDngCancelDecoding(decInfo* request) {

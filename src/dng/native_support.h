@@ -1,11 +1,15 @@
 // What the exported DNG calls share: where their bytes come from, and where their pixels go.
 #pragma once
 
+#include <korvo/kv_param.h>
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "dng/base/error.h"
 #include "dng/decoder.h"
+#include "foundation/geometry.h"
 #include "foundation/huge_pages.h"
 #include "foundation/owning.h"
 
@@ -52,5 +56,14 @@ private:
     Buffer<uint8_t> owned_;
     uint8_t* borrowed_ = nullptr;
 };
+
+// The caller's pixels. One that sized them by a probe gives that size, since the file may have changed since.
+struct Output {
+    void* pixels = nullptr;
+    std::optional<Size> size;
+};
+
+// KDngDecodeFile2Buf and KDngDecodeBuffer2Buf. A picture of another size than the output's is not decodable.
+int decodeInto(const Source& source, const Output& output, int rgbaFlag, KvDecodeParam* params);
 
 }  // namespace korvo::dng

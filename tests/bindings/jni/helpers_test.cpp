@@ -3,6 +3,8 @@
 
 #include "bindings/jni/factory/factory.h"
 #include "bindings/jni/region/region_decoder.h"
+#include "bindings/native/samples.h"
+#include "dng/native_support.h"
 #include "support/log_capture.h"
 #include "support/picture.h"
 
@@ -21,6 +23,17 @@ TEST(JniHelpers, RegionHelpersRefuseAZeroAddress) {
     uint8_t pixel[4];
     EXPECT_EQ(DoDecodeRegionEx(pixel, nullptr, 0, 0, 0, 1, 1, 0, 1), -1);
     EXPECT_EQ(DoDecodeRegionPNGEx(pixel, nullptr, 0, 0, 0, 1, 1, 0, 1), -1);
+}
+
+// The gallery sizes its bitmap by a probe, and another file may have taken the path's place since.
+TEST(JniHelpers, ADngOfAnotherSizeThanItsOutputIsNotDecoded) {
+    const TempFile file(kDng.file());
+    Bytes pixels(8 * 8 * 4, 1);
+    KvDecodeParam param{};
+    EXPECT_EQ(dng::decodeInto(dng::Source::file(file.path().c_str()), {pixels.data(), Size{8, 8}},
+                              KORVO_PIXEL_RGBA8888, &param),
+              KORVO_DNG_NOT_DECODABLE);
+    EXPECT_EQ(pixels, Bytes(pixels.size(), 1));
 }
 
 TEST(JniHelpers, QueriesAnswerAndLog) {

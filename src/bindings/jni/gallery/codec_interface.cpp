@@ -7,6 +7,7 @@
 
 #include "bindings/convenience/image_source.h"
 #include "bindings/jni/gallery/bitmap_request.h"
+#include "dng/native_support.h"
 #include "foundation/input_source.h"
 
 #define CODEC_METHOD(name) Java_com_tav_halvern_gallery_decoder_KorvoCodecInterface_##name
@@ -53,10 +54,9 @@ Size outputSize(const Input& input, Probe image, int32_t sampleSize) {
 bool decodeInto(const Input& input, bool isDng, void* out, Size size, KvDecodeParam& param) {
     const int format = param.colorFormat;
     if (!isDng) return decodeImage(input.pathOrBytes(), input.size(), out, size, format, param) != 0;
-    const int result = input.path()
-                           ? KvDecodeDNGFile(input.path(), out, 0, format, &param)
-                           : KvDecodeDNGByteArray(input.pathOrBytes(), input.size(), out, 0, format, &param);
-    return result == KORVO_DNG_OK;
+    const auto source = input.path() ? dng::Source::file(input.path())
+                                     : dng::Source::memory(input.pathOrBytes(), input.size());
+    return dng::decodeInto(source, {out, size}, format, &param) == KORVO_DNG_OK;
 }
 
 jobject decodeBitmap(JNIEnv* env, const Input& input, jobject optionObject) {
