@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         save("turned" + orientation + ".jpg",
              run("exiftool -n -Orientation=" + orientation + " -", kJpeg.file()));
     save("narrow.jpg", jpegOfSize(15, 40));
-    save("large.jpg", jpegOfSize(528, 648));
+    save("large.jpg", run("exiftool -Make=Korvo -", jpegOfSize(528, 648)));
     save("progressive.jpg", jpegOfSize(528, 648, "-progressive"));
     save("notes.txt", toBytes("This is not an image of any type."));
 

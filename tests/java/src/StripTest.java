@@ -2,6 +2,7 @@ import static com.korvolabs.images.KorvoBitmapFactory.*;
 import static org.junit.jupiter.api.Assertions.*;
 
 import android.graphics.Bitmap;
+import com.korvolabs.images.KorvoBitmapRegionDecoderNative;
 import com.korvolabs.images.KvBitmapFactory.Options;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
@@ -233,6 +234,30 @@ class StripTest extends Fixture {
         assertEquals(FAILED, PrepareJPEGFromFileIter(png, WIDTH, HEIGHT));
         assertLogs(
             "DecodeJPEGFromFileIter : pDecInfo is NULL", () -> DecodeJPEGFromFileIter(png, low, 8, 8, 0, 8));
+    }
+
+    @ParameterizedTest
+    @ValueSource(ints = {0, 1})
+    void stripsGoOnAfterOtherUsesOfTheirHandle(int readWhole) {
+        Options options = new Options();
+        assertEquals(1, nativeCreateDecFileInfo(path("large.jpg"), options, readWhole));
+        long handle = options.mDecodeHandle;
+        assertEquals(FINISHED, PrepareJPEGFromFileIter(handle, W, H));
+        Guarded strip = new Guarded(W * ROWS * 4), half = new Guarded(W * ROWS * 2);
+        for (int top = 0; top < H / 2; top += ROWS) {
+            assertEquals(
+                MORE, DecodeJPEGFromFileIterToBuffer(handle, strip.buffer, ROWS, W, H, STRIP_BUFFER, ROWS));
+            assertArrayEquals(whole.rows(top, ROWS), strip.bytes());
+
+            assertEquals(1, nativeGetExifData(path("large.jpg"), handle, options));
+            assertEquals(1,
+                KorvoBitmapRegionDecoderNative.nativeDoDecodeRegionToBuffer(
+                    half.buffer, handle, 0, 0, 8, 8, KorvoBitmapRegionDecoderNative.RGB_565, 1));
+            // The strips are still RGBA_8888, and too large for this buffer.
+            assertEquals(
+                FAILED, DecodeJPEGFromFileIterToBuffer(handle, half.buffer, ROWS, W, H, STRIP_BUFFER, ROWS));
+        }
+        assertTrue(close(handle));
     }
 
     @Test

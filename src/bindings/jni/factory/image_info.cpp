@@ -101,7 +101,10 @@ jint createHandle(JNIEnv* env, const Input& input, jobject optionObject, bool re
 
 // The record is never released: the encoders may be given it any number of times.
 jint publishExif(const ImageSource& source, const Options& options) {
-    const ExifInfo* exif = DRAVJ_CreatExifInfo(&source.info());
+    // Reading moves the source, in which a strip decode of the handle keeps its place.
+    const DecInfoPtr reader = duplicateDecInfo(source.info());
+    if (reader) reader->jpegOffset = source.info().jpegOffset;
+    const ExifInfo* exif = reader ? DRAVJ_CreatExifInfo(reader.get()) : nullptr;
     if (!exif) return kLog.fail("Exif Parsing Error");
     options.setLong("mExifHandle", toHandle(exif));
     options.setMimeType(KORVO_IMAGE_JPEG);
