@@ -9,8 +9,7 @@ import java.nio.ByteBuffer;
  *
  * <p>The decodes answer 1 or 0, and those into a bitmap -1 when they cannot begin: the handle is 0, or the
  * bitmap is null, recycled or too small. One thread at a time uses a decoder; another may stop a JPEG one for
- * good with
- * {@link KorvoBitmapFactory#DecodeCancel}.
+ * good with {@link KorvoBitmapFactory#DecodeCancel}.
  */
 public final class KorvoBitmapRegionDecoderNative {
     /** Selectors of the output format. Only JPEG has the last two, and only the Ex methods NV12. */

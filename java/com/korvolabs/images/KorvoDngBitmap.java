@@ -57,7 +57,7 @@ public final class KorvoDngBitmap {
     /** From any thread, stops the whole decode, or all later region decodes: 0, or -1 without a handle. */
     public static native int cancelDecodingDNGImageBufferJNI(Options options);
 
-    /** Answers 0. No decode or cancel of that region decoder may be running. */
+    /** Answers 0. No decode of that region decoder may be running. */
     public static native int finalizeRegionDecoderHandle(Options options);
 
     /** Sets the options' size to that of the first preview; -1 when there is none. */

@@ -5,8 +5,7 @@ package com.korvolabs.images;
  *
  * <p>Besides texts proper, a string holds a rational ("1/250", or "0/0" when the file has none), a date
  * ("2021-05-17T09:41:07+2:00", with the zone "-15:01" when the file has none), or a date's format and file
- * offset
- * ("1,462"). An enumerated number that the file leaves out is -1.
+ * offset ("1,462"). An enumerated number that the file leaves out is -1.
  */
 public class KorvoDngExif {
     // The image and its dates

@@ -182,10 +182,10 @@ KORVO_API jint DNG_METHOD(DecodeDNGImageBufferJNI)(JNIEnv* env, jclass, jbyteArr
 KORVO_API jint DNG_METHOD(cancelDecodingDNGImageBufferJNI)(JNIEnv* env, jclass, jobject optionObject) {
     const JavaObject options(env, optionObject);
     const bool byRegion = options.getBoolean("bRegionDecoder");
+    // What the field names while the lock is held can neither end nor be finalized.
+    const auto lock = lockActiveHandles();
     void* const handle = fromHandle(options.getLong("handle"));
     if (!handle) return kRefused;
-    // A whole decode may have ended since the field was read.
-    const auto lock = lockActiveHandles();
     if (ActiveDecode::isRunning(handle)) {
         KDngCancelDecoding(static_cast<decInfo*>(handle));
     } else if (byRegion) {

@@ -23,8 +23,8 @@ Target bitmapTarget(jobject bitmap) {
     return {Target::Bitmap, bitmap, "AndroidBitamp_lockPixels() failed ! error = 0\n"};
 }
 
-// A live JPEG handle, lent to one region decode. That may store a format of its own in it, but the handle's is
-// put back: a strip decode that goes on still writes that one, and its buffers are measured by it.
+// A live JPEG handle, lent to one region decode. That may store a format of its own in it, but the handle's
+// is put back: a strip decode that goes on still writes that one, and its buffers are measured by it.
 class LentJpeg {
 public:
     explicit LentJpeg(jlong value) {

@@ -23,9 +23,7 @@ jobject allocateInstance(JNIEnv* env, bool logs) {
     if (!type) return fail("Can't find class KorvoBitmapDecoder\n");
     const jobject instance = env->AllocObject(type.get());
     if (!instance) return fail("Can't find an object of KorvoBitmapDecoder");
-    const JavaObject fields(env, instance);
-    if (!fields.has("mHandle", "J")) return fail("Can't find field mHandle\n");
-    return fields.has("mType", "I") ? instance : fail("Can't find field mType\n");
+    return JavaObject(env, instance).has("mHandle", "J") ? instance : fail("Can't find field mHandle\n");
 }
 
 // The index takes the source's copy of the bytes over.
@@ -52,6 +50,8 @@ jobject newInstance(JNIEnv* env, const Input& input, jobject optionObject) {
     const char* path = input.path();
     const jobject instance = input ? allocateInstance(env, path != nullptr) : nullptr;
     if (!instance) return nullptr;
+    const JavaObject fields(env, instance);
+    if (!fields.has("mType", "I")) return kLog.fail<jobject>(path ? "Can't find field mType\n" : nullptr);
     ImageSource source = path ? ImageSource::ofPath(path, KORVO_PIXEL_RGBA8888, kRegionOptions)
                               : ImageSource::ofCopy(input.bytes(), KORVO_PIXEL_RGBA8888, kRegionOptions);
     if (source.failure() != ImageSource::Failure::None)
@@ -69,7 +69,6 @@ jobject newInstance(JNIEnv* env, const Input& input, jobject optionObject) {
     const jlong handle = type == KORVO_IMAGE_PNG ? indexPng(std::move(source), path, options)
                                                  : indexJpeg(std::move(source), options);
     if (handle == 0) return nullptr;
-    const JavaObject fields(env, instance);
     fields.setLong("mHandle", handle);
     fields.setInt("mType", static_cast<jint>(type));
     return instance;
