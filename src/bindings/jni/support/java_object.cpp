@@ -1,9 +1,10 @@
 #include "bindings/jni/support/java_object.h"
 
-#include <algorithm>
-#include <cstring>
+#include <korvo/dng.h>
 
-#include "foundation/owning.h"
+#include <algorithm>
+#include <string_view>
+#include <utility>
 
 namespace korvo::jni {
 namespace {
@@ -24,14 +25,15 @@ int sequenceLength(const uint8_t* text) {
 }  // namespace
 
 jstring newString(JNIEnv* env, const char* text) {
-    const MallocPtr<char> copy(text ? strdup(text) : nullptr);
-    if (!copy) return nullptr;
-    for (auto* next = reinterpret_cast<uint8_t*>(copy.get()); *next;) {
+    if (!text) return nullptr;
+    char copy[KORVO_DNG_TEXT_SIZE] = {};
+    std::string_view(text).copy(copy, sizeof copy - 1);
+    for (auto* next = reinterpret_cast<uint8_t*>(copy); *next;) {
         const int length = sequenceLength(next);
         if (length == 0) *next = '?';
         next += std::max(length, 1);
     }
-    return env->NewStringUTF(copy.get());
+    return env->NewStringUTF(copy);
 }
 
 JavaObject::JavaObject(JNIEnv* env, jobject object)

@@ -8,7 +8,8 @@ namespace korvo::jni {
 inline constexpr char kStringSignature[] = "Ljava/lang/String;";
 inline constexpr char kBytesSignature[] = "[B";
 
-// A string of text from a file, with '?' for every byte that is not modified UTF-8. Null for null.
+// A string of text from a file, with '?' for every byte that is not modified UTF-8. It is cut at
+// KORVO_DNG_TEXT_SIZE, which none exceeds. Null for null.
 jstring newString(JNIEnv* env, const char* text);
 
 // A missing field leaves its exception pending for the Java caller. From then on, as for a null object, reads
