@@ -16,11 +16,10 @@
 #include "dng/rgba_picture.h"
 #include "foundation/active_decode.h"
 #include "foundation/log.h"
+#include "foundation/pixel_format.h"
 
 namespace korvo::dng {
 namespace {
-
-constexpr size_t kRgb565Bytes = 2;
 
 uint32_t scaledSide(uint32_t side, int sampleSize) {
     if (sampleSize <= 1) return side;

@@ -5,12 +5,12 @@
 
 #include "dng/base/error.h"
 #include "foundation/arithmetic.h"
+#include "foundation/pixel_format.h"
 #include "simd/simd.h"
 
 namespace korvo::dng {
 namespace {
 
-constexpr size_t kRgbBytes = 3;
 constexpr uint8_t kOpaque = 255;
 
 // Pixels of fewer than three samples are gray.

@@ -9,17 +9,22 @@
 
 namespace korvo {
 
+inline constexpr int kRgb565Bytes = 2;
+inline constexpr int kRgbBytes = 3;
+inline constexpr int kRgbaBytes = 4;
+inline constexpr uint8_t kNeutralChroma = 128;
+
 // Bytes per pixel of a format whose pixels are all alike; 0 for the YUV formats and for unknown codes.
 constexpr int bytesPerPixel(PixelFormat format) {
     switch (format) {
         case KORVO_PIXEL_GRAY8:
         case KORVO_PIXEL_INDEX8: return 1;
         case KORVO_PIXEL_RGB565:
-        case KORVO_PIXEL_RGB565_ALT: return 2;
-        case KORVO_PIXEL_RGB888: return 3;
+        case KORVO_PIXEL_RGB565_ALT: return kRgb565Bytes;
+        case KORVO_PIXEL_RGB888: return kRgbBytes;
         case KORVO_PIXEL_ARGB8888:
         case KORVO_PIXEL_RGBA8888:
-        case KORVO_PIXEL_BGRA8888: return 4;
+        case KORVO_PIXEL_BGRA8888: return kRgbaBytes;
         default: return 0;
     }
 }

@@ -115,6 +115,7 @@ void scaleYuv(const BilinearStrip& strip, ChromaLayout layout) {
 }  // namespace
 }  // namespace korvo::imaging
 
+using namespace korvo;
 using namespace korvo::imaging;
 
 void _kv_bilinear_tp(BilinearStrip* strip) {

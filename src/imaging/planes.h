@@ -9,13 +9,9 @@
 #include <optional>
 
 #include "foundation/geometry.h"
+#include "foundation/pixel_format.h"
 
 namespace korvo::imaging {
-
-constexpr int kRgb565Bytes = 2;
-constexpr int kRgbBytes = 3;
-constexpr int kRgbaBytes = 4;
-constexpr int kNeutralChroma = 128;
 
 template <class Byte>
 struct PlaneOf {

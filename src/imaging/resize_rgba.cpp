@@ -92,6 +92,7 @@ void resizePlaced(const uint8_t* src, Size source, KvTransformDesc* desc, Thread
 }  // namespace
 }  // namespace korvo::imaging
 
+using namespace korvo;
 using namespace korvo::imaging;
 
 void korvo_resize_rgba8888(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH) {

@@ -151,6 +151,7 @@ void convertToPairs(Size size, const uint8_t* src, uint8_t* dst, void (*task)(Rg
 }  // namespace
 }  // namespace korvo::imaging
 
+using namespace korvo;
 using namespace korvo::imaging;
 
 void rgba8888_to_yuv420(int width, int height, const uint8_t* src, uint8_t* dst) {

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 
 namespace korvo::imaging {
 namespace {
@@ -25,10 +24,10 @@ int scalerStripHeight(int sourceHeight, int outputHeight) {
     return height;
 }
 
-void raiseDone(int32_t& flag) { std::atomic_ref(flag).store(1, std::memory_order_release); }
+void raiseDone(int32_t& flag) { __atomic_store_n(&flag, 1, __ATOMIC_RELEASE); }
 
 void awaitDone(int32_t& flag) {
-    while (std::atomic_ref(flag).load(std::memory_order_acquire) == 0) usleep(kPollMicroseconds);
+    while (__atomic_load_n(&flag, __ATOMIC_ACQUIRE) == 0) usleep(kPollMicroseconds);
 }
 
 }  // namespace korvo::imaging

@@ -13,9 +13,6 @@
 namespace korvo {
 namespace {
 
-constexpr uint8_t kNeutralChroma = 128;
-constexpr size_t kRgbaBytes = bytesPerPixel(KORVO_PIXEL_RGBA8888);
-
 // For sources that are RGBA8888, where the NV12 selector means that too.
 std::optional<PixelFormat> rgbFormat(int selector) {
     if (selector == KORVO_REGION_I420) return {};
@@ -78,7 +75,7 @@ void placeRgba(const uint8_t* rows, size_t stride, void* out, const Placement& p
             rgba8888_to_rgb565(size.width, 1, source, static_cast<uint16_t*>(out) + place.offsetOfRow(row));
         } else {
             std::memcpy(static_cast<uint8_t*>(out) + place.offsetOfRow(row) * kRgbaBytes, source,
-                        size.width * kRgbaBytes);
+                        static_cast<size_t>(size.width) * kRgbaBytes);
         }
     }
 }

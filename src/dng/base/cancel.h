@@ -2,13 +2,12 @@
 // goes through these helpers. A flag guards no other data, which makes relaxed ordering enough.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 namespace korvo::dng {
 
-inline void raiseFlag(int32_t& flag) { std::atomic_ref(flag).store(1, std::memory_order_relaxed); }
-inline bool isRaised(int32_t& flag) { return std::atomic_ref(flag).load(std::memory_order_relaxed) == 1; }
+inline void raiseFlag(int32_t& flag) { __atomic_store_n(&flag, 1, __ATOMIC_RELAXED); }
+inline bool isRaised(int32_t& flag) { return __atomic_load_n(&flag, __ATOMIC_RELAXED) == 1; }
 
 // The two flags that stop a decode: the decoder's own and its request's. A null flag is never raised.
 struct CancelFlags {

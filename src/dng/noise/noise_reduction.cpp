@@ -1,11 +1,12 @@
 // The noise reduction of finished pictures.
 #include "dng/noise/noise_reduction.h"
 
+#include <korvo/imaging.h>
+
 #include <memory>
 
 #include "dng/noise/bilateral_filter.h"
 #include "dng/noise/yuv_planes.h"
-#include "korvo/imaging.h"
 
 namespace korvo::dng {
 namespace {

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "dng/base/rounding.h"
+#include "foundation/pixel_format.h"
 
 namespace korvo::dng {
 namespace {
-
-constexpr int kNeutralChroma = 128;
-constexpr size_t kRgbBytes = 3;
-constexpr size_t kRgbaBytes = 4;
 
 // Calls `writePixel(pixel, luma, first chroma, second chroma)`, with chroma centred on 0.
 template <typename WritePixel>

@@ -1,6 +1,7 @@
 // JPEG-compressed tiles, which go through the library's own JPEG decoder.
+#include <korvo/convenience.h>
+
 #include "dng/pipeline/read_image.h"
-#include "korvo/convenience.h"
 
 namespace korvo::dng {
 

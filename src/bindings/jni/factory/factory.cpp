@@ -6,6 +6,7 @@
 
 #include "bindings/jni/support/scoped.h"
 #include "bindings/native/kv_decode.h"
+#include "foundation/pixel_format.h"
 
 namespace korvo::jni {
 
@@ -38,7 +39,6 @@ int decodeRectangle(const ImageSource& source, void* out, Rect rect, int32_t sam
 }
 
 Buffer<uint8_t> newNativePicture(const DecInfo& info, Size size) {
-    constexpr uint8_t kNeutralChroma = 128;
     const auto reserved = checkedProduct(size.width, size.height, getBytePerPixel(&info));
     if (!reserved) return {};
     // The chroma of a picture one pixel wide needs more than is reserved.

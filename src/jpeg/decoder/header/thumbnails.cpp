@@ -1,4 +1,5 @@
 // The three kinds of segment that can hold a thumbnail.
+#include "foundation/pixel_format.h"
 #include "jpeg/decoder/header/file_header.h"
 #include "jpeg/decoder/header/segment_body.h"
 #include "jpeg/decoder/header/tiff_view.h"
@@ -7,7 +8,6 @@ namespace korvo {
 namespace {
 
 constexpr uint32_t kPhotometricRgb = 2;
-constexpr uint32_t kRgbBytes = 3;
 
 void markUncompressed(ThumbnailInfo& thumb) {
     thumb.kind = kThumbnailUncompressed;
