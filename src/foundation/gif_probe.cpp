@@ -20,7 +20,7 @@ bool skipImage(Cursor cursor) {
 // An extension that is not understood is left for the walk to cross byte by byte.
 bool readExtension(Cursor cursor, int32_t minimumDelay, uint32_t& duration) {
     if (!cursor.need(2)) return true;
-    const auto label = cursor.u8();
+    const uint8_t label = *cursor.take(1);
     if (label == kCommentLabel || label == kApplicationLabel || label == kPlainTextLabel)
         return skipSubBlocks(cursor);
     if (label != kGraphicControlLabel || cursor.u8() != kGraphicControlSize) return true;

@@ -109,6 +109,7 @@ void quantize(const float* source, Code* destination, size_t count, float range)
             store(destination + i, narrowToU16(codes(i), codes(i + kGroup / 2)));
         }
     }
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, and it must round as the vectors do
     for (; i < count; ++i) destination[i] = static_cast<Code>(range * clipToUnit(source[i]) + 0.5f);
 }
 
