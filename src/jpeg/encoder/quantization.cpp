@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "foundation/jpeg_typical_tables.h"
 #include "jpeg/encoder/encoder.h"
 
 namespace korvo::encoder {
@@ -44,29 +45,8 @@ int percentOfBase(int quality) { return quality < 50 ? 5000 / quality : 200 - 2 
 
 using namespace korvo::encoder;
 
-// clang-format off
-const uint8_t rav_luminanceQuantTbl[kBlockSize] = {
-    16, 11, 10, 16,  24,  40,  51,  61,
-    12, 12, 14, 19,  26,  58,  60,  55,
-    14, 13, 16, 24,  40,  57,  69,  56,
-    14, 17, 22, 29,  51,  87,  80,  62,
-    18, 22, 37, 56,  68, 109, 103,  77,
-    24, 35, 55, 64,  81, 104, 113,  92,
-    49, 64, 78, 87, 103, 121, 120, 101,
-    72, 92, 95, 98, 112, 100, 103,  99,
-};
-
-const uint8_t rav_chrominanceQuantTbl[kBlockSize] = {
-    17, 18, 24, 47, 99, 99, 99, 99,
-    18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99,
-    47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99,
-};
-// clang-format on
+const uint8_t rav_luminanceQuantTbl[kBlockSize] = {KORVO_TYPICAL_LUMA_QUANTIZERS};
+const uint8_t rav_chrominanceQuantTbl[kBlockSize] = {KORVO_TYPICAL_CHROMA_QUANTIZERS};
 
 int __rav_jpeg_enc_set_quality(JEInfo* encoder) {
     int32_t& quality = encoder->tables.quality;

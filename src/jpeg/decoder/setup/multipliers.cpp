@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/jpeg_typical_tables.h"
+
 namespace korvo {
 namespace {
 
@@ -10,27 +12,8 @@ constexpr QuantTable atQuality85(QuantTable table) {
     return table;
 }
 
-// T.81 tables K.1 and K.2.
-// clang-format off
-constexpr QuantTable kTypicalLuma = atQuality85({{
-    16, 11, 10, 16,  24,  40,  51,  61,
-    12, 12, 14, 19,  26,  58,  60,  55,
-    14, 13, 16, 24,  40,  57,  69,  56,
-    14, 17, 22, 29,  51,  87,  80,  62,
-    18, 22, 37, 56,  68, 109, 103,  77,
-    24, 35, 55, 64,  81, 104, 113,  92,
-    49, 64, 78, 87, 103, 121, 120, 101,
-    72, 92, 95, 98, 112, 100, 103,  99}});
-constexpr QuantTable kTypicalChroma = atQuality85({{
-    17, 18, 24, 47, 99, 99, 99, 99,
-    18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99,
-    47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99}});
-// clang-format on
+constexpr QuantTable kTypicalLuma = atQuality85({{KORVO_TYPICAL_LUMA_QUANTIZERS}});
+constexpr QuantTable kTypicalChroma = atQuality85({{KORVO_TYPICAL_CHROMA_QUANTIZERS}});
 
 // sqrt(2) cos(k pi / 16), and 1 for k = 0: what the fast (AAN) transform leaves out of frequency k.
 constexpr double kAanFactors[kBlockSide] = {1.0, 1.3870398453221475, 1.3065629648763766, 1.1758756024193588,
