@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "support/jpeg.h"
+#include "support/jpeg_parts.h"
 
 namespace korvo::test {
 namespace {
@@ -59,6 +59,69 @@ TEST(Exactness, LosslessRewritesFromEverySource) {
     for (const auto& [name, file] : variants) {
         for (const InputSourceType type : kAllSourceTypes) {
             EXPECT_TRUE(decodesTo(file, expected, type)) << name << ", source " << type;
+        }
+    }
+}
+
+// A segment, or a scan header with the entropy-coded data that follows it.
+struct Piece {
+    uint8_t code;
+    Bytes bytes;
+};
+
+std::vector<Piece> piecesOf(const Bytes& file) {
+    const auto endsData = [&](size_t at) {
+        return file[at] == marker::kPrefix && file[at + 1] != 0 && !marker::isRestart(file[at + 1]);
+    };
+    std::vector<Piece> pieces;
+    for (size_t at = 2; at + 4 <= file.size() && file[at + 1] != marker::kEoi;) {
+        size_t end = at + 2 + (file[at + 2] << 8 | file[at + 3]);
+        if (file[at + 1] == marker::kSos) {
+            while (end + 1 < file.size() && !endsData(end)) ++end;
+        }
+        pieces.push_back({file[at + 1], Bytes(file.begin() + at, file.begin() + end)});
+        at = end;
+    }
+    return pieces;
+}
+
+// The first `scans` scans of `before`, a DRI of `interval`, and the later scans of `after`, with the tables
+// that `after` defined for them. Both are progressive copies of one file by the same script.
+Bytes restartsChangeAfterScan(const Bytes& before, const Bytes& after, int scans, int interval) {
+    Bytes file = markerBytes(marker::kSoi);
+    int scan = 0;
+    for (const auto& [code, bytes] : piecesOf(before)) {
+        if (scan == scans) break;
+        std::ranges::copy(bytes, std::back_inserter(file));
+        scan += code == marker::kSos;
+    }
+    std::ranges::copy(jpegSegment(marker::kDri, bigEndian16(interval)), std::back_inserter(file));
+    scan = 0;
+    for (const auto& [code, bytes] : piecesOf(after)) {
+        scan += code == marker::kSos;
+        if (code == marker::kDht || (code == marker::kSos && scan > scans))
+            std::ranges::copy(bytes, std::back_inserter(file));
+    }
+    return joined({file, markerBytes(marker::kEoi)});
+}
+
+TEST(Exactness, EachProgressiveScanKeepsTheRestartIntervalInForceAtItsStart) {
+    constexpr int kInterval = 5;
+    const Bytes plain = sampleJpeg(211, 101);
+    const Picture expected = referenceDecode(plain);
+    const Bytes withRestarts =
+        run("jpegtran -progressive -restart " + std::to_string(kInterval) + "B", plain);
+    const Bytes without = run("jpegtran -progressive", plain);
+    for (const int scans : {1, 2, 5}) {
+        for (const auto& [name, file] :
+             {std::pair("cancelled", restartsChangeAfterScan(withRestarts, without, scans, 0)),
+              std::pair("begun", restartsChangeAfterScan(without, withRestarts, scans, kInterval))}) {
+            ASSERT_TRUE(samePixels(referenceDecode(file), expected))
+                << "the fixture, " << name << " after " << scans;
+            for (const InputSourceType type : kAllSourceTypes) {
+                EXPECT_TRUE(decodesTo(file, expected, type))
+                    << name << " after " << scans << ", source " << type;
+            }
         }
     }
 }
