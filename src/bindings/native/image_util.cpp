@@ -13,6 +13,9 @@
 
 using namespace korvo;
 
+// 32-bit callers that build their own jobs allocate this many bytes.
+static_assert(sizeof(void*) != 4 || sizeof(KvEncodeJob) == 32);
+
 namespace {
 
 constexpr char kTag[] = "KV_IMAGE_UTIL";

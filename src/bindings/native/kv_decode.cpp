@@ -11,6 +11,9 @@
 
 using namespace korvo;
 
+// Callers built for 32-bit ARM allocate the block by its size there.
+static_assert(sizeof(void*) != 4 || sizeof(KvDecodeParam) == 60);
+
 namespace {
 
 constexpr EntryPoint kDecodeImage = {"KvBitmapFactory", "KvDecodeImage"};

@@ -9,6 +9,9 @@
 
 using namespace korvo;
 
+// Java keeps the handle's address, and 32-bit callers know its size.
+static_assert(sizeof(void*) != 4 || sizeof(KvRegionHandle) == 20);
+
 namespace {
 
 constexpr EntryPoint kNewInstance = {kTagRegion, "KvNewInstance"};

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <thread>
 
 #include "bindings/native/samples.h"
@@ -165,6 +166,28 @@ TEST(FrontEnd, Orientations3And6And8ComeOutUpright) {
             1);
         EXPECT_EQ(std::pair(opt.width, opt.height), std::pair(expected.width, expected.height));
         EXPECT_TRUE(samePixels(out, expected)) << orientation;
+    }
+}
+
+// Real photographs from $KORVO_CORPUS stand as their orientation tag says, from a path and from memory.
+TEST(FrontEnd, CorpusPhotographsComeOutUpright) {
+    const std::map<int, const char*> turns = {{3, "-r180"}, {6, "-cw"}, {8, "-ccw"}};
+    for (const std::string& path : corpusFiles("jpeg")) {
+        SCOPED_TRACE(path);
+        const Bytes file = readFile(path);
+        const auto turn = turns.find(std::atoi(toText(run("exiftool -n -s3 -Orientation -", file)).c_str()));
+        if (turn == turns.end()) continue;
+        const Picture expected = fromPnm(run(std::string("pamflip ") + turn->second, toPnm(wholeRgba(file))));
+        const GuardedBuffer fromPath(expected.pixels.size()), fromMemory(expected.pixels.size());
+        KjpgDecodeOpt pathOpt = {KORVO_OPTION_EXIF_ORIENTATION}, memoryOpt = pathOpt;
+        ASSERT_EQ(KorvoDecodeFileOpt(path.c_str(), fromPath.data(), 0, KORVO_PIXEL_RGBA8888, 1, &pathOpt), 1);
+        ASSERT_EQ(KjpgDecodeBufferOpt(file.data(), fromMemory.data(), int(file.size()), KORVO_PIXEL_RGBA8888,
+                                      1, &memoryOpt),
+                  1);
+        for (const KjpgDecodeOpt& opt : {pathOpt, memoryOpt})
+            EXPECT_EQ(std::pair(opt.width, opt.height), std::pair(expected.width, expected.height));
+        EXPECT_TRUE(samePixels(fromPath, expected));
+        EXPECT_TRUE(samePixels(fromMemory, expected));
     }
 }
 
