@@ -94,6 +94,29 @@ TEST(Regions, OfReducedProgressiveImagesAgreeWithEachOther) {
 
 TEST(Regions, BelowOneEighthAreReducedFromIt) {
     for (const int step : {16, 32, 64}) expectCrops("-rgb", step);
+
+    // A whole decode samples YCbCr outputs under 100 pixels rather than filtering them, so these need a
+    // larger picture.
+    constexpr Size kReduced{1700 / 16, 900 / 16};
+    for (const char* coding : {"", "-sample 2x1 -restart 3"}) {
+        const Bytes file = sampleJpeg(1700, 900, coding);
+        const Picture whole{kReduced.width, kReduced.height, 4,
+                            decodeWhole(file, kReduced.width, kReduced.height).value()};
+        TestSource source(file);
+        const JpegHandle indexed = openIndexed(source);
+        const DecInfoPtr plain = source.open();
+        for (const Rect& rect : someRectangles(kReduced.width, kReduced.height)) {
+            for (DecInfo* info : {indexed.get(), plain.get()}) {
+                const Decoded region =
+                    decodeInto(KORVO_PIXEL_RGBA8888, rect.width, rect.height, [&](uint8_t* out) {
+                        return ZIRUDEROR_DecodeRegion(info, out, kReduced.width, kReduced.height, rect.x,
+                                                      rect.y, rect.width, rect.height, 16);
+                    });
+                EXPECT_TRUE(isCrop(region, whole, rect))
+                    << coding << (info == plain.get() ? "" : " from the index");
+            }
+        }
+    }
 }
 
 TEST(Regions, ComeFromFilesAndCallbacksButNotFromStdio) {
@@ -227,6 +250,20 @@ TEST(Index, OfAProgressiveFileDoesNotGrowWithItsRestarts) {
         return bytesRequested() - before;
     };
     EXPECT_EQ(bytesFor("-restart 1B"), bytesFor(""));
+}
+
+// The data ends in the last iMCU row, 13 rows above the bottom, where a whole decode tolerates its loss.
+TEST(Index, IsBuiltOfAFileThatEndsInItsLastRows) {
+    for (const char* coding : {"", "-progressive"}) {
+        const Bytes file = sampleJpeg(kWidth, kHeight, coding);
+        const Bytes shortened(file.begin(), file.end() - 200);
+        const Picture whole = wholePicture(shortened);
+        TestSource source(shortened);
+        const JpegHandle info = openIndexed(source);
+        ASSERT_TRUE(info) << coding;
+        const Rect rect{10, 250, 300, 51};
+        EXPECT_TRUE(isCrop(decodeRegion(*info, rect), whole, rect)) << coding;
+    }
 }
 
 TEST(Index, KeepsItsSnapshotsInStepWithRestarts) {
