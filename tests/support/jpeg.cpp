@@ -1,5 +1,6 @@
 #include "support/jpeg.h"
 
+#include "foundation/jpeg_markers.h"
 #include "foundation/pixel_format.h"
 
 namespace korvo::test {
@@ -15,6 +16,21 @@ Bytes sampleJpeg(int width, int height, const std::string& options) {
 Bytes withScans(ByteSpan file, const std::string& script, const std::string& options) {
     const TempFile scans(toBytes(script));
     return run("jpegtran -scans " + scans.path() + " " + options, file);
+}
+
+std::vector<Segment> segmentsOf(ByteSpan jpeg) {
+    std::vector<Segment> segments;
+    for (size_t at = 0; at + 1 < jpeg.size(); ++at) {
+        const uint8_t code = jpeg[at + 1];
+        if (jpeg[at] != marker::kPrefix || code == 0) continue;
+        segments.push_back({code, {}, at});
+        if (marker::isRestart(code) || code == marker::kSoi || code == marker::kEoi) continue;
+        const size_t length = jpeg[at + 2] << 8 | jpeg[at + 3];
+        const ByteSpan payload = jpeg.subspan(at + 4, length - 2);
+        segments.back().payload.assign(payload.begin(), payload.end());
+        at += length + 1;
+    }
+    return segments;
 }
 
 Picture referenceDecode(ByteSpan file, const std::string& options) {

@@ -17,6 +17,16 @@ Bytes sampleJpeg(int width, int height, const std::string& options = "");
 // The coefficients of `file` in other scans: one line of a jpegtran script for each.
 Bytes withScans(ByteSpan file, const std::string& script, const std::string& options = "");
 
+// A marker, with the payload of its segment if it has one.
+struct Segment {
+    uint8_t code;
+    Bytes payload;
+    size_t offset;
+};
+
+// The markers of a file in order, restarts and those inside scans included.
+std::vector<Segment> segmentsOf(ByteSpan jpeg);
+
 // What djpeg makes of the file with the accurate transform and replicated chroma, as RGBA.
 Picture referenceDecode(ByteSpan file, const std::string& options = "");
 

@@ -61,21 +61,6 @@ Picture decode(ByteSpan jpeg, const std::string& options) {
     return fromPnm(run("djpeg -strict " + options, jpeg));
 }
 
-std::vector<Segment> segmentsOf(ByteSpan jpeg) {
-    std::vector<Segment> segments;
-    for (size_t at = 0; at + 1 < jpeg.size(); ++at) {
-        const uint8_t code = jpeg[at + 1];
-        if (jpeg[at] != marker::kPrefix || code == 0) continue;
-        segments.push_back({code, {}, at});
-        if (marker::isRestart(code) || code == marker::kSoi || code == marker::kEoi) continue;
-        const size_t length = jpeg[at + 2] << 8 | jpeg[at + 3];
-        const ByteSpan payload = jpeg.subspan(at + 4, length - 2);
-        segments.back().payload.assign(payload.begin(), payload.end());
-        at += length + 1;
-    }
-    return segments;
-}
-
 std::vector<Bytes> payloadsOf(ByteSpan jpeg, uint8_t code) {
     std::vector<Bytes> payloads;
     for (const Segment& segment : segmentsOf(jpeg)) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "support/guarded_buffer.h"
-#include "support/picture.h"
+#include "support/jpeg.h"
 
 namespace korvo::test {
 
@@ -59,14 +59,6 @@ Bytes encodeToFileInParallel(RawInfo raw, int quality = kQuality);
 // By djpeg, for which even a warning is a failure.
 Picture decode(ByteSpan jpeg, const std::string& options = "-nosmooth");
 
-// A marker, with the payload of its segment if it has one.
-struct Segment {
-    uint8_t code;
-    Bytes payload;
-    size_t offset;
-};
-
-std::vector<Segment> segmentsOf(ByteSpan jpeg);
 std::vector<Bytes> payloadsOf(ByteSpan jpeg, uint8_t code);
 Bytes markersOf(ByteSpan jpeg);
 

@@ -69,18 +69,14 @@ struct Piece {
     Bytes bytes;
 };
 
+// The pieces between SOI and EOI, each running to the next marker that is not a restart.
 std::vector<Piece> piecesOf(const Bytes& file) {
-    const auto endsData = [&](size_t at) {
-        return file[at] == marker::kPrefix && file[at + 1] != 0 && !marker::isRestart(file[at + 1]);
-    };
+    std::vector<Segment> markers = segmentsOf(file);
+    std::erase_if(markers, [](const Segment& segment) { return marker::isRestart(segment.code); });
     std::vector<Piece> pieces;
-    for (size_t at = 2; at + 4 <= file.size() && file[at + 1] != marker::kEoi;) {
-        size_t end = at + 2 + (file[at + 2] << 8 | file[at + 3]);
-        if (file[at + 1] == marker::kSos) {
-            while (end + 1 < file.size() && !endsData(end)) ++end;
-        }
-        pieces.push_back({file[at + 1], Bytes(file.begin() + at, file.begin() + end)});
-        at = end;
+    for (size_t i = 1; i + 1 < markers.size() && markers[i].code != marker::kEoi; ++i) {
+        const auto start = file.begin() + ptrdiff_t(markers[i].offset);
+        pieces.push_back({markers[i].code, Bytes(start, file.begin() + ptrdiff_t(markers[i + 1].offset))});
     }
     return pieces;
 }
