@@ -1,5 +1,7 @@
 #include "support/picture.h"
 
+#include <korvo/exif.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -94,6 +96,20 @@ Picture crop(const Picture& picture, int x, int y, int width, int height) {
     for (int row = 0; row < height; ++row)
         std::copy_n(picture.at(x, y + row), width * picture.channels, part.at(0, row));
     return part;
+}
+
+const char* uprightTurn(int orientation) {
+    switch (orientation) {
+        case KORVO_ORIENTATION_ROTATE_180: return "-r180";
+        case KORVO_ORIENTATION_ROTATE_90: return "-cw";
+        case KORVO_ORIENTATION_ROTATE_270: return "-ccw";
+        default: return nullptr;
+    }
+}
+
+Picture upright(const Picture& picture, int orientation) {
+    const char* turn = uprightTurn(orientation);
+    return turn ? fromPnm(run(std::string("pamflip ") + turn, toPnm(picture))) : picture;
 }
 
 namespace {

@@ -31,6 +31,12 @@ Picture fromPnm(ByteSpan file);
 Picture toRgba(const Picture& picture);
 Picture crop(const Picture& picture, int x, int y, int width, int height);
 
+// The pamflip option that stands a picture upright as decoding does for an EXIF orientation: 3, 6 and 8 are
+// turned; null for the others, mirrors included, which stay as they are.
+const char* uprightTurn(int orientation);
+// The picture as decoding stands it for that orientation, turned by pamflip.
+Picture upright(const Picture& picture, int orientation);
+
 // `EXPECT_TRUE(samePixels(buffer, expected))`; a failure names the first pixel that differs by more.
 testing::AssertionResult samePixels(ByteSpan actual, const Picture& expected, int tolerance = 0);
 testing::AssertionResult samePixels(const Picture& actual, const Picture& expected, int tolerance = 0);

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <map>
 #include <thread>
 
 #include "bindings/native/samples.h"
@@ -154,11 +153,10 @@ TEST(FrontEnd, ALargeFileIsDecodedFromItsPath) {
 
 TEST(FrontEnd, Orientations3And6And8ComeOutUpright) {
     const Bytes plain = kJpeg.file();
-    const Bytes pam = toPnm(wholeRgba(plain));
-    const std::pair<int, const char*> turns[] = {{3, "-r180"}, {6, "-cw"}, {8, "-ccw"}, {5, "-null"}};
-    for (const auto& [orientation, flip] : turns) {
+    const Picture whole = wholeRgba(plain);
+    for (const int orientation : {3, 6, 8, 5}) {
         const Bytes file = run("exiftool -n -Orientation=" + std::to_string(orientation) + " -", plain);
-        const Picture expected = fromPnm(run(std::string("pamflip ") + flip, pam));
+        const Picture expected = upright(whole, orientation);
         const GuardedBuffer out(expected.pixels.size());
         KjpgDecodeOpt opt = {KORVO_OPTION_EXIF_ORIENTATION};
         ASSERT_EQ(
@@ -171,13 +169,12 @@ TEST(FrontEnd, Orientations3And6And8ComeOutUpright) {
 
 // Real photographs from $KORVO_CORPUS stand as their orientation tag says, from a path and from memory.
 TEST(FrontEnd, CorpusPhotographsComeOutUpright) {
-    const std::map<int, const char*> turns = {{3, "-r180"}, {6, "-cw"}, {8, "-ccw"}};
     for (const std::string& path : corpusFiles("jpeg")) {
         SCOPED_TRACE(path);
         const Bytes file = readFile(path);
-        const auto turn = turns.find(std::atoi(toText(run("exiftool -n -s3 -Orientation -", file)).c_str()));
-        if (turn == turns.end()) continue;
-        const Picture expected = fromPnm(run(std::string("pamflip ") + turn->second, toPnm(wholeRgba(file))));
+        const int orientation = std::atoi(toText(run("exiftool -n -s3 -Orientation -", file)).c_str());
+        if (!uprightTurn(orientation)) continue;
+        const Picture expected = upright(wholeRgba(file), orientation);
         const GuardedBuffer fromPath(expected.pixels.size()), fromMemory(expected.pixels.size());
         KjpgDecodeOpt pathOpt = {KORVO_OPTION_EXIF_ORIENTATION}, memoryOpt = pathOpt;
         ASSERT_EQ(KorvoDecodeFileOpt(path.c_str(), fromPath.data(), 0, KORVO_PIXEL_RGBA8888, 1, &pathOpt), 1);

@@ -139,10 +139,10 @@ TEST(Exactness, ScansThatTwoDecodersCannotCoverAreRefused) {
 
 TEST(Exactness, ExifOrientationTurnsThePicture) {
     const Bytes plain = sampleJpeg(50, 90);
-    const Bytes upright = run("djpeg -dct int -nosmooth", plain);
-    for (const auto& [orientation, flip] : {std::pair(2, "-null"), {3, "-r180"}, {6, "-cw"}, {8, "-ccw"}}) {
+    const Picture stored = fromPnm(run("djpeg -dct int -nosmooth", plain));
+    for (const int orientation : {2, 3, 6, 8}) {
         const Bytes file = run("exiftool -n -Orientation=" + std::to_string(orientation) + " -", plain);
-        const Picture expected = toRgba(fromPnm(run(std::string("pamflip ") + flip, upright)));
+        const Picture expected = toRgba(upright(stored, orientation));
         const Decoded pixels = decodeWhole(file, expected.width, expected.height, KORVO_PIXEL_RGBA8888,
                                            KORVO_OPTION_EXIF_ORIENTATION);
         EXPECT_TRUE(samePixels(pixels.value(), expected)) << orientation;
