@@ -97,9 +97,11 @@ TEST(Regions, BelowOneEighthAreReducedFromIt) {
 
     // A whole decode samples YCbCr outputs under 100 pixels rather than filtering them, so these need a
     // larger picture.
-    constexpr Size kReduced{1700 / 16, 900 / 16};
+    constexpr Size kPicture{1700, 900};
+    constexpr int kSampleSize = 16;
+    constexpr Size kReduced{kPicture.width / kSampleSize, kPicture.height / kSampleSize};
     for (const char* coding : {"", "-sample 2x1 -restart 3"}) {
-        const Bytes file = sampleJpeg(1700, 900, coding);
+        const Bytes file = sampleJpeg(kPicture.width, kPicture.height, coding);
         const Picture whole{kReduced.width, kReduced.height, 4,
                             decodeWhole(file, kReduced.width, kReduced.height).value()};
         TestSource source(file);
@@ -110,7 +112,7 @@ TEST(Regions, BelowOneEighthAreReducedFromIt) {
                 const Decoded region =
                     decodeInto(KORVO_PIXEL_RGBA8888, rect.width, rect.height, [&](uint8_t* out) {
                         return ZIRUDEROR_DecodeRegion(info, out, kReduced.width, kReduced.height, rect.x,
-                                                      rect.y, rect.width, rect.height, 16);
+                                                      rect.y, rect.width, rect.height, kSampleSize);
                     });
                 EXPECT_TRUE(isCrop(region, whole, rect))
                     << coding << (info == plain.get() ? "" : " from the index");
