@@ -46,7 +46,7 @@ eval "$compile -Wall -Wextra -Werror"
 upright small.jpg
 rm small.jpg
 
-javac_line=$(grep -o '`javac [^`]*`' "$readme" | tr -d '`')
+javac_line=$(grep -o '`javac [^`]*`' "$readme" | head -n1 | tr -d '`')
 java_source=${javac_line##* }
 block java >"$java_source"
 $javac_line -Xlint:all -Werror
