@@ -24,6 +24,9 @@ struct Comparison {
 
 inline constexpr double kNoGoal = 0;
 
+// Each benchmark reports the best of this many runs of each side.
+inline constexpr int kRounds = 11;
+
 // Call it from the initialiser of a static: `const bool registered = add({...}) && add({...});`
 bool add(Comparison comparison);
 

@@ -4,15 +4,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 #include "comparison.h"
 #include "heap_meter.h"
+#include "speed_table.h"
 
 namespace korvo::bench {
 namespace {
 
-constexpr int kRounds = 11;
 constexpr double kBytesPerMiB = 1 << 20;
 
 double milliseconds(const Work& work) {
@@ -84,9 +85,17 @@ bool add(Comparison comparison) {
 
 }  // namespace korvo::bench
 
+// With --table alone, prints the README's section on speed; otherwise every benchmark that the flags select.
 int main(int argc, char** argv) {
+    using namespace korvo::bench;
     benchmark::Initialize(&argc, argv);
-    korvo::bench::RatioTable table;
+    if (argc == 2 && std::string_view(argv[1]) == "--table") {
+        SpeedTable table;
+        benchmark::RunSpecifiedBenchmarks(&table, speedTableFilter());
+        return table.failed() ? 1 : 0;
+    }
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    RatioTable table;
     benchmark::RunSpecifiedBenchmarks(&table);
     return table.failed ? 1 : 0;
 }

@@ -14,6 +14,7 @@ add_compile_options(-Wall -Wextra -Wshadow -Werror -Wno-missing-field-initialize
 # Fused multiply-adds would make the architectures disagree in the last bit.
 add_compile_options(-ffp-contract=off -fno-semantic-interposition)
 
+# The baseline that the library then needs: SSE4.2 and POPCNT, which comes with it, or NEON.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86|i686|AMD64")
     add_compile_options(-msse4.2)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv7")

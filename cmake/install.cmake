@@ -1,4 +1,5 @@
-# What `cmake --install` gives: the library, its headers, a CMake package and a pkg-config file. java/ adds the jar.
+# What `cmake --install` gives: the library, its headers, a CMake package and a pkg-config file. java/ and
+# platform/host/ add the jars.
 include(CMakePackageConfigHelpers)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Korvo)

@@ -3,7 +3,16 @@ import com.korvolabs.images.KorvoBitmapFactory;
 import com.korvolabs.images.KvBitmapFactory.Options;
 import java.io.IOException;
 
-/** Writes an upright JPEG thumbnail of an image: {@code java Thumbnail IN OUT LEAST_SIDE}. */
+/**
+ * Writes an upright JPEG thumbnail of a JPEG, PNG, GIF, BMP or WBMP image. It reads no DNG: {@code
+ * com.korvolabs.images.KorvoDngBitmap} develops those. With Korvo installed under $PREFIX, it runs from its
+ * source:
+ *
+ * <pre>
+ * java -cp "$PREFIX/share/java/korvo.jar:$PREFIX/share/java/korvo-host.jar" \
+ *     -Djava.library.path="$PREFIX/lib" Thumbnail.java IN OUT LEAST_SIDE
+ * </pre>
+ */
 public final class Thumbnail {
     private static final int QUALITY = 85;
 

@@ -28,7 +28,18 @@ static int fail(const char* path, const char* reason) {
     return EXIT_FAILURE;
 }
 
+/* A folder opens like a file, but gives no bytes. */
+static int canBeRead(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (!file) return 0;
+    (void)getc(file);
+    const int readable = !ferror(file);
+    fclose(file);
+    return readable;
+}
+
 static int makeThumbnail(const char* path) {
+    if (!canBeRead(path)) return fail(path, "cannot be opened");
     int width, height;
     const int type = KvParserImageCodec(path, 0, &width, &height);
     if (type == KORVO_IMAGE_UNKNOWN) return fail(path, "not an image that Korvo can read");

@@ -11,9 +11,12 @@
 #include <korvo/kv_param.h>
 
 #ifdef __cplusplus
-namespace korvo::dng {
+/* Nested by hand, so that C++11 callers can include the headers. */
+namespace korvo {
+namespace dng {
 class KorvoDngDecoder;
 }
+}  // namespace korvo
 using korvo::dng::KorvoDngDecoder;
 #else
 typedef struct KorvoDngDecoder KorvoDngDecoder;
@@ -205,11 +208,13 @@ KORVO_API int decodeDNGPreviewImageBuffer2(const char* buffer, unsigned length, 
 #ifdef __cplusplus
 /* The memory forms of the request calls, and CancleDngDecode for a request's handle. The C names belong to
  * the functions behind the Java class, which answer with other codes. */
-namespace korvo::dng {
+namespace korvo {
+namespace dng {
 [[gnu::visibility("default")]] int parseDNGImageBuffer_for_RD(const char* buffer, unsigned length,
                                                               decInfo* request);
 [[gnu::visibility("default")]] int decodeDNGImageBuffer_for_RD(const char* buffer, unsigned length, char* out,
                                                                decInfo* request);
 [[gnu::visibility("default")]] int cancelDecoding_for_RD(decInfo* request);
-}  // namespace korvo::dng
+}  // namespace dng
+}  // namespace korvo
 #endif

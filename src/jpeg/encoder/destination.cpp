@@ -47,6 +47,11 @@ bool JEDest::write(std::span<const uint8_t> bytes) {
     return true;
 }
 
+bool JEDest::writeWord(uint16_t value) {
+    const uint8_t bytes[] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return write(bytes);
+}
+
 bool JEDest::finish() {
     if (error_ != 0) return false;
     if (kind_ == KORVO_DEST_MEMORY) return true;

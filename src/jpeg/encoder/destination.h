@@ -30,6 +30,8 @@ public:
     void advanceTo(const uint8_t* end) { position_ = static_cast<size_t>(end - buffer_); }
 
     bool write(std::span<const uint8_t> bytes);
+    // Big-endian, as a JPEG stores marker codes and lengths.
+    bool writeWord(uint16_t value);
 
     // Hands on what is staged, and tells whether every byte so far has arrived.
     bool finish();

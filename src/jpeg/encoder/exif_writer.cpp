@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "foundation/jpeg_markers.h"
-#include "jpeg/encoder/markers.h"
+#include "jpeg/encoder/encoder.h"
 #include "jpeg/encoder/tiff_directory.h"
 
 namespace korvo::encoder {
@@ -46,7 +46,8 @@ enum Tag : uint16_t {
 
 constexpr uint8_t kIdentifier[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr uint8_t kTiffHeader[] = {'I', 'I', 42, 0, 8, 0, 0, 0};
-constexpr uint64_t kMarkerSize = 2;
+constexpr uint16_t kMarker = marker::kPrefix << 8 | marker::kApp1;
+constexpr uint64_t kMarkerSize = sizeof kMarker;
 constexpr uint64_t kSegmentOverhead = sizeof(uint16_t) + sizeof kIdentifier;
 constexpr uint64_t kMaxSegmentLength = 0xFFFF;
 
@@ -209,8 +210,10 @@ void __rav_jpeg_enc_write_app1_marker(JEInfo* encoder) {
         return;
     }
     JEDest& dest = encoder->stream.dest;
-    __rav_jpeg_enc_write_4bytes(encoder, withPrefix(marker::kApp1), structure->segmentLength());
-    if (!dest.write(kIdentifier) || !dest.reserve(structure->size())) return;
+    if (!dest.writeWord(kMarker) || !dest.writeWord(static_cast<uint16_t>(structure->segmentLength())) ||
+        !dest.write(kIdentifier) || !dest.reserve(structure->size())) {
+        return;
+    }
     structure->write(dest.cursor());
     dest.advanceTo(dest.cursor() + structure->size());
     dest.write(structure->thumbnail());

@@ -158,10 +158,7 @@ void __rav_jpeg_enc_write_app14_marker_II(JEInfo* encoder) { writeAdobeSegment(*
 
 void __rav_jpeg_enc_write_appn_marker(JEInfo* /*encoder*/) {}
 
-void __rav_jpeg_enc_write_2bytes(JEInfo* encoder, uint16_t value) {
-    const uint8_t bytes[] = {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
-    encoder->stream.dest.write(bytes);
-}
+void __rav_jpeg_enc_write_2bytes(JEInfo* encoder, uint16_t value) { encoder->stream.dest.writeWord(value); }
 
 void __rav_jpeg_enc_write_4bytes(JEInfo* encoder, uint16_t first, uint16_t second) {
     __rav_jpeg_enc_write_2bytes(encoder, first);

@@ -5,6 +5,7 @@
 #include "foundation/error.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/child_handles.h"
+#include "jpeg/decoder/drivers/open_pass.h"
 #include "jpeg/decoder/drivers/region_index.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
 #include "jpeg/decoder/drivers/scan_list.h"
@@ -85,16 +86,6 @@ int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* output, int32_
 }
 
 int DRAVJ_DecodeUncompressThumbnail() { return 1; }
-
-std::unique_ptr<Pass> openPass(DecInfo& info, const char* operation, int noMemoryPoint, int seekPoint) {
-    auto pass = tryMake<Pass>(*info.source);
-    if (!pass || !*pass) {
-        setError(KORVO_ERROR_OUT_OF_MEMORY);
-        return failAt(operation, noMemoryPoint, nullptr);
-    }
-    if (!pass->cursor().seek(info.jpegOffset)) return failAt(operation, seekPoint, nullptr);
-    return pass;
-}
 
 void applyExifOrientation(DecInfo& info) {
     if (!(info.options & KORVO_OPTION_EXIF_ORIENTATION)) return;

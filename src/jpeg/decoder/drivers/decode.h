@@ -13,9 +13,6 @@ KORVO_API int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* outp
 // Does nothing, and answers 1.
 KORVO_API int DRAVJ_DecodeUncompressThumbnail();
 
-// A pass that stands at the handle's image; null, with the failure logged, when there can be none.
-std::unique_ptr<Pass> openPass(DecInfo& info, const char* operation, int noMemoryPoint, int seekPoint);
-
 // With KORVO_OPTION_EXIF_ORIENTATION, adds the image's rotation to the options. Moves the source.
 void applyExifOrientation(DecInfo& info);
 

@@ -2,8 +2,8 @@
 
 #include "foundation/error.h"
 #include "foundation/log.h"
-#include "jpeg/decoder/drivers/decode.h"
 #include "jpeg/decoder/drivers/mcu_walk.h"
+#include "jpeg/decoder/drivers/open_pass.h"
 #include "jpeg/decoder/drivers/progressive_rows.h"
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"

@@ -2,6 +2,7 @@
 #include "foundation/error.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/decode.h"
+#include "jpeg/decoder/drivers/open_pass.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/setup/output_geometry.h"

@@ -14,9 +14,4 @@ KORVO_API DecodeResult DRAVJ_ParseHeader(DecoderInfo* decoder);
 // scan.
 KORVO_API uint8_t DRAVJ_ParseNextMarker(DecoderInfo* decoder, DecodeResult* status);
 
-// Turns a callback source into memory that its handle owns, for a decoder that must go back and forth in it.
-// The cursor keeps its place. Other sources are left alone. False when memory runs out or the stream cannot
-// rewind after all.
-bool loadWholeStream(DecoderInfo& decoder);
-
 }  // namespace korvo

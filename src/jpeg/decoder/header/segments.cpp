@@ -6,7 +6,7 @@
 #include "foundation/jpeg_markers.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/entropy/huffman_tables.h"
-#include "jpeg/decoder/header/marker_parser.h"
+#include "jpeg/decoder/header/whole_stream.h"
 
 // Logs the failing check, with the values that `details` formats, and is false.
 #define KORVO_REFUSE(details, ...)                                           \

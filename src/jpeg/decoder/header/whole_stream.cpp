@@ -1,4 +1,4 @@
-#include "jpeg/decoder/header/marker_parser.h"
+#include "jpeg/decoder/header/whole_stream.h"
 
 namespace korvo {
 

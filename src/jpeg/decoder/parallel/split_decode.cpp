@@ -7,6 +7,7 @@
 #include "foundation/threads.h"
 #include "jpeg/decoder/drivers/child_handles.h"
 #include "jpeg/decoder/drivers/decode.h"
+#include "jpeg/decoder/drivers/open_pass.h"
 #include "jpeg/decoder/parallel/jobs.h"
 #include "jpeg/decoder/parallel/split_plan.h"
 

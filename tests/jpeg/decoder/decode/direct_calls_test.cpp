@@ -1,6 +1,7 @@
 // What only a caller that drives a decoder by itself can reach.
 #include "jpeg/decoder/drivers/child_handles.h"
 #include "jpeg/decoder/drivers/decode.h"
+#include "jpeg/decoder/drivers/open_pass.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
 #include "jpeg/decoder/parallel/jobs.h"
 #include "jpeg/decoder/parallel/split_plan.h"
