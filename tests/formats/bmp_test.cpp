@@ -68,6 +68,12 @@ TEST(Bmp, FitsTheRequestAndLeavesTheMarginsAlone) {
         {100, 201, {49, 100}, 49, 100, 0, 0},
         {30, 20, {61, 41}, 30, 20, 15, 10},
         {30, 20, {61, 41, KORVO_OPTION_STRETCH}, 61, 41, 0, 0},
+        // Boxes of the image's own shape, with sides rounded either way, are filled; no side shrinks to 0.
+        {6, 3, {3, 2}, 3, 2, 0, 0},
+        {3, 6, {2, 3}, 2, 3, 0, 0},
+        {1000, 1, {500, 1}, 500, 1, 0, 0},
+        {10, 5, {1, 1}, 1, 1, 0, 0},
+        {1000, 1, {10, 10}, 10, 1, 0, 4},
     };
     for (const auto& c : cases) {
         const BmpFile file{c.width, -c.height};
@@ -155,7 +161,6 @@ TEST(Bmp, RefusesWhatItCannotWrite) {
         {{8, 8, 16, kBitFields, {0x00FF, 0xFF00, 0}}, {8, 8}},
         {{8, 8, 32, kBitFields, {0xFF, 0xFF00, 0xFF0000}}, {8, 8}},
         {{-8, 8}, {8, 8}},
-        {{1000, 1}, {10, 10}},
         {{8, 8}, {8, 8, 0, KORVO_PIXEL_GRAY8}},
         {{8, 8}, {8, 8, 0, KORVO_PIXEL_RGBA8888, KORVO_SOURCE_OWNED_MEMORY}},
     };
