@@ -41,8 +41,9 @@ typedef struct BMPDecoderInfo {
     uint32_t dataOffset;
     uint8_t* colorTable; /* 256 entries of blue, green, red, reserved; owned; null above 8 bits */
     uint16_t colorCount;
-    uint32_t redMask, greenMask, blueMask;    /* the fields of a 16-bit pixel... */
-    uint32_t redShift, greenShift, blueShift; /* ...and the left shifts to their RGB565 places */
+    uint32_t redMask, greenMask, blueMask;    /* the fields of a 16- or 32-bit pixel... */
+    uint32_t redShift, greenShift, blueShift; /* ...shifted left to their RGB565 places at 16 bits, and
+                                                 right to the lowest byte at 32 */
 
     /* The decoded image, before rotation. */
     int32_t outputWidth;
