@@ -71,6 +71,22 @@ TEST(Gif, OddCodeSequences) {
               neverCleared.frames[0].indices());
 }
 
+TEST(Gif, AFileCutAfterItsLastSubBlockOfDataIsWhole) {
+    for (const GifFile& file : {still(10, 10), still(100, 60)}) {
+        const Picture whole = plain(file);
+        const Bytes cut = file.write();
+        for (const size_t missing : {1, 2}) {  // the trailer, and the empty sub-block before it
+            for (const InputSourceType source : kAllSourceTypes) {
+                const Decoded decoded =
+                    decode(ZIRUDERORI_DecodeGIF, ByteSpan(cut).first(cut.size() - missing),
+                           {file.width, file.height, 0, KORVO_PIXEL_RGBA8888, source});
+                EXPECT_EQ(decoded.result, 1);
+                EXPECT_TRUE(samePixels(decoded.picture, whole)) << file.width << ", " << missing;
+            }
+        }
+    }
+}
+
 TEST(Gif, FitsTheRequestOverTheBackground) {
     const struct {
         int width, height;
