@@ -80,10 +80,10 @@ testing::AssertionResult standsFor(ByteSpan pixels, Size size, const Picture& wh
 // What a decode into a caller's buffer leaves there: the same whatever the buffer held, or nothing on
 // failure.
 template <class Decode>
-std::optional<Bytes> intoCallersBuffer(Size size, Decode decode) {
+std::optional<Bytes> intoCallersBuffer(Size size, Decode decode, int pixelSize = kPixelSize) {
     std::optional<Bytes> left[2];
     for (const uint8_t fill : {0x00, 0xFF}) {
-        const GuardedBuffer out(size_t(size.width) * size.height * kPixelSize, fill);
+        const GuardedBuffer out(size_t(size.width) * size.height * pixelSize, fill);
         if (decode(out.data()) == 0) return std::nullopt;
         left[fill & 1] = out.bytes();
     }
@@ -160,6 +160,13 @@ TEST_P(WholePicture, KorvoCallsFillTheTruncatedSizeAndReportIt) {
         ASSERT_TRUE(reported);
         EXPECT_EQ(*reported, *plain);
         EXPECT_EQ(std::pair(opt.width, opt.height), std::pair(box.width, box.height));
+
+        // Every format has its own row writers.
+        const auto packed = intoCallersBuffer(
+            box,
+            [&](uint8_t* out) { return KorvoDecodeBuffer(bytes.data(), out, length, KORVO_PIXEL_RGB565, s); },
+            2);
+        EXPECT_TRUE(packed);
     }
 }
 
@@ -169,7 +176,8 @@ std::vector<Case> cases() {
         for (const Size image :
              {Size{24, 16}, Size{13, 8}, Size{7, 5}, Size{6, 3}, Size{3, 6}, Size{1000, 1}, Size{1, 40}}) {
             // A source of fewer than 8 bytes is too short to be recognised at all.
-            if (format.type != KORVO_IMAGE_WBMP || image.area() > 18) all.push_back({format, image});
+            const int wbmpSize = 4 + (image.width + 7) / 8 * image.height;
+            if (format.type != KORVO_IMAGE_WBMP || wbmpSize >= 8) all.push_back({format, image});
         }
     }
     return all;
