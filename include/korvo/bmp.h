@@ -9,14 +9,16 @@
 #include <korvo/dec_info.h>
 
 /*
- * Decodes a Windows or OS/2 bitmap (1, 4, 8, 16, 24 or 32 bits, or 8-bit run lengths) from a path,
- * memory, stream or callback source into `out`, which holds width x height packed pixels of the
+ * Decodes a Windows or OS/2 bitmap (1, 4, 8, 16, 24 or 32 bits, or 8-bit run lengths; other
+ * compressions are refused, and bit fields unless they are of a kind named in the state below) from a
+ * path, memory, stream or callback source into `out`, which holds width x height packed pixels of the
  * handle's format: RGB565, RGB888, ARGB8888, RGB565 with alpha, RGBA8888 or BGRA8888. Alpha is
  * always 0xFF.
  *
- * The image is rotated by the handle's options and shrunk to fit, or stretched if they say so. It
- * is centred, and the margins are left untouched; the fitted-size option packs it from the first
- * byte instead. The size before rotation is left in `outputWidth` and `outputHeight`.
+ * The image is rotated by the handle's options and shrunk to fit, or stretched if they say so. A box
+ * of the image's own shape, its sides rounded either way, is filled, and no side shrinks below 1.
+ * The image is centred, and the margins are left untouched; the fitted-size option packs it from the
+ * first byte instead. The size before rotation is left in `outputWidth` and `outputHeight`.
  *
  * Returns 1, also when the pixel data end early (the rows read so far are written), or 0.
  */
@@ -24,8 +26,8 @@ KORVO_API int ZIRUDERORI_DecodeBMP(DecInfo* info, void* out, int width, int heig
 
 /*
  * Decodes a type 0 wireless bitmap from a path or memory source into `out`, which holds width x
- * height packed pixels of RGB565, RGB888, RGBA8888 or BGRA8888. The image is shrunk to fit and
- * centred, or stretched when the options are exactly the stretch option; margins are left
+ * height packed pixels of RGB565, RGB888, RGBA8888 or BGRA8888. The image is shrunk to fit, as BMP
+ * is, and centred, or stretched when the options are exactly the stretch option; margins are left
  * untouched. Returns 1 and sets `outputWidth` and `outputHeight`, or 0; a short file fails.
  */
 KORVO_API int ZIRUDERORI_DecodeWBMP(DecInfo* info, void* out, int width, int height);
@@ -41,8 +43,9 @@ typedef struct BMPDecoderInfo {
     uint32_t dataOffset;
     uint8_t* colorTable; /* 256 entries of blue, green, red, reserved; owned; null above 8 bits */
     uint16_t colorCount;
-    uint32_t redMask, greenMask, blueMask;    /* the fields of a 16-bit pixel... */
-    uint32_t redShift, greenShift, blueShift; /* ...and the left shifts to their RGB565 places */
+    uint32_t redMask, greenMask, blueMask;    /* the fields of a 16- or 32-bit pixel... */
+    uint32_t redShift, greenShift, blueShift; /* ...shifted left to their RGB565 places at 16 bits, and
+                                                 right to the lowest byte at 32 */
 
     /* The decoded image, before rotation. */
     int32_t outputWidth;

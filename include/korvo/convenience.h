@@ -20,8 +20,9 @@ KORVO_API int KorvoGetImageInfoFromFile(const char* path, int unused1, int unuse
 
 /* ---- Decoding ----
  *
- * `out` holds (width / sampleSize) x (height / sampleSize) pixels of `format`, both rounded down; a sample
- * size below 1 counts as 1. Every type can give RGBA8888, BGRA8888 and RGB565. Nonzero means success. */
+ * `out` holds (width / sampleSize) x (height / sampleSize) pixels of `format`, both rounded down but at least
+ * 1; a sample size below 1 counts as 1. Every type can give RGBA8888, BGRA8888 and RGB565. Nonzero means
+ * success. */
 
 typedef struct KjpgDecodeOpt {
     uint32_t options; /* in: KORVO_OPTION_EXIF_ORIENTATION turns the picture upright */

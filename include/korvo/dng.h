@@ -102,8 +102,8 @@ typedef struct decInfo {
  *
  * `rgbaFlag` nonzero gives RGBA8888 with alpha 255, zero gives RGB565. Of `params`, the calls read the sample
  * size s (below 1 counts as 1) and the noise-reduction rounds. On success they write the size W x H of the
- * default crop; the picture has roundf(W / s) x roundf(H / s) pixels. While a decode runs, the active handle
- * is its decInfo. */
+ * default crop; the picture has roundf(W / s) x roundf(H / s) pixels, each side at least 1. While a decode
+ * runs, the active handle is its decInfo. */
 
 /* Return a picture that the caller frees with free(), or null. The first stores its result code in `params`;
  * the second logs it. */

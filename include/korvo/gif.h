@@ -15,8 +15,9 @@
 /*
  * Decodes the first image into `out`, which holds width x height packed pixels of the handle's
  * format: RGBA8888, BGRA8888, RGB565, RGB888 or palette indices. The logical screen is shrunk to fit
- * (or stretched, if the options say so) and centred; all other pixels take the background. Rotation
- * is refused. Sets `outputWidth`, `outputHeight` and `gifTransparent`.
+ * as a BMP is (or stretched, if the options say so) and centred; all other pixels take the background,
+ * as do the rows that a file cut short does not finish. Rotation is refused. Sets `outputWidth`,
+ * `outputHeight` and `gifTransparent`.
  *
  * A state left by ZIRUDERORI_ParseGIFHeader_SKIA is used, with its own size and no centring, and
  * released.

@@ -9,7 +9,8 @@
 
 /* ---- Whole images ----
  *
- * The picture has roundf(width / sampleSize) x roundf(height / sampleSize) packed pixels. */
+ * The picture has roundf(width / sampleSize) x roundf(height / sampleSize) packed pixels, each side at least
+ * 1. */
 
 /* A new picture in param->colorFormat, which the caller frees with free(); or null. They store the image's
  * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. */

@@ -13,8 +13,8 @@
 
 /*
  * Decodes a whole image into `out`, which holds width x height pixels of `format`: RGBA8888,
- * BGRA8888 or RGB565. When width and height are the image's sides divided by a `sampleSize` of 2 or
- * more, rounded either way, every sampleSize-th pixel is taken; any other size is resampled.
+ * BGRA8888 or RGB565. Where a side is the image's side divided by a `sampleSize` of 2 or more and
+ * rounded up, every sampleSize-th row or column is taken; any other side is resampled.
  *
  * Returns 1, also when the image data are damaged after the first row of a pass (what was decoded
  * until then is delivered), or 0.

@@ -4,7 +4,6 @@
 #include <korvo/imaging.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "dng/base/error.h"
@@ -14,17 +13,13 @@
 #include "dng/metadata/flat_records.h"
 #include "dng/native_support.h"
 #include "dng/rgba_picture.h"
+#include "formats/common/fit.h"
 #include "foundation/active_decode.h"
 #include "foundation/log.h"
 #include "foundation/pixel_format.h"
 
 namespace korvo::dng {
 namespace {
-
-uint32_t scaledSide(uint32_t side, int sampleSize) {
-    if (sampleSize <= 1) return side;
-    return truncateTo<uint32_t>(std::round(static_cast<float>(side) / static_cast<float>(sampleSize)));
-}
 
 // Develops the request's picture into `out`, or else into new memory. No pixels mean that the decode stopped.
 Pixels develop(const Source& source, decInfo& request, uint8_t* out) {
@@ -48,11 +43,12 @@ int decodeWhole(const Source& source, const Output& output, bool wantsRgba, KvDe
     if (request.cropHeight >= 0) request.height = static_cast<uint32_t>(request.cropHeight);
     const KorvoDngPoint full = {saturateToInt32(request.height), saturateToInt32(request.width)};
     const bool scales = params.sampleSize > 1;
-    const uint32_t width = scaledSide(request.width, params.sampleSize);
-    const uint32_t height = scaledSide(request.height, params.sampleSize);
-    if (width == 0 || height == 0) return KORVO_DNG_EMPTY;
-    if (output.size && *output.size != Size{saturateToInt32(width), saturateToInt32(height)})
-        return KORVO_DNG_NOT_DECODABLE;
+    const Size scaledSize =
+        formats::sampledSize({full.h, full.v}, params.sampleSize, formats::SideRounding::Nearest);
+    if (scaledSize.empty()) return KORVO_DNG_EMPTY;
+    if (output.size && *output.size != scaledSize) return KORVO_DNG_NOT_DECODABLE;
+    const auto width = static_cast<uint32_t>(scaledSize.width);
+    const auto height = static_cast<uint32_t>(scaledSize.height);
 
     const ActiveDecode active(params, KORVO_IMAGE_UNKNOWN, &request);
     picture = develop(source, request, wantsRgba && !scales ? out : nullptr);

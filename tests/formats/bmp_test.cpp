@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint32_t kRle8 = 1;
 constexpr uint32_t kBitFields = 3;
+constexpr uint32_t kAlphaBitFields = 6;
 constexpr Pixel kTopSixBits{0xFC, 0xFC, 0xFC, 0xFF};
 
 Decoded decodeBmp(const BmpFile& file, Ask ask) { return decode(ZIRUDERORI_DecodeBMP, file.write(), ask); }
@@ -37,13 +38,23 @@ TEST(Bmp, EveryLayoutEqualsImageMagickInEveryFormatFromEverySource) {
         {{37, 9, 16, kBitFields, {0x0F00, 0x00F0, 0x000F}, 108}, {0xF0, 0xF0, 0xF0, 0xFF}},
         {{101, 60, 24}},  // more than one block of rows
         {{37, 9, 32, kBitFields, {0xFF0000, 0xFF00, 0xFF}, 108}},
+        // Bytes in other orders, and bit fields with alpha, whose fourth mask is not read.
+        {{37, 9, 32, kBitFields, {0xFF, 0xFF00, 0xFF0000}, 108}},
+        {{37, 9, 32, kAlphaBitFields, {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, 124}},
+        {{37, 9, 32, kAlphaBitFields, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 56}},
+        {{37, 9, 16, kAlphaBitFields, {0xF800, 0x07E0, 0x001F, 0}, 56}, {0xF8, 0xFC, 0xF8, 0xFF}},
+        {{37, 9, 24, kBitFields, {0xFF0000, 0xFF00, 0xFF}, 108}},
     };
     for (const auto& [file, mask] : cases) {
         SCOPED_TRACE(testing::Message() << file.depth << " bits, header of " << file.infoSize);
         saveFuzzSeed("bmp", file.write());
         const int height = std::abs(file.height);
+        // ImageMagick reads the masks of bit fields with alpha only under the code of plain bit fields.
+        BmpFile asBitFields = file;
+        if (file.compression == kAlphaBitFields) asBitFields.compression = kBitFields;
         const Picture expected = masked(
-            toRgba(fromPnm(run("convert -quiet bmp:- -alpha off -depth 8 ppm:-", file.write()))), mask);
+            toRgba(fromPnm(run("convert -quiet bmp:- -alpha off -depth 8 ppm:-", asBitFields.write()))),
+            mask);
         for (const PixelFormat format : {0, 1, 5, 6, 7, 8}) {
             EXPECT_TRUE(samePixels(decodeBmp(file, {file.width, height, 0, format}).picture,
                                    inFormat(expected, format)));
@@ -68,6 +79,12 @@ TEST(Bmp, FitsTheRequestAndLeavesTheMarginsAlone) {
         {100, 201, {49, 100}, 49, 100, 0, 0},
         {30, 20, {61, 41}, 30, 20, 15, 10},
         {30, 20, {61, 41, KORVO_OPTION_STRETCH}, 61, 41, 0, 0},
+        // Boxes of the image's own shape, with sides rounded either way, are filled; no side shrinks to 0.
+        {6, 3, {3, 2}, 3, 2, 0, 0},
+        {3, 6, {2, 3}, 2, 3, 0, 0},
+        {1000, 1, {500, 1}, 500, 1, 0, 0},
+        {10, 5, {1, 1}, 1, 1, 0, 0},
+        {1000, 1, {10, 10}, 10, 1, 0, 4},
     };
     for (const auto& c : cases) {
         const BmpFile file{c.width, -c.height};
@@ -153,9 +170,17 @@ TEST(Bmp, RefusesWhatItCannotWrite) {
         {{8, 8, 4, 2}, {8, 8}},
         {{8, 8, 24, kRle8}, {8, 8}},
         {{8, 8, 16, kBitFields, {0x00FF, 0xFF00, 0}}, {8, 8}},
-        {{8, 8, 32, kBitFields, {0xFF, 0xFF00, 0xFF0000}}, {8, 8}},
+        {{8, 8, 32, kBitFields, {0xFF, 0xFF, 0xFF0000}}, {8, 8}},
+        {{8, 8, 32, kAlphaBitFields, {0x3FF00000, 0xFFC00, 0x3FF, 0}, 56}, {8, 8}},
+        {{8, 8, 24, kBitFields, {0xFF, 0xFF00, 0xFF0000}}, {8, 8}},
+        {{8, 8, 24, kAlphaBitFields, {0xFF, 0xFF00, 0xFF0000, 0}, 108}, {8, 8}},
+        // Two-dimensional Huffman codes of one bit, and the codes that no decoder here reads.
+        {{8, 8, 1, kBitFields, {}, 64}, {8, 8}},
+        {{8, 8, 4, kBitFields}, {8, 8}},
+        {{8, 8, 8, kAlphaBitFields}, {8, 8}},
+        {{8, 8, 32, 11}, {8, 8}},
+        {{8, 8, 8, 12}, {8, 8}},
         {{-8, 8}, {8, 8}},
-        {{1000, 1}, {10, 10}},
         {{8, 8}, {8, 8, 0, KORVO_PIXEL_GRAY8}},
         {{8, 8}, {8, 8, 0, KORVO_PIXEL_RGBA8888, KORVO_SOURCE_OWNED_MEMORY}},
     };

@@ -83,8 +83,7 @@ TEST(Corpus, Bmp) {
         // Two bits for each pixel, or runs of four bits.
         "pal2", "pal2color", "pal4rle", "pal4rlecut", "pal4rletrns",
         // Unusual bit fields.
-        "V3_X8_R8_G8_B8", "V3_X8_R8_G8_B8_Top_Down", "rgb16-231", "rgb32-111110", "rgb32bf", "rgba16-1924",
-        "rgba32", "rgba32-61754"};
+        "rgb16-231", "rgb32-111110", "rgb32bf", "rgba16-1924", "rgba32-61754"};
     // ImageMagick refuses all of these but the top-down runs, which the format does not allow.
     const Names unjudged{"Bad_badplanes", "Bad_clrsUsed", "Bad_pal8oversizepal", "Bad_rletopdown",
                          "Bad_shortfile", "V5_24_Bit",    "pal8badindex"};

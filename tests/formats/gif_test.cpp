@@ -71,15 +71,38 @@ TEST(Gif, OddCodeSequences) {
               neverCleared.frames[0].indices());
 }
 
+TEST(Gif, AFileCutAfterItsLastSubBlockOfDataIsWhole) {
+    for (const GifFile& file : {still(10, 10), still(100, 60)}) {
+        const Picture whole = plain(file);
+        const Bytes cut = file.write();
+        for (const size_t missing : {1, 2}) {  // the trailer, and the empty sub-block before it
+            for (const InputSourceType source : kAllSourceTypes) {
+                const Decoded decoded =
+                    decode(ZIRUDERORI_DecodeGIF, ByteSpan(cut).first(cut.size() - missing),
+                           {file.width, file.height, 0, KORVO_PIXEL_RGBA8888, source});
+                EXPECT_EQ(decoded.result, 1);
+                EXPECT_TRUE(samePixels(decoded.picture, whole)) << file.width << ", " << missing;
+            }
+        }
+    }
+}
+
 TEST(Gif, FitsTheRequestOverTheBackground) {
     const struct {
         int width, height;
         Ask ask;
         int outputWidth, outputHeight, left, top;
     } cases[] = {
-        {100, 50, {40, 40}, 40, 20, 0, 10}, {30, 20, {100, 100}, 30, 20, 35, 40},
-        {7, 3, {4, 2}, 4, 2, 0, 0},         {7, 5, {17, 10, KORVO_OPTION_STRETCH}, 17, 10, 0, 0},
+        {100, 50, {40, 40}, 40, 20, 0, 10},
+        {30, 20, {100, 100}, 30, 20, 35, 40},
+        {7, 3, {4, 2}, 4, 2, 0, 0},
+        {7, 5, {17, 10, KORVO_OPTION_STRETCH}, 17, 10, 0, 0},
         {200, 1, {10, 3}, 10, 1, 0, 1},
+        // Boxes of the image's own shape, with sides rounded either way, are filled.
+        {6, 3, {3, 2}, 3, 2, 0, 0},
+        {3, 6, {2, 3}, 2, 3, 0, 0},
+        {13, 8, {6, 4}, 6, 4, 0, 0},
+        {1000, 1, {500, 1}, 500, 1, 0, 0},
     };
     for (const auto& c : cases) {
         const GifFile file = still(c.width, c.height);

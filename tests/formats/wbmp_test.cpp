@@ -1,8 +1,11 @@
 #include "decoding.h"
 #include "fixtures.h"
+#include "foundation/geometry.h"
 
 namespace korvo::test {
 namespace {
+
+constexpr Pixel kTopSixBits{0xFC, 0xFC, 0xFC, 0xFF};
 
 // 131 x 50: the width takes two bytes.
 Bytes wbmpFile() {
@@ -30,7 +33,7 @@ TEST(Wbmp, EqualsNetpbmAndIsCentredRoundingUp) {
 }
 
 TEST(Wbmp, ScalesToFiveGreys) {
-    const Picture quartered = masked(decodeWbmp({131, 50}).picture, {0xFC, 0xFC, 0xFC, 0xFF});
+    const Picture quartered = masked(decodeWbmp({131, 50}).picture, kTopSixBits);
     const Picture fitted = placed(fourPointScaled(quartered, 40, 15), 40, 40, 0, 13);
     EXPECT_TRUE(samePixels(decodeWbmp({40, 40}).picture, fitted));
     EXPECT_TRUE(
@@ -39,6 +42,26 @@ TEST(Wbmp, ScalesToFiveGreys) {
         samePixels(decodeWbmp({40, 10}).picture, placed(fourPointScaled(quartered, 26, 10), 40, 10, 7, 0)));
     EXPECT_TRUE(
         samePixels(decodeWbmp({40, 70, KORVO_OPTION_STRETCH}).picture, fourPointScaled(quartered, 40, 70)));
+}
+
+TEST(Wbmp, FillsABoxOfItsOwnShapeAndKeepsEverySide) {
+    Bytes thin{0, 0, 0x87, 0x68, 1};  // 1000 x 1
+    append(thin, randomBytes(125));
+    const struct {
+        Bytes file;
+        Size image;
+        int width, height;
+    } cases[] = {{wbmpFile(), {131, 50}, 66, 25},
+                 {wbmpFile(), {131, 50}, 44, 17},
+                 {wbmpFile(), {131, 50}, 16, 6},
+                 {thin, {1000, 1}, 500, 1},
+                 {thin, {1000, 1}, 3, 1}};
+    for (const auto& [file, image, width, height] : cases) {
+        const Picture quartered = masked(decodeWbmp({image.width, image.height}, file).picture, kTopSixBits);
+        const Decoded decoded = decodeWbmp({width, height}, file);
+        EXPECT_EQ(decoded.outputSize, std::pair(width, height));
+        EXPECT_TRUE(samePixels(decoded.picture, fourPointScaled(quartered, width, height))) << width;
+    }
 }
 
 TEST(Wbmp, RefusesOtherTypesShortFilesAndOtherSourcesAndFormats) {

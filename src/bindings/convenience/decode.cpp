@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "bindings/convenience/image_source.h"
+#include "formats/common/fit.h"
 
 using namespace korvo;
 
@@ -67,7 +68,7 @@ int decodeSource(const Decode& decode, const ImageSource& source, const Request&
         case ImageSource::Failure::None: break;
     }
     const int sampleSize = std::max(request.sampleSize, 1);
-    Size size = {source.size().width / sampleSize, source.size().height / sampleSize};
+    Size size = formats::sampledSize(source.size(), sampleSize, formats::SideRounding::Down);
     const bool upright = request.opt && (request.opt->options & KORVO_OPTION_EXIF_ORIENTATION);
     const uint32_t orientation = upright ? readOrientation(source.info()) : 0;
 

@@ -3,22 +3,17 @@
 
 #include <korvo/kv_param.h>
 
-#include <cmath>
 #include <optional>
 
 #include "bindings/convenience/front_end.h"
+#include "formats/common/fit.h"
 #include "foundation/pixel_format.h"
 
 namespace korvo {
 
-// Each side over the sample size (below 1 counts as 1), rounded to the nearest in single precision.
+// Each side over the sample size (below 1 counts as 1), rounded to the nearest; none rounds to 0.
 inline Size roundedSize(Size image, int32_t sampleSize) {
-    if (sampleSize <= 1) return image;
-    const auto side = [&](int32_t length) {
-        return static_cast<int32_t>(
-            std::llroundf(static_cast<float>(length) / static_cast<float>(sampleSize)));
-    };
-    return {side(image.width), side(image.height)};
+    return formats::sampledSize(image, sampleSize, formats::SideRounding::Nearest);
 }
 
 inline std::optional<size_t> bytesToDecode(PixelFormat format, Size size) {

@@ -18,7 +18,6 @@ using StatePtr = Owned<BMPDecoderInfo, DRAVI_BMP_DeleteDecInfo>;
 bool chooseOutputSize(BMPDecoderInfo& state, const Request& request) {
     const Size image{state.width, state.height};
     const Size output = request.outputSize(image);
-    if (output.empty()) return false;
     state.outputWidth = output.width;
     state.outputHeight = output.height;
     state.oneToOne = output == image && !request.stretches();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "formats/common/reading.h"
@@ -20,7 +21,8 @@ constexpr int kMaxColors = 256;
 constexpr size_t kColorSize = 4;
 constexpr size_t kOs2ColorSize = 3;
 
-enum Compression : uint32_t { kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4, kPng = 5 };
+// Bit fields with alpha (6) give a fourth mask, which does not matter here: alpha is never read.
+enum Compression : uint32_t { kNone = 0, kRle8 = 1, kBitFields = 3, kAlphaBitFields = 6 };
 
 using RgbWords = std::array<uint32_t, 3>;
 
@@ -91,14 +93,33 @@ bool readColorTable(BMPDecoderInfo& state, uint32_t infoSize) {
     return true;
 }
 
+// Masks that each take a whole byte of a 32-bit pixel, in any order; each byte is shifted down to be read.
+bool chooseByteFields(BMPDecoderInfo& state, const RgbWords& masks) {
+    RgbWords shifts{};
+    for (size_t i = 0; i < masks.size(); ++i) {
+        if (masks[i] == 0) return false;
+        shifts[i] = static_cast<uint32_t>(std::countr_zero(masks[i]));
+        if (shifts[i] % 8 != 0 || masks[i] != uint32_t{0xFF} << shifts[i]) return false;
+    }
+    if (shifts[0] == shifts[1] || shifts[1] == shifts[2] || shifts[0] == shifts[2]) return false;
+    state.redMask = masks[0];
+    state.greenMask = masks[1];
+    state.blueMask = masks[2];
+    state.redShift = shifts[0];
+    state.greenShift = shifts[1];
+    state.blueShift = shifts[2];
+    return true;
+}
+
 bool readColorModel(BMPDecoderInfo& state, uint32_t infoSize, uint32_t compression) {
+    const bool bitFields = compression == kBitFields || compression == kAlphaBitFields;
     switch (state.bitsPerPixel) {
         case 1:
         case 4:
-        case 8: return readColorTable(state, infoSize);
-        case 16:
-            return chooseBitFields(state, compression == kNone ? kFields555.masks : readMasks(*state.source));
-        case 32: return compression != kBitFields || readMasks(*state.source) == kMasks888;
+        case 8: return !bitFields && readColorTable(state, infoSize);
+        case 16: return chooseBitFields(state, bitFields ? readMasks(*state.source) : kFields555.masks);
+        case 24: return !bitFields || readMasks(*state.source) == kMasks888;
+        case 32: return chooseByteFields(state, bitFields ? readMasks(*state.source) : kMasks888);
         default: return true;
     }
 }
@@ -133,7 +154,11 @@ bool parseHeaders(BMPDecoderInfo& state) {
     if (rowSize(state) == 0) return refuseRowSize();
     if (rowSize(state) > INT32_MAX || state.height == 0) return false;
 
-    if (compression == kRle4 || compression == kJpeg || compression == kPng) return false;
+    // Other codings, run lengths of nibbles among them, would be painted as rows of noise.
+    if (compression != kNone && compression != kRle8 && compression != kBitFields &&
+        compression != kAlphaBitFields) {
+        return false;
+    }
     state.runLength = compression == kRle8;
     return readColorModel(state, infoSize, compression);
 }

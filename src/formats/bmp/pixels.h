@@ -45,4 +45,14 @@ struct BgrxPixels {
     Color operator()(const uint8_t* row, size_t x) const { return loadLe32(row + 4 * x); }
 };
 
+// Four bytes in another order; each shift brings one channel's byte down.
+struct ByteFieldPixels {
+    uint32_t redShift, greenShift, blueShift;
+
+    Color operator()(const uint8_t* row, size_t x) const {
+        const uint32_t pixel = loadLe32(row + 4 * x);
+        return makeColor(pixel >> redShift, pixel >> greenShift, pixel >> blueShift);
+    }
+};
+
 }  // namespace korvo::formats::bmp

@@ -88,5 +88,10 @@ int DRAVI_BMP_Decode24bitBMP(BMPDecoderInfo* state, void* out, int rows) {
 }
 
 int DRAVI_BMP_Decode32bitBMP(BMPDecoderInfo* state, void* out, int rows) {
-    return decodeRows<32, QuarteredSums>(*state, out, rows, BgrxPixels{});
+    // The usual order, or none given, is read as it lies.
+    const bool stored = state->blueShift == 0 && state->greenShift == 8 && state->redShift == 16;
+    const bool unset = state->redMask == 0 && state->greenMask == 0 && state->blueMask == 0;
+    if (stored || unset) return decodeRows<32, QuarteredSums>(*state, out, rows, BgrxPixels{});
+    return decodeRows<32, QuarteredSums>(
+        *state, out, rows, ByteFieldPixels{state->redShift, state->greenShift, state->blueShift});
 }

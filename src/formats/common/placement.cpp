@@ -2,26 +2,9 @@
 
 #include <korvo/constants.h>
 
+#include "formats/common/fit.h"
+
 namespace korvo::formats {
-namespace {
-
-Size shrinkToFit(Size image, Size box) {
-    if (image.fitsInside(box)) return image;
-
-    const int64_t heightAtFullWidth = int64_t{image.height} * box.width / image.width;
-    const int64_t widthAtFullHeight = int64_t{image.width} * box.height / image.height;
-
-    // A box of the image's own shape is filled, although rounding makes one side fall short.
-    const bool sameShape = heightAtFullWidth == box.height || widthAtFullHeight == box.width;
-    if (sameShape && box.fitsInside(image)) return box;
-
-    if (image.width > box.width && heightAtFullWidth <= box.height) {
-        return {box.width, static_cast<int32_t>(heightAtFullWidth)};
-    }
-    return {static_cast<int32_t>(widthAtFullHeight), box.height};
-}
-
-}  // namespace
 
 int Request::quarterTurns() const {
     return static_cast<int>((options_ & KORVO_OPTION_ROTATE_MASK) / KORVO_OPTION_ROTATE_90);
@@ -33,7 +16,7 @@ Size Request::turned(Size size) const { return quarterTurns() % 2 == 0 ? size : 
 
 Size Request::outputSize(Size image) const {
     const Size box = turned(buffer_);
-    return stretches() ? box : shrinkToFit(image, box);
+    return stretches() ? box : fitInside(image, box);
 }
 
 Request::Placement Request::place(Size output) const {

@@ -19,7 +19,7 @@ public:
     int quarterTurns() const;
     bool stretches() const;
 
-    // The size of the decoded image before rotation. A side of a very thin image may shrink to 0.
+    // The size of the decoded image before rotation.
     Size outputSize(Size image) const;
 
     // In pixels from the start of the buffer.

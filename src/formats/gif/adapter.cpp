@@ -1,6 +1,7 @@
 // The steps by which a graphics library's decoder adapter drives the GIF decoder.
 #include <korvo/gif.h>
 
+#include "formats/common/fit.h"
 #include "formats/gif/blocks.h"
 #include "formats/gif/colors.h"
 #include "formats/gif/state.h"
@@ -29,7 +30,7 @@ int ZIRUDERORI_ParseGIFHeader_SKIA(InputIO* source, DecInfo* info, int sampleSiz
     GIFDecoderInfo* state = parsed.release();
     info->formatState = state;
 
-    const Size fitted{std::max(screen.width / sampleSize, 1), std::max(screen.height / sampleSize, 1)};
+    const Size fitted = sampledSize(screen, sampleSize, SideRounding::Down);
     if (!setFittedSize(*state, fitted)) return 0;
     info->outputWidth = fitted.width;
     info->outputHeight = fitted.height;

@@ -11,7 +11,7 @@ namespace korvo::formats::gif {
 
 enum class DataState {
     Open,
-    Ended,  // by the empty sub-block, or by the end of the file inside a sub-block
+    Ended,  // by the empty sub-block, or by the end of the file after some data
     Broken
 };
 

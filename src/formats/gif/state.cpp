@@ -63,7 +63,6 @@ bool setFittedSize(GIFDecoderInfo& state, Size fitted) {
 
 }  // namespace korvo::formats::gif
 
-using korvo::Size;
 using namespace korvo::formats;
 using namespace korvo::formats::gif;
 
@@ -99,10 +98,8 @@ GIFDecoderInfo* DRAVI_InitializeGIF(DecInfo* info, int width, int height, int an
     StatePtr state = createState(info->source, info->outputFormat);
     if (!state || !DRAVI_ParseGIFHeader(nullptr, state.get())) return nullptr;
 
-    // However thin the screen is, some of it is shown.
     const Request request({width, height}, info->options);
-    const Size output = request.outputSize(screenSize(*state));
-    if (!setFittedSize(*state, {std::max(output.width, 1), std::max(output.height, 1)})) return nullptr;
+    if (!setFittedSize(*state, request.outputSize(screenSize(*state)))) return nullptr;
     state->oneToOne = fittedSize(*state) == screenSize(*state);
     placeOutput(*state, request, static_cast<uint8_t*>(out));
     info->outputWidth = state->fittedWidth;

@@ -28,16 +28,18 @@ struct Selection {
     ColumnChoice columns;
 };
 
+// Every s-th row or column stands for its place only when the steps reach the far side of the image, as
+// they do for the sampled side rounded up. A side rounded down is spread over the image instead.
 Selection select(const ImageHeader& image, const Output& output, uint32_t sampleSize) {
     const auto isSampled = [sampleSize](uint32_t side, uint32_t imageSide) {
-        return side == imageSide / sampleSize || side == ceilDiv(imageSide, sampleSize);
+        return sampleSize > 1 && side == ceilDiv(imageSide, sampleSize);
     };
-    if (sampleSize > 1 && isSampled(output.width, image.width) && isSampled(output.height, image.height)) {
-        const auto columns = ColumnChoice::everyNth(sampleSize, image.width, image.width, output.width);
-        return {RowChoice::everyNth(sampleSize, output.height), columns.extendedTo(output.width)};
-    }
-    return {RowChoice::spread(image.height, std::min(output.height, image.height)),
-            ColumnChoice::spread(image.width, output.width)};
+    const auto rows = isSampled(output.height, image.height)
+                          ? RowChoice::everyNth(sampleSize, output.height)
+                          : RowChoice::spread(image.height, std::min(output.height, image.height));
+    if (!isSampled(output.width, image.width)) return {rows, ColumnChoice::spread(image.width, output.width)};
+    const auto columns = ColumnChoice::everyNth(sampleSize, image.width, image.width, output.width);
+    return {rows, columns.extendedTo(output.width)};
 }
 
 // Lets a lack of memory be told from damaged data, which libpng reports alike.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "formats/common/fit.h"
 #include "formats/common/four_point.h"
 #include "formats/common/opaque_pixels.h"
 #include "formats/common/placement.h"
@@ -47,19 +48,6 @@ std::optional<Header> parseHeader(InputIO& source) {
     const auto end = header.dataOffset + uint64_t{header.rowSize()} * static_cast<uint64_t>(*height);
     if (static_cast<int64_t>(end) > source.size) return {};
     return header;
-}
-
-Size shrinkToFit(Size image, Size box) {
-    if (image.fitsInside(box)) return image;
-    const auto ratio = [](int32_t a, int32_t b) { return static_cast<float>(a) / static_cast<float>(b); };
-    // The limit guards against ratios that single precision cannot tell apart.
-    const auto scaled = [](int32_t side, int32_t to, int32_t from, int32_t limit) {
-        return static_cast<int32_t>(std::min<int64_t>(int64_t{side} * to / from, limit));
-    };
-    if (ratio(image.width, box.width) >= ratio(image.height, box.height)) {
-        return {box.width, scaled(image.height, box.width, image.width, box.height)};
-    }
-    return {scaled(image.width, box.height, image.height, box.width), box.height};
 }
 
 // The output rows, centred in the caller's buffer with the odd pixel of margin before them.
@@ -118,9 +106,9 @@ bool decode(DecInfo& info, void* out, Size box) {
     if (!header) return false;
 
     const bool stretch = info.options == KORVO_OPTION_STRETCH;
-    const Size size = stretch ? box : shrinkToFit(header->size, box);
+    const Size size = stretch ? box : fitInside(header->size, box);
     StoredRows stored;
-    if (size.empty() || !stored.open(*info.source, header->dataOffset, header->rowSize())) return false;
+    if (!stored.open(*info.source, header->dataOffset, header->rowSize())) return false;
 
     const Output output(out, box, size, info.outputFormat);
     const bool scaled = stretch || size != header->size;

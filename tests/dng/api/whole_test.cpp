@@ -234,7 +234,8 @@ TEST(DngWhole, RefusalsHaveTheirCodes) {
         EXPECT_LT(bytesRequested() - before, 1U << 20) << code;
     }
     EXPECT_EQ(decodeResult({}), KORVO_DNG_EMPTY);
-    EXPECT_EQ(decodeResult(sampleDng().write(), {.sampleSize = 80}), KORVO_DNG_EMPTY);
+    // A side that the sample size would shrink to nothing is kept as one pixel.
+    EXPECT_EQ(decodeResult(sampleDng().write(), {.sampleSize = 80}), KORVO_DNG_OK);
 }
 
 TEST(DngWhole, AFileDecodeLogsItsResult) {

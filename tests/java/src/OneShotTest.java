@@ -57,6 +57,31 @@ class OneShotTest extends Fixture {
         }
     }
 
+    @ParameterizedTest
+    @CsvSource({"jpg", "png", "bmp", "gif", "wbmp"})
+    void everySampleSizeFillsTheWholePicture(String suffix) {
+        byte[] file = file("small." + suffix);
+        for (int s = 1; s <= 8; s++) {
+            int width = (2 * WIDTH + s) / (2 * s), height = (2 * HEIGHT + s) / (2 * s);
+            byte[] expected = Picture.of(width, height, NativeSide.decode(file, RGBA, s)).bytes();
+            byte[] actual = Picture.of(nativeDecodeByteArray(file, 0, file.length, options(RGBA, s))).bytes();
+            assertArrayEquals(expected, actual, "sample size " + s);
+            for (int alpha = 3; alpha < actual.length; alpha += 4)
+                assertEquals((byte) 0xFF, actual[alpha], "sample size " + s);
+
+            // A buffer's earlier content shows through wherever nothing is written.
+            if (!suffix.matches("jpg|bmp"))
+                continue;
+            Guarded zeros = new Guarded(actual.length), ones = new Guarded(actual.length);
+            for (int i = 0; i < actual.length; i++) ones.buffer.put(i, (byte) 0xFF);
+            for (Guarded out : new Guarded[] {zeros, ones})
+                assertEquals(
+                    1, nativeDecodeByteArrayToBuffer(file, out.buffer, 0, file.length, options(RGBA, s)));
+            assertArrayEquals(actual, zeros.bytes());
+            assertArrayEquals(actual, ones.bytes());
+        }
+    }
+
     @Test
     void aBufferTakesAnyFormatAndSizeThatFits() {
         byte[] large = file("large.jpg");

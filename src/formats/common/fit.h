@@ -1,0 +1,47 @@
+// How large a decoded image comes out: from a sample size, or inside a box that it must fit.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "foundation/geometry.h"
+
+namespace korvo::formats {
+
+// How a side divided by the sample size is made whole.
+enum class SideRounding { Down, Nearest };
+
+// Each side of the image over the sample size, and at least 1 unless it was 0; a sample size below 1 counts
+// as 1. Nearest rounds halves up.
+constexpr Size sampledSize(Size image, int32_t sampleSize, SideRounding rounding) {
+    if (sampleSize <= 1) return image;
+    const auto side = [&](int32_t length) -> int32_t {
+        const int64_t s = sampleSize;
+        const int64_t divided =
+            rounding == SideRounding::Down ? length / s : (2 * int64_t{length} + s) / (2 * s);
+        return divided < 1 && length > 0 ? 1 : static_cast<int32_t>(divided);
+    };
+    return {side(image.width), side(image.height)};
+}
+
+// The size of an image shrunk to fit inside a box of positive sides, keeping its shape; never enlarged, and
+// never with a side of 0. A box of the image's own shape is filled, whichever way its sides were rounded.
+constexpr Size fitInside(Size image, Size box) {
+    if (image.fitsInside(box)) return image;
+    // A side of the other over the image's shape, rounded down and up.
+    const auto scaled = [](int32_t side, int32_t over, int32_t under) {
+        const int64_t product = int64_t{side} * over;
+        return std::pair<int64_t, int64_t>(product / under, (product + under - 1) / under);
+    };
+    const auto [heightDown, heightUp] = scaled(image.height, box.width, image.width);
+    const auto [widthDown, widthUp] = scaled(image.width, box.height, image.height);
+    const bool sameShape =
+        box.height == heightDown || box.height == heightUp || box.width == widthDown || box.width == widthUp;
+    if (sameShape && box.fitsInside(image)) return box;
+
+    const auto atLeastOne = [](int64_t side) { return side < 1 ? 1 : static_cast<int32_t>(side); };
+    if (image.width > box.width && heightDown <= box.height) return {box.width, atLeastOne(heightDown)};
+    return {atLeastOne(widthDown), box.height};
+}
+
+}  // namespace korvo::formats
