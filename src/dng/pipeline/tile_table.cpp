@@ -1,5 +1,7 @@
 #include "dng/pipeline/tile_table.h"
 
+#include <korvo/constants.h>
+
 #include <algorithm>
 #include <array>
 
@@ -37,9 +39,26 @@ std::vector<uint32_t> readValues(KorvoDngStream& stream, const PerTileTag& tag, 
     return values;
 }
 
-// Tiles may share their bytes and overhang the image, so the sum over all of them is what bounds the work.
-void requireProportion(const std::vector<StoredTile>& tiles, uint32_t sourceLength) {
-    uint64_t allowance = sourceLength * kMaxSamplesPerSourceByte;
+// The bytes that some tile covers, each counted once however many tiles share it.
+uint64_t coveredBytes(const std::vector<StoredTile>& tiles) {
+    std::vector<std::pair<uint64_t, uint64_t>> extents(tiles.size());
+    std::ranges::transform(tiles, extents.begin(), [](const StoredTile& tile) {
+        return std::pair<uint64_t, uint64_t>{tile.offset, uint64_t{tile.offset} + tile.byteCount};
+    });
+    std::ranges::sort(extents);
+    uint64_t covered = 0;
+    uint64_t reached = 0;
+    for (const auto& [start, end] : extents) {
+        covered += end - std::clamp(reached, start, end);
+        reached = std::max(reached, end);
+    }
+    return covered;
+}
+
+// Tiles may share their bytes and overhang the image, so the sum over all of them is what bounds the work,
+// and only the bytes that they cover pay for it.
+void requireProportion(const std::vector<StoredTile>& tiles) {
+    uint64_t allowance = coveredBytes(tiles) * kMaxSamplesPerSourceByte;
     for (const StoredTile& tile : tiles) {
         const uint64_t work =
             std::max<uint64_t>(tile.piece.area.pixelCount() * tile.piece.planes, tile.byteCount);
@@ -51,8 +70,10 @@ void requireProportion(const std::vector<StoredTile>& tiles, uint32_t sourceLeng
 }  // namespace
 
 std::vector<StoredTile> locateTiles(const KorvoDngIFD& ifd, KorvoDngStream& stream, uint32_t planes) {
+    // The one cap on the pictures of every format. A side of 0 makes an empty image.
     if (ifd.mSamplesPerPixel < 1 || ifd.mSamplesPerPixel > kMaxSamplesPerPixel ||
-        ifd.mImageWidth > INT32_MAX || ifd.mImageLength > INT32_MAX) {
+        ifd.mImageWidth > KORVO_MAX_SIDE || ifd.mImageLength > KORVO_MAX_SIDE ||
+        ifd.mImageWidth * ifd.mImageLength > KORVO_MAX_PIXELS) {
         ThrowBadFormat("KorvoDngReadImage::read");
     }
     const bool isPlanar = ifd.mPlanarConfiguration == kPlanarSeparate;
@@ -80,7 +101,7 @@ std::vector<StoredTile> locateTiles(const KorvoDngIFD& ifd, KorvoDngStream& stre
         tiles[index] = {
             {area, index / across / down, planesPerTile}, offsets[index], static_cast<uint32_t>(byteCount)};
     }
-    requireProportion(tiles, stream.length());
+    requireProportion(tiles);
     return tiles;
 }
 
