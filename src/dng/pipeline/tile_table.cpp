@@ -1,11 +1,10 @@
 #include "dng/pipeline/tile_table.h"
 
-#include <korvo/constants.h>
-
 #include <algorithm>
 #include <array>
 
 #include "dng/base/error.h"
+#include "foundation/header_probes.h"
 
 namespace korvo::dng {
 namespace {
@@ -70,10 +69,8 @@ void requireProportion(const std::vector<StoredTile>& tiles) {
 }  // namespace
 
 std::vector<StoredTile> locateTiles(const KorvoDngIFD& ifd, KorvoDngStream& stream, uint32_t planes) {
-    // The one cap on the pictures of every format. A side of 0 makes an empty image.
     if (ifd.mSamplesPerPixel < 1 || ifd.mSamplesPerPixel > kMaxSamplesPerPixel ||
-        ifd.mImageWidth > KORVO_MAX_SIDE || ifd.mImageLength > KORVO_MAX_SIDE ||
-        ifd.mImageWidth * ifd.mImageLength > KORVO_MAX_PIXELS) {
+        !isWithinPixelCap(ifd.mImageWidth, ifd.mImageLength)) {
         ThrowBadFormat("KorvoDngReadImage::read");
     }
     const bool isPlanar = ifd.mPlanarConfiguration == kPlanarSeparate;
