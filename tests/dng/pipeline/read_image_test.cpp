@@ -184,6 +184,27 @@ TEST(DngReadImage, JpegTilesMustFillAllTheirSamples) {
     }
 }
 
+TEST(DngReadImage, AJpegTileLargerThanItsTileIsRefusedBeforeItsPixelsCost) {
+    constexpr uint16_t kPrivateTag = 65000;
+    const Storage storage = {
+        .bits = 8, .compression = kCompressionLossyJpeg, .tileWidth = 16, .tileLength = 16};
+    const RawSamples raw = randomSamples(16, 16, 3, 8);
+    DngFile file = fileOf(raw, storage);
+    // Enough bytes for the pixels that the JPEG claims, if any of them could be used.
+    file.rawTags.setBytes(kPrivateTag, Bytes(4096));
+    Bytes bytes = file.write();
+    EXPECT_EQ(read(bytes).values.size(), raw.values.size());
+
+    const Bytes frame = {0xFF, 0xC0, 0, 17, 8, 0, 16, 0, 16};
+    const auto found = std::ranges::search(bytes, frame).begin();
+    ASSERT_NE(found, bytes.end());
+    found[5] = found[7] = 2048 >> 8;
+    found[6] = found[8] = 0;
+    const size_t before = bytesRequested();
+    EXPECT_TRUE(isRefused([&] { read(bytes); }, "KorvoDngReadImage::readTile 4"));
+    EXPECT_LT(bytesRequested() - before, bytes.size() * 16);
+}
+
 TEST(DngReadImage, RefusesWhatItCannotDecodeWithoutAllocatingForIt) {
     struct Case {
         const char* check;
