@@ -312,6 +312,22 @@ TEST(PngReader, RefusesAChunkLongerThanTheInputBeforeReservingIt) {
     EXPECT_EQ(entries(truthful.write()), std::vector<int>(4, 1));
 }
 
+TEST(PngReader, OpensNoImageBeyondThePixelCap) {
+    const std::pair<PngFile, int> cases[] = {
+        {{.width = 30000, .height = 7500, .colorType = PNG_COLOR_TYPE_GRAY, .rows = Bytes{}}, 1},
+        {{.width = 30000, .height = 7501, .colorType = PNG_COLOR_TYPE_GRAY, .rows = Bytes{}}, 0},
+        {{.width = 30001, .height = 1, .colorType = PNG_COLOR_TYPE_GRAY, .rows = Bytes{}}, 0},
+    };
+    for (const auto& [image, opens] : cases) {
+        const Bytes file = image.write();
+        formats::kpng::OpenImage open;
+        EXPECT_EQ(onDecodeKPNGInit(&open.png, &open.info, reinterpret_cast<const char*>(file.data()),
+                                   kpng_read_fn, uint32_t(file.size())),
+                  opens)
+            << image.width << " x " << image.height;
+    }
+}
+
 TEST(PngReader, KeepsTheKeyAndAScratchBlock) {
     const Bytes key = {1, 2, 3, 4, 5, 6};
     const PngFile image{
