@@ -24,13 +24,13 @@ void readFile(png_structp png, Reader& reader, uint8_t* dst, size_t length) {
 
 constexpr uint8_t kImageDataType[] = {'I', 'D', 'A', 'T'};
 
-// Positions in the input are 32-bit. A file that cannot tell its size counts as empty.
+// Positions in the input are 32-bit. The size must be known: every decode here seeks.
 uint32_t inputSize(png_structp png, const Reader& reader) {
     if (reader.read) return reader.bufferLength;
     auto* file = static_cast<FILE*>(png_get_io_ptr(png));
-    if (!file || std::fseek(file, 0, SEEK_END) != 0) return 0;
-    const long size = std::ftell(file);
-    return size > 0 ? static_cast<uint32_t>(std::min<unsigned long>(size, UINT32_MAX)) : 0;
+    const long size = file && std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    if (size < 0) png_error(png, "Read Error");
+    return static_cast<uint32_t>(std::min<unsigned long>(size, UINT32_MAX));
 }
 
 }  // namespace
