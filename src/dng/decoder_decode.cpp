@@ -11,6 +11,7 @@
 #include "dng/noise/noise_reduction.h"
 #include "dng/pipeline/read_image.h"
 #include "dng/rgba_picture.h"
+#include "foundation/header_probes.h"
 
 namespace korvo::dng {
 namespace {
@@ -124,7 +125,9 @@ void KorvoDngDecoder::parsePreviewSize(uint32_t size[2]) {
     size[0] = size[1] = 0;
     if (!parseValidDng()) return;
     parseNegative();
-    if (const int index = findIndex(kSubFilePreview); index != kNoIndex) {
+    const int index = findIndex(kSubFilePreview);
+    // Callers size their pictures by the answer.
+    if (index != kNoIndex && isWithinPixelCap(ifdAt(index).mImageWidth, ifdAt(index).mImageLength)) {
         size[0] = ifdAt(index).mImageWidth;
         size[1] = ifdAt(index).mImageLength;
     }

@@ -1,11 +1,22 @@
 // The decoder's operations that fill the flat metadata records.
 
+#include <algorithm>
+
 #include "dng/crop.h"
 #include "dng/decoder.h"
 #include "dng/metadata/flat_records.h"
+#include "foundation/header_probes.h"
 
 namespace korvo::dng {
 namespace {
+
+// Callers size their pictures by the image or by its default crop, which is not clipped to the image here:
+// both must be within the pixel cap.
+bool isWithinCap(const KorvoDngIFD& ifd) {
+    const DefaultCrop crop = DefaultCrop::of(ifd);
+    return isWithinPixelCap(ifd.mImageWidth, ifd.mImageLength) &&
+           isWithinPixelCap(std::max(crop.width, 0), std::max(crop.height, 0));
+}
 
 void storeGeometry(const KorvoDngIFD& ifd, CPKorvoDngMetadata& metadata) {
     const DefaultCrop crop = DefaultCrop::of(ifd);
@@ -21,7 +32,7 @@ void storeGeometry(const KorvoDngIFD& ifd, CPKorvoDngMetadata& metadata) {
 
 bool KorvoDngDecoder::parseMetadata(CPKorvoDngMetadata* metadata, CPKorvoDngExif* exif,
                                     CPKorvoDngExif* exif2) {
-    if (!parseValidDng()) return false;
+    if (!parseValidDng() || !isWithinCap(mainIfd())) return false;
     parseNegative();
     storeGeometry(mainIfd(), *metadata);
     convertMetadataClass2Struct(metadata, &mMetadata);
@@ -36,6 +47,7 @@ bool KorvoDngDecoder::parseMetadata_FAST(CPKorvoDngMetadata* metadata, CPKorvoDn
     mMainIndex = findIndex(kSubFileMainImage);
     if (!isValidDng()) return false;
     mainIfd().postParse();  // supplies the default crop where the file has none
+    if (!isWithinCap(mainIfd())) return false;
     storeGeometry(mainIfd(), *metadata);
     copyText(exif2->Make, mExif.Make);
     return true;

@@ -34,8 +34,13 @@ inline constexpr uint32_t kSignatureSize = 8;
 
 constexpr bool isValidSide(uint32_t side) { return side >= 1 && side <= KORVO_MAX_SIDE; }
 
+// The one cap on the pictures of every format, for sides that may be 0.
+constexpr bool isWithinPixelCap(uint64_t width, uint64_t height) {
+    return width <= KORVO_MAX_SIDE && height <= KORVO_MAX_SIDE && width * height <= KORVO_MAX_PIXELS;
+}
+
 constexpr bool isWithinLimits(uint32_t width, uint32_t height) {
-    return isValidSide(width) && isValidSide(height) && width * height <= KORVO_MAX_PIXELS;
+    return isValidSide(width) && isValidSide(height) && isWithinPixelCap(width, height);
 }
 
 }  // namespace korvo

@@ -59,13 +59,7 @@ void appendFrame(Bytes& file, const GifFrame& frame) {
     file.push_back(0);
 }
 
-void appendChunk(Bytes& file, std::string_view type, ByteSpan data) {
-    Bytes body = toBytes(type);
-    append(body, data);
-    appendBe32(file, uint32_t(data.size()));
-    append(file, body);
-    appendBe32(file, uint32_t(crc32(0, body.data(), uInt(body.size()))));
-}
+void appendChunk(Bytes& file, std::string_view type, ByteSpan data) { append(file, pngChunk(type, data)); }
 
 Bytes withDeflated(Bytes head, ByteSpan data) {
     uLongf size = compressBound(data.size());
@@ -136,6 +130,16 @@ Bytes GifFile::write() const {
     return file;
 }
 
+Bytes pngChunk(std::string_view type, ByteSpan data, std::optional<uint32_t> length) {
+    Bytes body = toBytes(type);
+    append(body, data);
+    Bytes chunk;
+    appendBe32(chunk, length.value_or(uint32_t(data.size())));
+    append(chunk, body);
+    appendBe32(chunk, uint32_t(crc32(0, body.data(), uInt(body.size()))));
+    return chunk;
+}
+
 Bytes PngFile::write() const {
     Bytes header;
     appendBe32(header, width);
@@ -150,6 +154,7 @@ Bytes PngFile::write() const {
         appendChunk(file, "zTXt", withDeflated({'C', 0, 0}, comment));
         appendChunk(file, "iTXt", withDeflated({'C', 0, 1, 0, 0, 0}, comment));
     }
+    append(file, before);
 
     const Bytes data = withDeflated({}, rows ? *rows : randomFilteredRows(*this));
     for (size_t i = 0; i < data.size(); i += chunkSize) {

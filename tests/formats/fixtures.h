@@ -54,6 +54,9 @@ struct GifFile {
     Bytes write() const;
 };
 
+// With its checksum; `length` may claim more or less than `data` holds.
+Bytes pngChunk(std::string_view type, ByteSpan data, std::optional<uint32_t> length = {});
+
 // The filtered rows are random bytes, under each of the five filters in turn.
 struct PngFile {
     int width = 0;
@@ -65,6 +68,7 @@ struct PngFile {
     Bytes transparency;         // the tRNS chunk, if any
     std::optional<Bytes> rows;  // replaces the filtered rows
     Bytes comment;              // compressed into a zTXt and an iTXt chunk, if any
+    Bytes before;               // stands as it is between the other chunks and the image data
 
     Bytes write() const;
 };

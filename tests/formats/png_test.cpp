@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include "decoding.h"
 #include "fixtures.h"
 #include "formats/png/reader.h"
@@ -268,6 +270,62 @@ TEST(PngReader, DoesNotInflateText) {
     png_unknown_chunkp stored = nullptr;
     EXPECT_EQ(png_get_text(open.png, open.info, nullptr, nullptr), 0);
     EXPECT_EQ(png_get_unknown_chunks(open.png, open.info, &stored), 2);
+}
+
+// The largest resident size of the process so far, in bytes.
+size_t peakResidentSize() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return size_t(usage.ru_maxrss) * 1024;
+}
+
+TEST(PngReader, RefusesAChunkLongerThanTheInputBeforeReservingIt) {
+    constexpr int kSide = 16;
+    const auto entries = [](const Bytes& file) {
+        const TempFile path(file);
+        GuardedBuffer out(kSide * kSide * 4);
+        const auto wholeImage = [&](const char* source, uint32_t size, png_rw_ptr read) {
+            return decodeKPNG(source, size, read, out.data(), kSide, kSide, 1, KORVO_PIXEL_RGBA8888);
+        };
+        const auto regions = [&](const char* source, uint32_t size, png_rw_ptr read) {
+            const Owned<PngTileIndex, PngRegions::release> index(
+                onBuildTileIndexKPNG(source, size, read, KORVO_PIXEL_RGBA8888));
+            return int(index != nullptr);
+        };
+        const auto* bytes = reinterpret_cast<const char*>(file.data());
+        return std::vector<int>{wholeImage(bytes, uint32_t(file.size()), kpng_read_fn),
+                                wholeImage(path.path().c_str(), 0, nullptr),
+                                regions(bytes, uint32_t(file.size()), kpng_read_fn),
+                                regions(path.path().c_str(), 0, nullptr)};
+    };
+    constexpr size_t kMargin = 64 << 20;
+    const Bytes text = toBytes(std::string_view("ab\0cd", 5));
+    // Known and unknown, kept, inflated or ignored: libpng deals with each in its own way.
+    for (const char* type : {"tEXt", "sPLT", "eXIf", "iCCP", "zTXt", "iTXt", "tIME", "bKGD", "prVt"}) {
+        const size_t before = peakResidentSize();
+        // Nearly 2 GB claimed, and the first bytes of it there.
+        const PngFile image{.width = kSide, .height = kSide, .before = pngChunk(type, text, 0x7FFFFF00)};
+        EXPECT_EQ(entries(image.write()), std::vector<int>(4, 0)) << type;
+        EXPECT_LT(peakResidentSize() - before, kMargin) << type;
+    }
+    const PngFile truthful{.width = kSide, .height = kSide, .before = pngChunk("tEXt", text)};
+    EXPECT_EQ(entries(truthful.write()), std::vector<int>(4, 1));
+}
+
+TEST(PngReader, OpensNoImageBeyondThePixelCap) {
+    const std::pair<PngFile, int> cases[] = {
+        {{.width = 30000, .height = 7500, .colorType = PNG_COLOR_TYPE_GRAY, .rows = Bytes{}}, 1},
+        {{.width = 30000, .height = 7501, .colorType = PNG_COLOR_TYPE_GRAY, .rows = Bytes{}}, 0},
+        {{.width = 30001, .height = 1, .colorType = PNG_COLOR_TYPE_GRAY, .rows = Bytes{}}, 0},
+    };
+    for (const auto& [image, opens] : cases) {
+        const Bytes file = image.write();
+        formats::kpng::OpenImage open;
+        EXPECT_EQ(onDecodeKPNGInit(&open.png, &open.info, reinterpret_cast<const char*>(file.data()),
+                                   kpng_read_fn, uint32_t(file.size())),
+                  opens)
+            << image.width << " x " << image.height;
+    }
 }
 
 TEST(PngReader, KeepsTheKeyAndAScratchBlock) {

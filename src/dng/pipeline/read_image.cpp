@@ -28,6 +28,10 @@ uint32_t uncompressedPixelType(uint32_t bits, bool isFloat) {
     return bits <= 16 ? kTypeShort : kTypeLong;
 }
 
+KorvoDngPoint tileSize(const KorvoDngIFD& ifd) {
+    return {saturateToInt32(ifd.mTileLength), saturateToInt32(ifd.mTileWidth)};
+}
+
 }  // namespace
 
 std::unique_ptr<KorvoDngImage> readStoredImage(const KorvoDngIFD& ifd, KorvoDngStream& stream) {
@@ -80,9 +84,10 @@ void KorvoDngReadImage::readTile(const KorvoDngIFD& ifd, KorvoDngStream& stream,
                                  const ImagePiece& piece, std::span<const uint8_t> compressed) {
     if (ifd.mCompression == kCompressionDeflate)
         return inflateTile(ifd, stream.mBigEndian, image, piece, compressed);
-    const bool isRead = ifd.mCompression == kCompressionNone
-                            ? readUncompressed(ifd, stream, image, piece)
-                            : ifd.isBaselineJPEG() && decodeLossyJPEG(image, piece, compressed);
+    const bool isRead =
+        ifd.mCompression == kCompressionNone
+            ? readUncompressed(ifd, stream, image, piece)
+            : ifd.isBaselineJPEG() && decodeLossyJPEG(image, piece, compressed, tileSize(ifd));
     if (!isRead) ThrowBadFormat("KorvoDngReadImage::readTile 4");
 }
 

@@ -30,7 +30,9 @@ public:
     // These two answer false for data that cannot become the image's samples.
     bool readUncompressed(const KorvoDngIFD& ifd, KorvoDngStream& stream, KorvoDngImage& image,
                           const ImagePiece& piece);
-    bool decodeLossyJPEG(KorvoDngImage& image, const ImagePiece& piece, std::span<const uint8_t> data);
+    // `tileSize` is the directory's, which a strip at the bottom of the image may have been coded at.
+    bool decodeLossyJPEG(KorvoDngImage& image, const ImagePiece& piece, std::span<const uint8_t> data,
+                         KorvoDngPoint tileSize);
 
     // Undoes the directory's horizontal differencing of interleaved integer samples.
     static void decodePredictor(const KorvoDngIFD& ifd, KorvoDngPixelBuffer& buffer);

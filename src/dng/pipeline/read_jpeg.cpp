@@ -2,13 +2,15 @@
 #include <korvo/convenience.h>
 
 #include "dng/pipeline/read_image.h"
+#include "foundation/arithmetic.h"
 
 namespace korvo::dng {
 
 bool KorvoDngReadImage::decodeLossyJPEG(KorvoDngImage& image, const ImagePiece& piece,
-                                        std::span<const uint8_t> data) {
+                                        std::span<const uint8_t> data, KorvoDngPoint tileSize) {
     constexpr uint32_t kColorChannels = 3;
     constexpr uint32_t kRgbaChannels = 4;
+    constexpr int64_t kLargestMcu = 32;
     if (piece.plane + piece.planes > kColorChannels || piece.planes < image.planes) return false;
 
     const int length = static_cast<int>(data.size());
@@ -19,6 +21,11 @@ bool KorvoDngReadImage::decodeLossyJPEG(KorvoDngImage& image, const ImagePiece& 
     const KorvoDngRect area = KorvoDngRect{0, 0, height, width}.movedBy(piece.area.corner());
     const KorvoDngRect wanted = piece.area & image.bounds;
     if (area.size() != KorvoDngPoint{height, width} || (area & wanted) != wanted) return false;
+    // A tile is coded at its own size, perhaps padded to whole blocks: more would cost memory and time that
+    // no sample of the image needs.
+    if (height > roundUp(int64_t{tileSize.v}, kLargestMcu) ||
+        width > roundUp(int64_t{tileSize.h}, kLargestMcu))
+        return false;
     if (area.pixelCount() > jpegPixelsLeft_) return false;
     jpegPixelsLeft_ -= area.pixelCount();
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dng/base/error.h"
+#include "foundation/header_probes.h"
 
 namespace korvo::dng {
 namespace {
@@ -37,9 +38,26 @@ std::vector<uint32_t> readValues(KorvoDngStream& stream, const PerTileTag& tag, 
     return values;
 }
 
-// Tiles may share their bytes and overhang the image, so the sum over all of them is what bounds the work.
-void requireProportion(const std::vector<StoredTile>& tiles, uint32_t sourceLength) {
-    uint64_t allowance = sourceLength * kMaxSamplesPerSourceByte;
+// The bytes that some tile covers, each counted once however many tiles share it.
+uint64_t coveredBytes(const std::vector<StoredTile>& tiles) {
+    std::vector<std::pair<uint64_t, uint64_t>> extents(tiles.size());
+    std::ranges::transform(tiles, extents.begin(), [](const StoredTile& tile) {
+        return std::pair<uint64_t, uint64_t>{tile.offset, uint64_t{tile.offset} + tile.byteCount};
+    });
+    std::ranges::sort(extents);
+    uint64_t covered = 0;
+    uint64_t reached = 0;
+    for (const auto& [start, end] : extents) {
+        covered += end - std::clamp(reached, start, end);
+        reached = std::max(reached, end);
+    }
+    return covered;
+}
+
+// Tiles may share their bytes and overhang the image, so the sum over all of them is what bounds the work,
+// and only the bytes that they cover pay for it.
+void requireProportion(const std::vector<StoredTile>& tiles) {
+    uint64_t allowance = coveredBytes(tiles) * kMaxSamplesPerSourceByte;
     for (const StoredTile& tile : tiles) {
         const uint64_t work =
             std::max<uint64_t>(tile.piece.area.pixelCount() * tile.piece.planes, tile.byteCount);
@@ -52,7 +70,7 @@ void requireProportion(const std::vector<StoredTile>& tiles, uint32_t sourceLeng
 
 std::vector<StoredTile> locateTiles(const KorvoDngIFD& ifd, KorvoDngStream& stream, uint32_t planes) {
     if (ifd.mSamplesPerPixel < 1 || ifd.mSamplesPerPixel > kMaxSamplesPerPixel ||
-        ifd.mImageWidth > INT32_MAX || ifd.mImageLength > INT32_MAX) {
+        !isWithinPixelCap(ifd.mImageWidth, ifd.mImageLength)) {
         ThrowBadFormat("KorvoDngReadImage::read");
     }
     const bool isPlanar = ifd.mPlanarConfiguration == kPlanarSeparate;
@@ -80,7 +98,7 @@ std::vector<StoredTile> locateTiles(const KorvoDngIFD& ifd, KorvoDngStream& stre
         tiles[index] = {
             {area, index / across / down, planesPerTile}, offsets[index], static_cast<uint32_t>(byteCount)};
     }
-    requireProportion(tiles, stream.length());
+    requireProportion(tiles);
     return tiles;
 }
 

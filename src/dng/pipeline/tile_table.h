@@ -26,8 +26,9 @@ struct StoredTile {
 // least a bit on every block. A directory that promises more is refused before it costs memory or time.
 inline constexpr uint64_t kMaxSamplesPerSourceByte = 2048;
 
-// The tiles of the first `planes` planes in the order of the file. Raises the bad-format error unless all of
-// them lie inside the source, and the source could hold their samples.
+// The tiles of the first `planes` planes in the order of the file. Raises the bad-format error unless the
+// picture is within KORVO_MAX_PIXELS, all of its tiles lie inside the source, and the bytes that they cover
+// could hold their samples.
 std::vector<StoredTile> locateTiles(const KorvoDngIFD& ifd, KorvoDngStream& stream, uint32_t planes);
 
 }  // namespace korvo::dng

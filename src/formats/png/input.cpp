@@ -1,9 +1,12 @@
 // A reader's input: counted, seekable, from a file or from memory.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "formats/png/idat_stream.h"
 #include "formats/png/reader.h"
+#include "foundation/byte_reader.h"
 
 using namespace korvo::formats::kpng;
 
@@ -19,7 +22,42 @@ void readFile(png_structp png, Reader& reader, uint8_t* dst, size_t length) {
     if (std::fread(dst, 1, length, file) != length) png_error(png, "Read Error");
 }
 
+constexpr uint8_t kImageDataType[] = {'I', 'D', 'A', 'T'};
+
+// Positions in the input are 32-bit. The size must be known: every decode here seeks.
+uint32_t inputSize(png_structp png, const Reader& reader) {
+    if (reader.read) return reader.bufferLength;
+    auto* file = static_cast<FILE*>(png_get_io_ptr(png));
+    const long size = file && std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+    if (size < 0) png_error(png, "Read Error");
+    return static_cast<uint32_t>(std::min<unsigned long>(size, UINT32_MAX));
+}
+
 }  // namespace
+
+namespace korvo::formats::kpng {
+
+void refuseChunksPastTheEnd(png_structp png) {
+    constexpr uint32_t kSignatureSize = 8;
+    constexpr uint32_t kCrcSize = 4;
+    Reader& reader = *readerOf(png);
+    const uint32_t size = inputSize(png, reader);
+    uint64_t position = kSignatureSize;
+    uint8_t header[kChunkHeaderSize];
+    while (position + kChunkHeaderSize <= size) {
+        kpng_seek_data(png, static_cast<uint32_t>(position));
+        kpng_read_data(png, header, kChunkHeaderSize);
+        // The image data may be cut short: what precedes the cut is still delivered.
+        if (std::memcmp(header + sizeof(uint32_t), kImageDataType, sizeof(kImageDataType)) == 0) break;
+        const uint64_t end = position + kChunkHeaderSize + loadBe32(header) + kCrcSize;
+        if (end > size) png_error(png, "Chunk runs past the end of the input");
+        position = end;
+    }
+    kpng_seek_data(png, 0);
+    reader.totalRead = 0;
+}
+
+}  // namespace korvo::formats::kpng
 
 void kpng_read_data(png_structp png, uint8_t* dst, size_t length) {
     Reader* reader = readerOf(png);

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "foundation/header_probes.h"
+
 namespace korvo::formats::kpng {
 namespace {
 
@@ -30,6 +32,15 @@ void keepChunksAsStored(png_structp png) {
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, kCompressedText, 2);
 }
 
+// Spelled out, so that a libpng built without limits of its own still has these.
+void limitAllocations(png_structp png) {
+    constexpr uint32_t kMostKeptChunks = 1000;
+    constexpr png_alloc_size_t kLargestChunk = 8000000;
+    png_set_user_limits(png, KORVO_MAX_SIDE, KORVO_MAX_SIDE);
+    png_set_chunk_cache_max(png, kMostKeptChunks);
+    png_set_chunk_malloc_max(png, kLargestChunk);
+}
+
 // Each transformation applies only to the images that need it.
 void requestRgbaRows(png_structp png, const ImageHeader& header) {
     const bool grey = (header.colorType & PNG_COLOR_MASK_COLOR) == 0;
@@ -47,8 +58,12 @@ bool open(OpenImage& image, const char* pathOrBuffer, png_rw_ptr read, uint32_t 
     if (!image.info || !attachInput(image.png, pathOrBuffer, read, length)) return false;
     return attempt(image.png, [&] {
         keepChunksAsStored(image.png);
+        limitAllocations(image.png);
+        refuseChunksPastTheEnd(image.png);
         png_read_info(image.png, image.info);
-        requestRgbaRows(image.png, readerOf(image.png, image.info)->header);
+        const ImageHeader& header = readerOf(image.png, image.info)->header;
+        if (!isWithinLimits(header.width, header.height)) png_error(image.png, "Image too large");
+        requestRgbaRows(image.png, header);
     });
 }
 

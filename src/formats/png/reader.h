@@ -44,6 +44,10 @@ inline Reader* readerOf(png_structp png) { return static_cast<Reader*>(png_get_u
 // The same, null also for a null `info`, with the header taken from `info` if it is still missing.
 Reader* readerOf(png_structp png, png_infop info);
 
+// Raises an error for a chunk before the image data that claims more bytes than the input holds, so that
+// libpng allocates nothing for it. Leaves the input at its start.
+void refuseChunksPastTheEnd(png_structp png);
+
 // Runs a step under a recovery point; false when libpng jumped out of it.
 template <class Step>
 [[gnu::noinline]] bool attempt(png_structp png, Step step) {

@@ -51,6 +51,31 @@ TEST(DngMetadata, DescribesTheMainImageAndCopiesItsBlocks) {
     EXPECT_STREQ(metadata.defaults.Make, "");
 }
 
+TEST(DngMetadata, NoSizeBeyondThePixelCapIsReported) {
+    // Callers allocate their pictures by these sizes before anything is decoded.
+    DngFile image = sampleDng(), crop = sampleDng(), fits = sampleDng();
+    image.rawTags.set(tag::kImageWidth, kTypeLong, {30000}).set(tag::kImageLength, kTypeLong, {7501});
+    setCrop(crop, 0, 0, 30001, 10);
+    setCrop(fits, 0, 0, 30000, 7500);
+    for (const auto& [source, valid] : {std::pair(image, 0), {crop, 0}, {fits, 1}}) {
+        const Bytes file = source.write();
+        DngMetaDataSummary fast{}, full{};
+        KDngParseMetaDataBA(charsOf(file), sizeOf(file), &fast);
+        KDngParseMetaData(TempFile(file).path().c_str(), &full);
+        EXPECT_EQ(std::pair(fast.valid, full.valid), std::pair(valid, valid)) << fast.cropWidth;
+    }
+
+    TiffDirectory preview = imageDirectory(randomSamples(4, 3, 3, 8), {.bits = 8}, kSubFilePreview, 2);
+    preview.set(tag::kImageWidth, kTypeLong, {30001});
+    image = sampleDng();
+    image.tags.children[tag::kSubIfds] = {preview};
+    const Bytes file = image.write();
+    int width = 9, height = 9;
+    EXPECT_EQ(parseDNGPreviewImageBuffer2(charsOf(file), sizeOf(file), &width, &height),
+              KORVO_DNG_UNAVAILABLE);
+    EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+}
+
 TEST(DngMetadata, TheSizeQueryReportsTheLevels) {
     DngFile source = sampleDng();
     source.rawTags.set(tag::kBlackLevelRepeatDim, kTypeShort, {2, 3})

@@ -184,6 +184,27 @@ TEST(DngReadImage, JpegTilesMustFillAllTheirSamples) {
     }
 }
 
+TEST(DngReadImage, AJpegTileLargerThanItsTileIsRefusedBeforeItsPixelsCost) {
+    constexpr uint16_t kPrivateTag = 65000;
+    const Storage storage = {
+        .bits = 8, .compression = kCompressionLossyJpeg, .tileWidth = 16, .tileLength = 16};
+    const RawSamples raw = randomSamples(16, 16, 3, 8);
+    DngFile file = fileOf(raw, storage);
+    // Enough bytes for the pixels that the JPEG claims, if any of them could be used.
+    file.rawTags.setBytes(kPrivateTag, Bytes(4096));
+    Bytes bytes = file.write();
+    EXPECT_EQ(read(bytes).values.size(), raw.values.size());
+
+    const Bytes frame = {0xFF, 0xC0, 0, 17, 8, 0, 16, 0, 16};
+    const auto found = std::ranges::search(bytes, frame).begin();
+    ASSERT_NE(found, bytes.end());
+    found[5] = found[7] = 2048 >> 8;
+    found[6] = found[8] = 0;
+    const size_t before = bytesRequested();
+    EXPECT_TRUE(isRefused([&] { read(bytes); }, "KorvoDngReadImage::readTile 4"));
+    EXPECT_LT(bytesRequested() - before, bytes.size() * 16);
+}
+
 TEST(DngReadImage, RefusesWhatItCannotDecodeWithoutAllocatingForIt) {
     struct Case {
         const char* check;
@@ -194,11 +215,13 @@ TEST(DngReadImage, RefusesWhatItCannotDecodeWithoutAllocatingForIt) {
     const Case cases[] = {
         {"read 1", {}, {{tag::kStripOffsets, 100000}}},
         {"read 1", {}, {{tag::kRowsPerStrip, 1}}},
-        {"read 1", {.tileWidth = 16}, {{tag::kImageWidth, INT32_MAX}, {tag::kImageLength, INT32_MAX}}},
+        {"read", {.tileWidth = 16}, {{tag::kImageWidth, INT32_MAX}, {tag::kImageLength, INT32_MAX}}},
+        {"read", {}, {{tag::kImageWidth, 30001}, {tag::kImageLength, 1}}},
+        {"read", {}, {{tag::kImageWidth, 30000}, {tag::kImageLength, 7501}}},
         {"read 2", kDeflate, {{tag::kStripByteCounts, 0}}},
         {"read 2", kDeflate, {{tag::kStripByteCounts, 100000}}},
-        {"read 4", {}, {{tag::kImageWidth, 1000000}}},
-        {"read 4", kDeflate, {{tag::kImageWidth, 1000000}}},
+        {"read 4", {}, {{tag::kImageWidth, 30000}}},
+        {"read 4", kDeflate, {{tag::kImageWidth, 30000}, {tag::kStripByteCounts, 100}}},
         {"read 4", {.compression = kCompressionDeflate, .tileWidth = 16}, {{tag::kTileWidth, UINT32_MAX}}},
         {"readTile 1", {.bits = 12, .compression = kCompressionDeflate}},
         {"readTile 2", kDeflate, {{tag::kStripByteCounts, 20}}},
@@ -222,6 +245,47 @@ TEST(DngReadImage, RefusesWhatItCannotDecodeWithoutAllocatingForIt) {
         const size_t before = bytesRequested();
         EXPECT_TRUE(isRefused([&] { read(bytes); }, std::string("KorvoDngReadImage::") + one.check));
         EXPECT_LT(bytesRequested() - before, 100000U);
+    }
+}
+
+// A picture of `tiles` x `tiles` tiles whose offsets all point at the bytes of one, kept in a field of the
+// directory.
+Bytes sharingOneTile(const Storage& storage, int tiles) {
+    constexpr uint16_t kPrivateTag = 65000;
+    const int side = storage.tileWidth;
+    const RawSamples one = makeSamples(side, side, 1, [](int, int, int) { return 7; });
+    const Bytes tile =
+        imageDirectory(one, storage, kSubFileMainImage, kPhotometricCfa).blocks.at(tag::kTileOffsets).front();
+    DngFile file = fileOf(one, storage);
+    file.rawTags.set(tag::kImageWidth, kTypeLong, {double(side * tiles)});
+    file.rawTags.set(tag::kImageLength, kTypeLong, {double(side * tiles)});
+    file.rawTags.setBytes(kPrivateTag, tile);
+    const auto count = size_t(tiles) * tiles;
+    file.rawTags.set(tag::kTileByteCounts, kTypeLong, std::vector(count, double(tile.size())));
+    // Offsets of a fixed size: the tile stays where the first writing put it.
+    const auto withOffsets = [&](double offset) {
+        file.rawTags.set(tag::kTileOffsets, kTypeLong, std::vector(count, offset));
+        return file.write();
+    };
+    const Bytes first = withOffsets(0);
+    return withOffsets(double(std::ranges::search(first, tile).begin() - first.begin()));
+}
+
+TEST(DngReadImage, TilesThatShareTheirBytesPayForThemOnce) {
+    // Pictures of 2048 x 2048 samples from a few kilobytes, which the sum of the byte counts would pay for.
+    const std::pair<Storage, int> cases[] = {
+        {{.bits = 8, .tileWidth = 16, .tileLength = 16}, 128},
+        {{.bits = 8, .compression = kCompressionDeflate, .tileWidth = 128, .tileLength = 128}, 16},
+    };
+    for (const auto& [storage, tiles] : cases) {
+        const Bytes file = sharingOneTile(storage, tiles);
+        const size_t before = bytesRequested();
+        EXPECT_TRUE(isRefused([&] { read(file); }, "KorvoDngReadImage::read 4")) << storage.compression;
+        // The table of tiles is in proportion to the file, the picture of 4 MB is not.
+        EXPECT_LT(bytesRequested() - before, file.size() * 16) << storage.compression;
+        // The same tiles stored apart are read.
+        const RawSamples raw = randomSamples(storage.tileWidth * 2, storage.tileWidth * 2, 1, 8);
+        EXPECT_TRUE(sameSamples(read(fileOf(raw, storage).write()), raw));
     }
 }
 
