@@ -1,6 +1,8 @@
 // A region at a sample size is the crop of the whole picture at that sample size, wherever it lies.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "bindings/native/samples.h"
 #include "support/files.h"
 
@@ -28,12 +30,12 @@ struct Opened {
           width(imageWidth),
           height(imageHeight) {}
 
-    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in, and so
-    // do the JPEG sizes used here, which divide; the other formats are only sampled on a grid when they do.
+    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in; the other
+    // formats are taken at sizes that divide, where every cell is whole.
     Picture whole(int sampleSize) const {
+        const int scaledWidth = (width + sampleSize - 1) / sampleSize;
+        const int scaledHeight = (height + sampleSize - 1) / sampleSize;
         if (sample.type == KORVO_IMAGE_PNG) {
-            const int scaledWidth = (width + sampleSize - 1) / sampleSize;
-            const int scaledHeight = (height + sampleSize - 1) / sampleSize;
             Picture picture = {scaledWidth, scaledHeight, 4, Bytes(size_t(scaledWidth) * scaledHeight * 4)};
             EXPECT_EQ(decodeKPNG(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()),
                                  kpng_read_fn, picture.pixels.data(), scaledWidth, scaledHeight, sampleSize,
@@ -41,11 +43,12 @@ struct Opened {
                       1);
             return picture;
         }
-        // The sides divide, so rounding does not matter.
+        // Each side over the sample size, rounded to the nearest.
         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
         void* picture = decodeByteArray(bytes.data(), int(bytes.size()), &param);
-        const int scaledWidth = width / sampleSize, scaledHeight = height / sampleSize;
-        return {scaledWidth, scaledHeight, 4, adopt(picture, size_t(scaledWidth) * scaledHeight * 4)};
+        const int roundedWidth = int(std::lround(double(width) / sampleSize));
+        const int roundedHeight = int(std::lround(double(height) / sampleSize));
+        return {roundedWidth, roundedHeight, 4, adopt(picture, size_t(roundedWidth) * roundedHeight * 4)};
     }
 
     const Sample& sample;
