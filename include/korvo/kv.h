@@ -84,7 +84,10 @@ KORVO_API int getCropSizeHeight(KvRegionHandle* handle);
 KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
- * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565. */
+ * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565.
+ * At a sample size s the picture is the crop of the whole picture at s: output pixel (i, j) is pixel
+ * (floor(left / s) + i, floor(top / s) + j) of it, and a cell of s x s pixels that the image ends in is part
+ * of it. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. */
@@ -107,7 +110,7 @@ struct PngTileIndex;
 /* The rectangle is in pixels of the reduced image... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
-/* ...or of the full one. */
+/* ...or of the full one, placed as decodeRegion2 places it. */
 KORVO_API int KvDoDecodeRegionPNGEx(struct PngTileIndex* index, void* out, int x, int y, int width,
                                     int height, int selector, int sampleSize);
 /* A plain crop of an RGBA8888 picture; sampleSize is not read. */

@@ -1,9 +1,8 @@
 // Which phases run for a whole image, a region and a preview, and how the result reaches the caller.
 
-#include <korvo/imaging.h>
-
 #include <algorithm>
 
+#include "dng/area_resample.h"
 #include "dng/base/error.h"
 #include "dng/base/rounding.h"
 #include "dng/crop.h"
@@ -19,8 +18,8 @@ namespace {
 std::unique_ptr<KorvoDngImage> resized(std::unique_ptr<KorvoDngImage> rgb, const KorvoDngRect& bounds) {
     if (rgb->bounds == bounds) return rgb;
     std::unique_ptr<KorvoDngImage> result = makeDngImage(bounds, rgb->planes, rgb->pixelType);
-    korvo_resize_rgb888(rgb->view.at<uint8_t>(0, 0), result->view.at<uint8_t>(0, 0), rgb->bounds.right,
-                        rgb->bounds.bottom, bounds.right, bounds.bottom);
+    resampleByArea(rgb->view.at<uint8_t>(0, 0), rgb->bounds.right, rgb->bounds.bottom,
+                   result->view.at<uint8_t>(0, 0), bounds.right, bounds.bottom, rgb->planes);
     return result;
 }
 

@@ -170,11 +170,11 @@ TEST(PngRegion, SamplesAndToleratesAnyRectangle) {
         const Picture full = plain(file);
         const PngRegions regions(file.write());
         EXPECT_TRUE(
-            samePixels(regions.decode(10, 20, 7, 5, 2).picture, picked(full, {11, 13, 15}, {21, 22})));
+            samePixels(regions.decode(10, 20, 7, 5, 2).picture, picked(full, {11, 13, 15}, {21, 23})));
         EXPECT_TRUE(samePixels(regions.decode(15, 23, 12, 12, 3).picture,
-                               placed(picked(full, {16, 19}, {25, 28}), 4, 4, 0, 0)));
+                               placed(picked(full, {16, 19}, {25, 28, 29}), 4, 4, 0, 0)));
         EXPECT_TRUE(samePixels(regions.decode(0, 0, 100, 100, 50).picture,
-                               placed(picked(full, {10}, {29}), 2, 2, 0, 0)));
+                               placed(picked(full, {10}, {0}), 2, 2, 0, 0)));
         EXPECT_TRUE(samePixels(regions.decode(UINT32_MAX, 0, 3, 3).picture, placed({}, 3, 3, 0, 0)));
         EXPECT_EQ(regions.decode(0, 0, 8, 3, 4).result, 1);
         EXPECT_EQ(regions.decode(0, 30, 1, 1).result, 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
 
@@ -24,10 +25,7 @@ struct Placement {
     Size canvas;
     Rect target;
 
-    Placement(Rect rect, Rect visible, int32_t divisor = 1)
-        : canvas{rect.width / divisor, rect.height / divisor},
-          target{(visible.x - rect.x) / divisor, (visible.y - rect.y) / divisor, visible.width / divisor,
-                 visible.height / divisor} {}
+    explicit Placement(const GridPlacement& grid) : canvas(grid.canvas), target(grid.target) {}
 
     bool coversCanvas() const { return target == Rect::at(0, 0, canvas); }
 
@@ -97,12 +95,32 @@ std::optional<PixelFormat> jpegFormat(int selector) {
     }
 }
 
+std::optional<GridPlacement> placeOnGrid(Rect rect, Size image, int32_t sampleSize) {
+    if (sampleSize < 1 || rect.width < 0 || rect.height < 0) return {};
+    const Size canvas = {rect.width / sampleSize, rect.height / sampleSize};
+    // The cells [first, end) of one axis, and the first of them in the output.
+    struct Span {
+        int32_t first, end, offset;
+    };
+    const auto span = [&](int32_t start, int32_t length, int32_t imageLength) {
+        const int64_t firstShown = floorDiv(start, sampleSize);
+        const int64_t first = std::max<int64_t>(firstShown, 0);
+        const int64_t end = std::min<int64_t>(firstShown + length, ceilDiv(int64_t{imageLength}, sampleSize));
+        return Span{static_cast<int32_t>(first), static_cast<int32_t>(std::max(end, first)),
+                    static_cast<int32_t>(first - firstShown)};
+    };
+    if (image.empty()) return {};
+    const Span across = span(rect.x, canvas.width, image.width),
+               down = span(rect.y, canvas.height, image.height);
+    if (across.end == across.first || down.end == down.first) return {};
+    const Size shown = {across.end - across.first, down.end - down.first};
+    return GridPlacement{canvas, Rect::at(across.offset, down.offset, shown),
+                         Rect::at(across.first, down.first, shown)};
+}
+
 std::optional<Rect> visiblePart(Rect rect, Size image) {
-    const int32_t x = std::max(rect.x, 0), y = std::max(rect.y, 0);
-    const int64_t right = std::min<int64_t>(int64_t{rect.x} + rect.width, image.width);
-    const int64_t bottom = std::min<int64_t>(int64_t{rect.y} + rect.height, image.height);
-    if (right <= x || bottom <= y) return {};
-    return Rect{x, y, static_cast<int32_t>(right - x), static_cast<int32_t>(bottom - y)};
+    const auto grid = placeOnGrid(rect, image, 1);
+    return grid ? std::optional(grid->cells) : std::nullopt;
 }
 
 int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sampleSize) {
@@ -110,16 +128,18 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
     if (!out || !format || sampleSize < 1) return 0;
     const Size image = {static_cast<int32_t>(info.imageWidth / sampleSize),
                         static_cast<int32_t>(info.imageHeight / sampleSize)};
-    const auto visible = visiblePart(rect, image);
-    if (!visible) return 0;
+    // The rectangle is in pixels of the scaled image already.
+    const auto grid = placeOnGrid(rect, image, 1);
+    if (!grid) return 0;
 
     info.sampleSize = sampleSize;
     info.outputFormat = *format;
+    const Rect cells = grid->cells;
     const auto decodeInto = [&](void* pixels) {
-        return ZIRUDEROR_DecodeRegion(&info, pixels, image.width, image.height, visible->x, visible->y,
-                                      visible->width, visible->height, sampleSize);
+        return ZIRUDEROR_DecodeRegion(&info, pixels, image.width, image.height, cells.x, cells.y, cells.width,
+                                      cells.height, sampleSize);
     };
-    const Placement place(rect, *visible);
+    const Placement place(*grid);
     if (place.coversCanvas()) return decodeInto(out);
 
     const auto decoded = temporaryFor(place, *format);
@@ -135,15 +155,19 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
 
 int decodeClippedPng(PngTileIndex& index, void* out, Rect rect, int selector, int sampleSize) {
     const auto format = rgbFormat(selector);
-    const auto visible =
-        visiblePart(rect, {static_cast<int32_t>(index.width), static_cast<int32_t>(index.height)});
-    if (!out || !format || !visible || sampleSize < 1) return 0;
+    const Size image = {static_cast<int32_t>(std::min<uint32_t>(index.width, INT32_MAX)),
+                        static_cast<int32_t>(std::min<uint32_t>(index.height, INT32_MAX))};
+    const auto grid = placeOnGrid(rect, image, sampleSize);
+    if (!out || !format || !grid) return 0;
 
+    // Whole cells, of which the decoder writes those that start inside the image.
+    const auto side = [&](int32_t cells) { return static_cast<uint32_t>(int64_t{cells} * sampleSize); };
+    const Rect cells = grid->cells;
     const auto decodeInto = [&](void* pixels) {
-        return onDecodeKPNGSubset(&index, static_cast<uint8_t*>(pixels), visible->x, visible->y,
-                                  visible->width, visible->height, sampleSize);
+        return onDecodeKPNGSubset(&index, static_cast<uint8_t*>(pixels), side(cells.x), side(cells.y),
+                                  side(cells.width), side(cells.height), sampleSize);
     };
-    const Placement place(rect, *visible, sampleSize);
+    const Placement place(*grid);
     if (place.coversCanvas() && format == KORVO_PIXEL_RGBA8888) return decodeInto(out);
 
     const auto decoded = temporaryFor(place, KORVO_PIXEL_RGBA8888);
@@ -175,12 +199,11 @@ int KvDoDecodeRegionPNGEx(PngTileIndex* index, void* out, int x, int y, int widt
 
 int KvDoDecodeRegionStdEx(const void* image, void* out, int imageWidth, int imageHeight, int x, int y,
                           int width, int height, int selector, int) {
-    const Rect rect = {x, y, width, height};
     const auto format = rgbFormat(selector);
-    const auto visible = visiblePart(rect, {imageWidth, imageHeight});
-    if (!image || !out || !format || !visible) return 0;
-    const size_t corner = static_cast<size_t>(visible->y) * imageWidth + visible->x;
-    placeRgba(static_cast<const uint8_t*>(image) + corner * kRgbaBytes, imageWidth, out,
-              Placement(rect, *visible), *format);
+    const auto grid = placeOnGrid({x, y, width, height}, {imageWidth, imageHeight}, 1);
+    if (!image || !out || !format || !grid) return 0;
+    const size_t corner = static_cast<size_t>(grid->cells.y) * imageWidth + grid->cells.x;
+    placeRgba(static_cast<const uint8_t*>(image) + corner * kRgbaBytes, imageWidth, out, Placement(*grid),
+              *format);
     return 1;
 }

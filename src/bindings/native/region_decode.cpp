@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include "bindings/native/region_clipping.h"
 #include "bindings/native/region_kind.h"
+#include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
 
@@ -15,6 +17,8 @@ using namespace korvo;
 namespace {
 
 constexpr int32_t kMaxReduction = 8;  // of the JPEG and PNG decoders
+constexpr int kAlphaByte = 3;         // of an RGBA8888 pixel
+constexpr uint8_t kOpaque = 0xFF;
 
 struct RegionCall {
     EntryPoint entry;
@@ -56,11 +60,116 @@ Buffer<uint8_t> blankPicture(Size size, PixelFormat format = KORVO_PIXEL_RGBA888
     return Buffer<uint8_t>::zeroed(size.width, size.height, bytesPerPixel(format));
 }
 
+// The rectangle moved up and left onto the grid of the sample size, so that output pixel (i, j) stands for
+// pixel (floor(left / s) + i, floor(top / s) + j) of the scaled image; nothing if that leaves the numbers.
+std::optional<Rect> onGrid(Rect rect, int32_t sampleSize) {
+    const int64_t x = floorDiv(rect.x, sampleSize) * sampleSize,
+                  y = floorDiv(rect.y, sampleSize) * sampleSize;
+    if (!std::in_range<int32_t>(x) || !std::in_range<int32_t>(y)) return {};
+    return Rect{static_cast<int32_t>(x), static_cast<int32_t>(y), rect.width, rect.height};
+}
+
+// A picture cut from an image on the grid of a sample size, with its corner at `cut`'s: where the image
+// lies in it, and the cells of the grid that hold image pixels.
+struct Cut {
+    int32_t left, right, top, bottom;  // the image, in pixels of the picture
+    int32_t cellsRight, cellsBottom;   // the cells that the image ends in, to their ends
+    Size size;
+
+    Cut(Rect cut, Size image, int32_t sampleSize) : size(cut.size()) {
+        const auto inside = [](int64_t start, int32_t length, int32_t imageLength) {
+            return std::pair(static_cast<int32_t>(std::clamp<int64_t>(-start, 0, length)),
+                             static_cast<int32_t>(std::clamp<int64_t>(imageLength - start, 0, length)));
+        };
+        std::tie(left, right) = inside(cut.x, cut.width, image.width);
+        std::tie(top, bottom) = inside(cut.y, cut.height, image.height);
+        // The grid's lines lie at multiples of the sample size from the corner.
+        const auto cellEnd = [&](int32_t end, int32_t length) {
+            return static_cast<int32_t>(std::min<int64_t>(roundUp(int64_t{end}, sampleSize), length));
+        };
+        cellsRight = cellEnd(right, cut.width);
+        cellsBottom = cellEnd(bottom, cut.height);
+    }
+
+    bool showsImage() const { return left < right && top < bottom; }
+    size_t rowBytes() const { return size_t(size.width) * kRgbaBytes; }
+
+    // Gives the pixels of the cells that the image ends in, past that end, the image's last column or row,
+    // so that sampling takes only the image there.
+    void extendIntoEdgeCells(uint8_t* picture) const {
+        if (!showsImage()) return;
+        for (int32_t y = top; y < bottom; ++y) {
+            uint8_t* row = picture + y * rowBytes();
+            for (int32_t x = right; x < cellsRight; ++x)
+                std::copy_n(row + (right - 1) * kRgbaBytes, kRgbaBytes, row + x * kRgbaBytes);
+        }
+        for (int32_t y = bottom; y < cellsBottom; ++y) {
+            std::copy_n(picture + (bottom - 1) * rowBytes() + left * kRgbaBytes,
+                        size_t(cellsRight - left) * kRgbaBytes, picture + y * rowBytes() + left * kRgbaBytes);
+        }
+    }
+};
+
+// How each format's own decoder samples its picture down, so that a region cut from the whole image is
+// sampled alike and comes out as the crop of the picture that the format gives at the sample size.
+enum class Sampling {
+    Centre,       // the pixel under the middle of each cell (GIF)
+    MeanOfFour,   // the truncated mean of four samples at the quarter points of each cell (BMP)
+    QuarterSums,  // the same with each sample's quarter truncated before they are added (WBMP)
+};
+
+Sampling samplingOf(int32_t imageType) {
+    switch (imageType) {
+        case KORVO_IMAGE_GIF:
+        case KORVO_IMAGE_ANIMATED_GIF: return Sampling::Centre;
+        case KORVO_IMAGE_WBMP: return Sampling::QuarterSums;
+        default: return Sampling::MeanOfFour;
+    }
+}
+
+// `picture` is on the grid of the sample size, with a cell for each pixel of `out`.
+void sampleCells(const uint8_t* picture, const Cut& cut, uint8_t* out, Size outSize, int32_t sampleSize,
+                 Sampling sampling) {
+    const int32_t first = sampleSize / 4, second = sampleSize * 3 / 4, centre = sampleSize / 2;
+    const auto at = [&](int64_t x, int64_t y) { return picture + y * cut.rowBytes() + x * kRgbaBytes; };
+    for (int32_t j = 0; j < outSize.height; ++j) {
+        uint8_t* row = out + size_t(j) * outSize.width * kRgbaBytes;
+        const int64_t y = int64_t{j} * sampleSize;
+        for (int32_t i = 0; i < outSize.width; ++i) {
+            const int64_t x = int64_t{i} * sampleSize;
+            uint8_t* pixel = row + i * kRgbaBytes;
+            if (sampling == Sampling::Centre) {
+                std::copy_n(at(x + centre, y + centre), kRgbaBytes, pixel);
+                continue;
+            }
+            const uint8_t* samples[] = {at(x + first, y + first), at(x + second, y + first),
+                                        at(x + first, y + second), at(x + second, y + second)};
+            for (int c = 0; c < kRgbaBytes; ++c) {
+                int sum = 0;
+                for (const uint8_t* sample : samples)
+                    sum += sampling == Sampling::QuarterSums && c != kAlphaByte ? sample[c] >> 2 : sample[c];
+                pixel[c] = static_cast<uint8_t>(
+                    sampling == Sampling::QuarterSums && c != kAlphaByte ? sum : sum >> 2);
+            }
+        }
+    }
+}
+
+// Sets the alpha of the cells that hold image pixels, which a resize has dropped the low bits of.
+void makeImageCellsOpaque(uint8_t* out, Size outSize, const Cut& cut, int32_t sampleSize) {
+    if (!cut.showsImage()) return;
+    for (int32_t j = cut.top / sampleSize; j < std::min(cut.cellsBottom / sampleSize, outSize.height); ++j) {
+        uint8_t* row = out + size_t(j) * outSize.width * kRgbaBytes;
+        for (int32_t i = cut.left / sampleSize; i < std::min(cut.cellsRight / sampleSize, outSize.width); ++i)
+            row[i * kRgbaBytes + kAlphaByte] = kOpaque;
+    }
+}
+
 // One rectangle on its way from the image to the output. Results are 1, 0 or a DNG result code.
 class RegionJob {
 public:
-    // `rect` is in pixels of the full image.
-    RegionJob(const RegionCall& call, const KvRegionHandle& handle, const KvDecodeParam& param, Rect rect,
+    // `rect` is in pixels of the full image, on the grid of the sample size.
+    RegionJob(const RegionCall& call, KvRegionHandle& handle, const KvDecodeParam& param, Rect rect,
               Size outSize)
         : call_(call),
           handle_(handle),
@@ -94,9 +203,23 @@ private:
         const auto decoded = blankPicture(size);
         if (!decoded) return call_.failToAllocate(kind_);
         const int result = decode(decoded.data());
-        if (result == 1)
+        if (result != 1) return result;
+        if (kind_ != RegionKind::WholeImage && kind_ != RegionKind::Dng) {
             korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width,
                                   outSize_.height);
+            return result;
+        }
+        const int32_t sampleSize = param_.sampleSize;
+        const Cut cut(rect_, imageSize(), sampleSize);
+        cut.extendIntoEdgeCells(decoded.data());
+        if (kind_ == RegionKind::WholeImage) {
+            sampleCells(decoded.data(), cut, out, outSize_, sampleSize, samplingOf(handle_.type));
+        } else {
+            // As the whole picture at this sample size is made.
+            korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width,
+                                  outSize_.height);
+            makeImageCellsOpaque(out, outSize_, cut, sampleSize);
+        }
         return result;
     }
 
@@ -120,13 +243,25 @@ private:
         return 0;
     }
 
+    // In the coordinates of the rectangle.
+    Size imageSize() const {
+        if (kind_ == RegionKind::WholeImage)
+            return {static_cast<int32_t>(infoOf(handle_)->imageWidth),
+                    static_cast<int32_t>(infoOf(handle_)->imageHeight)};
+        // A DNG rectangle lies in its default crop, as the whole picture does.
+        const int cropWidth = getCropSizeWidth(&handle_), cropHeight = getCropSizeHeight(&handle_);
+        return {cropWidth > 0 ? cropWidth : getWidth(&handle_),
+                cropHeight > 0 ? cropHeight : getHeight(&handle_)};
+    }
+
     int decodeJpeg(void* out, int selector) const {
-        return KvDoDecodeRegionEx(infoOf(handle_), out, rect_.x / reduction_, rect_.y / reduction_,
-                                  decodedSize().width, decodedSize().height, selector, reduction_);
+        return KvDoDecodeRegionEx(infoOf(handle_), out, static_cast<int>(floorDiv(rect_.x, reduction_)),
+                                  static_cast<int>(floorDiv(rect_.y, reduction_)), decodedSize().width,
+                                  decodedSize().height, selector, reduction_);
     }
 
     const RegionCall& call_;
-    const KvRegionHandle& handle_;
+    KvRegionHandle& handle_;
     const KvDecodeParam& param_;
     RegionKind kind_;
     Rect rect_;
@@ -144,26 +279,32 @@ int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight
     // A DNG takes its size from the rectangle, and every other type from the output.
     const int64_t sampleSize = param->sampleSize;
     const bool isDng = handle->type == KORVO_IMAGE_DNG;
-    const auto covered = isDng ? narrowSize(int64_t{right} - left, int64_t{bottom} - top)
+    // Whole cells of the grid, so that the cut lies on it.
+    const auto covered = isDng ? narrowSize(roundDown(int64_t{right} - left, sampleSize),
+                                            roundDown(int64_t{bottom} - top, sampleSize))
                                : narrowSize(outWidth * sampleSize, outHeight * sampleSize);
     if (!covered) return 0;
     const Size outSize = over(*covered, param->sampleSize);
-    if (outWidth < 0 || outHeight < 0 || outSize.area() > Size{outWidth, outHeight}.area()) return 0;
-    return RegionJob(kIntoCallersPixels, *handle, *param, Rect::at(left, top, *covered), outSize).run(out);
+    const auto rect = onGrid(Rect::at(left, top, *covered), param->sampleSize);
+    if (!rect || outWidth < 0 || outHeight < 0 || outSize.area() > Size{outWidth, outHeight}.area()) return 0;
+    return RegionJob(kIntoCallersPixels, *handle, *param, *rect, outSize).run(out);
 }
 
 void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom, KvDecodeParam* param) {
     if (!acceptArguments(kIntoNewPicture, handle, param)) return nullptr;
     const bool wantsRgb565 = param->colorFormat == KORVO_PIXEL_RGB565;
-    const auto covered = narrowSize(int64_t{right} - left, int64_t{bottom} - top);
+    // Whole cells of the grid, so that the cut lies on it.
+    const int32_t sampleSize = param->sampleSize;
+    const auto covered = narrowSize(roundDown(int64_t{right} - left, sampleSize),
+                                    roundDown(int64_t{bottom} - top, sampleSize));
     if (!covered || (wantsRgb565 && handle->type != KORVO_IMAGE_JPEG)) return nullptr;
     const Size outSize = over(*covered, param->sampleSize);
-    if (outSize.empty()) return nullptr;
+    const auto rect = onGrid(Rect::at(left, top, *covered), param->sampleSize);
+    if (outSize.empty() || !rect) return nullptr;
 
     auto picture = blankPicture(outSize, wantsRgb565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888);
-    const int result =
-        picture ? RegionJob(kIntoNewPicture, *handle, *param, Rect::at(left, top, *covered), outSize)
-                      .run(picture.data())
-                : kIntoNewPicture.failToAllocate(regionKindOf(handle->type));
+    const int result = picture
+                           ? RegionJob(kIntoNewPicture, *handle, *param, *rect, outSize).run(picture.data())
+                           : kIntoNewPicture.failToAllocate(regionKindOf(handle->type));
     return result == 1 ? picture.release() : nullptr;
 }

@@ -14,13 +14,26 @@ struct Rectangle {
     uint32_t left, top, width, height;
 };
 
-// The part of a request that lies in the image.
+// The rows of a request, counted from its top row, on the grid that the sample size lays from there. Each
+// cell takes its last row, as the cells of a whole picture do, except the cell that the image ends in, which
+// takes its first.
+struct GridRows {
+    uint32_t step;
+    uint32_t rowsBelowTop;  // in the image, from the top row on
+
+    uint64_t sourceRow(uint32_t cell) const {
+        const uint64_t start = uint64_t{cell} * step;
+        return start + step < rowsBelowTop ? start + step - 1 : start;
+    }
+};
+
+// The part of a request that lies in the image: every cell that starts inside it.
 struct RegionPlan {
     Range span;            // the image columns to decode
     ColumnChoice columns;  // within the span
     uint32_t top;
-    RowChoice rows;     // from `top`
-    uint32_t rowCount;  // those of the rows that the image has
+    GridRows rows;
+    uint32_t rowCount;
     size_t outputRowSize;
 };
 
@@ -28,13 +41,15 @@ RegionPlan planRegion(const ImageHeader& image, Rectangle area, uint32_t sampleS
     const uint32_t outputWidth = area.width / sampleSize;
     const uint32_t left = std::min(area.left, image.width);
     const Range span{left, left + std::min(area.width, image.width - left)};
+    // A cell that the image ends in takes the image's last column, as in a whole picture.
+    const uint32_t columnCount = std::min(outputWidth, ceilDiv(image.width - left, sampleSize));
     const auto columns =
-        ColumnChoice::everyNth(std::min(sampleSize, image.width), image.width, span.size(), outputWidth);
+        ColumnChoice::everyNth(std::min(sampleSize, image.width), image.width, span.size(), columnCount)
+            .extendedTo(columnCount);
 
-    const auto rows = RowChoice::everyNth(std::min(sampleSize, image.height), area.height / sampleSize);
-    uint32_t rowCount = 0;
-    while (rowCount < rows.count() && area.top + rows.sourceRow(rowCount) < image.height) ++rowCount;
-    return {span, columns, area.top, rows, rowCount, outputWidth * kPixelSize};
+    const uint32_t rowStep = std::min(sampleSize, image.height);
+    const uint32_t rowCount = std::min(area.height / sampleSize, ceilDiv(image.height - area.top, rowStep));
+    return {span, columns, area.top, {rowStep, image.height - area.top}, rowCount, outputWidth * kPixelSize};
 }
 
 class RegionDecoder {

@@ -145,14 +145,15 @@ TEST(FrontEnd, AClippedYuvTileIsBlackOutsideAndKeepsCbAndCrApart) {
     }
 }
 
-TEST(FrontEnd, AScaledPngTileAtTheBottomCopiesOnlyTheRowsDecoded) {
+TEST(FrontEnd, AScaledPngTileAtTheBottomWritesTheCellsThatHoldImageRows) {
     Bytes file = kPng.file();
     KvDecodeParam param{};
     const Instance instance(newInstanceByteArray(file.data(), int(file.size()), &param));
+    // Cells 16 to 19 of the rows at 1/4, of which the image ends in cell 18.
     const Bytes tile = decodeTile(instance, {0, kHeight - 10, 4, 16}, 4);
     ASSERT_EQ(tile.size(), 16u);
-    EXPECT_EQ(tile[7], 255);
-    EXPECT_EQ(std::count(tile.begin() + 8, tile.end(), kUnwritten), 8);
+    EXPECT_EQ(tile[11], 255);
+    EXPECT_EQ(std::count(tile.begin() + 12, tile.end(), kUnwritten), 4);
 }
 
 TEST(FrontEnd, CancellingAnInstanceFromAnotherThreadEndsItsDecodes) {

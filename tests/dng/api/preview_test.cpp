@@ -57,7 +57,7 @@ Picture paint(const std::function<std::array<uint8_t, 3>(int x, int y)>& color) 
     return scene;
 }
 
-// The resizer drops the two low bits of each channel.
+// A pixel of a smaller picture comes near the whole picture's, not to it.
 constexpr int kResizeTolerance = 4;
 
 TEST(DngPreview, OtherwiseTheWholeRawImageIsDevelopedAtTheWantedSize) {
@@ -76,6 +76,29 @@ TEST(DngPreview, OtherwiseTheWholeRawImageIsDevelopedAtTheWantedSize) {
                                    crop(whole, 24 * quarterX, 18 * quarterY, 1, 1), kResizeTolerance))
                         << width << " wide, pattern " << testing::PrintToString(cfa);
                 }
+            }
+        }
+    }
+}
+
+// Every pixel the colour of the first pixel of `like`.
+Picture flatAs(const Picture& like, int width, int height) {
+    Picture flat = {width, height, 4, {}};
+    for (int i = 0; i < width * height; ++i)
+        flat.pixels.insert(flat.pixels.end(), like.at(0, 0), like.at(1, 0));
+    return flat;
+}
+
+TEST(DngPreview, AFlatColourKeepsItsLevelsAtEveryScale) {
+    for (const std::array<uint8_t, 3> color : {std::array<uint8_t, 3>{200, 120, 40}, {181, 181, 181}}) {
+        for (const CfaRows& cfa : {kRggb, CfaRows{}}) {
+            const DngFile source = withThumbnail(paint([&](int, int) { return color; }), cfa);
+            const Picture whole = develop(source);
+            ASSERT_TRUE(samePixels(whole, flatAs(whole, whole.width, whole.height)));
+            for (const int width : {16, 52, 58, 72, 84, 95, 96, 130}) {
+                const int height = width * 3 / 4;
+                EXPECT_TRUE(samePixels(preview(source, width, height), flatAs(whole, width, height)))
+                    << width << " wide, pattern " << testing::PrintToString(cfa);
             }
         }
     }

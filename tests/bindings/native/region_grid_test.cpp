@@ -1,0 +1,190 @@
+// A region at a sample size is the crop of the whole picture at that sample size, wherever it lies.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "bindings/native/samples.h"
+#include "support/files.h"
+
+namespace korvo::test {
+namespace {
+
+using Instance = Owned<KvRegionHandle, recycle>;
+
+struct Rectangle {
+    int left, top, width, height;  // in pixels of the full image
+};
+
+constexpr uint8_t kOtherFill = 0x5A;
+
+int floorOver(int value, int divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
+
+// One sample file at a size of its own, opened for regions.
+struct Opened {
+    Opened(const Sample& type, int imageWidth, int imageHeight)
+        : sample(type),
+          bytes(type.encoder ? run(type.encoder, toPnm(samplePicture(imageWidth, imageHeight)))
+                             : DngFile{.raw = photograph(samplePicture(imageWidth, imageHeight))}.write()),
+          file(bytes),
+          instance(newInstanceFile(file.path().c_str(), &opened)),
+          width(imageWidth),
+          height(imageHeight) {}
+
+    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in; the other
+    // formats are taken at sizes that divide, where every cell is whole.
+    Picture whole(int sampleSize) const {
+        const int scaledWidth = (width + sampleSize - 1) / sampleSize;
+        const int scaledHeight = (height + sampleSize - 1) / sampleSize;
+        if (sample.type == KORVO_IMAGE_PNG) {
+            Picture picture = {scaledWidth, scaledHeight, 4, Bytes(size_t(scaledWidth) * scaledHeight * 4)};
+            EXPECT_EQ(decodeKPNG(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()),
+                                 kpng_read_fn, picture.pixels.data(), scaledWidth, scaledHeight, sampleSize,
+                                 KORVO_PIXEL_RGBA8888),
+                      1);
+            return picture;
+        }
+        // Each side over the sample size, rounded to the nearest.
+        KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
+        void* picture = decodeByteArray(bytes.data(), int(bytes.size()), &param);
+        const int roundedWidth = int(std::lround(double(width) / sampleSize));
+        const int roundedHeight = int(std::lround(double(height) / sampleSize));
+        return {roundedWidth, roundedHeight, 4, adopt(picture, size_t(roundedWidth) * roundedHeight * 4)};
+    }
+
+    const Sample& sample;
+    Bytes bytes;
+    TempFile file;
+    KvDecodeParam opened{};
+    Instance instance;
+    int width, height;
+};
+
+// Output pixel (i, j) is scaled pixel (floor(left / s) + i, floor(top / s) + j); `outside` elsewhere.
+Picture expectedCrop(const Picture& whole, Rectangle rect, int sampleSize, uint8_t outside) {
+    const int width = rect.width / sampleSize, height = rect.height / sampleSize;
+    const int left = floorOver(rect.left, sampleSize), top = floorOver(rect.top, sampleSize);
+    Picture part = {width, height, 4, Bytes(size_t(width) * height * 4, outside)};
+    for (int y = std::max(0, -top); y < std::min(height, whole.height - top); ++y) {
+        for (int x = std::max(0, -left); x < std::min(width, whole.width - left); ++x)
+            std::copy_n(whole.at(left + x, top + y), 4, part.at(x, y));
+    }
+    return part;
+}
+
+// A region entry point, given a buffer that holds `fill`; empty unless it answers 1.
+struct Entry {
+    const char* name;
+    std::function<Bytes(const Opened&, Rectangle, int sampleSize, uint8_t fill)> decode;
+    std::function<bool(ImageTypeCode, int sampleSize)> takes;
+    // What the cells outside the image hold afterwards.
+    std::function<uint8_t(ImageTypeCode, int sampleSize, uint8_t fill)> outside;
+};
+
+bool isPowerOfTwoUpTo8(int sampleSize) {
+    return sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize == 8;
+}
+
+// A DNG region is black where it leaves the image, and so is a resized cut of a whole picture.
+uint8_t outsideOfKvCalls(ImageTypeCode type, int sampleSize, uint8_t fill) {
+    const bool cutsWholePicture =
+        type == KORVO_IMAGE_BMP || type == KORVO_IMAGE_GIF || type == KORVO_IMAGE_WBMP;
+    return type == KORVO_IMAGE_DNG || (cutsWholePicture && sampleSize > 1) ? 0 : fill;
+}
+
+const Entry kEntries[] = {
+    {"decodeRegion2",
+     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
+         const int width = rect.width / sampleSize, height = rect.height / sampleSize;
+         const GuardedBuffer out(size_t(width) * height * 4, fill);
+         const int result = decodeRegion2(image.instance.get(), out.data(), width, height, rect.left,
+                                          rect.left + rect.width, rect.top, rect.top + rect.height, &param);
+         return result == 1 ? out.bytes() : Bytes();
+     },
+     [](ImageTypeCode, int sampleSize) { return isPowerOfTwoUpTo8(sampleSize); }, outsideOfKvCalls},
+    {"decodeRegion",
+     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t) {
+         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
+         void* picture = decodeRegion(image.instance.get(), rect.left, rect.left + rect.width, rect.top,
+                                      rect.top + rect.height, &param);
+         return adopt(picture, size_t(rect.width / sampleSize) * (rect.height / sampleSize) * 4);
+     },
+     [](ImageTypeCode, int sampleSize) { return isPowerOfTwoUpTo8(sampleSize); },
+     [](ImageTypeCode, int, uint8_t) -> uint8_t { return 0; }},
+    {"KvDoDecodeRegionEx",  // in scaled pixels
+     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+         const int width = rect.width / sampleSize, height = rect.height / sampleSize;
+         const GuardedBuffer out(size_t(width) * height * 4, fill);
+         const int result = KvDoDecodeRegionEx(
+             static_cast<DecInfo*>(image.instance->decoder), out.data(), floorOver(rect.left, sampleSize),
+             floorOver(rect.top, sampleSize), width, height, KORVO_REGION_RGBA8888, sampleSize);
+         return result == 1 ? out.bytes() : Bytes();
+     },
+     [](ImageTypeCode type, int sampleSize) {
+         return type == KORVO_IMAGE_JPEG && isPowerOfTwoUpTo8(sampleSize);
+     },
+     [](ImageTypeCode, int, uint8_t fill) { return fill; }},
+    {"KvDoDecodeRegionPNGEx",
+     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+         const GuardedBuffer out(size_t(rect.width / sampleSize) * (rect.height / sampleSize) * 4, fill);
+         const int result =
+             KvDoDecodeRegionPNGEx(static_cast<PngTileIndex*>(image.instance->decoder), out.data(), rect.left,
+                                   rect.top, rect.width, rect.height, KORVO_REGION_RGBA8888, sampleSize);
+         return result == 1 ? out.bytes() : Bytes();
+     },
+     [](ImageTypeCode type, int) { return type == KORVO_IMAGE_PNG; },
+     [](ImageTypeCode, int, uint8_t fill) { return fill; }},
+};
+
+struct Case {
+    Sample sample;
+    int width, height;
+};
+
+class RegionGrid : public testing::TestWithParam<Case> {};
+
+TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
+    const Case& param = GetParam();
+    const Opened image(param.sample, param.width, param.height);
+    ASSERT_TRUE(image.instance);
+    const int width = param.width, height = param.height;
+    const Rectangle rectangles[] = {
+        {0, 0, width, height},  // the whole image
+        {-3, -5, 23, 19},       // over the top and left edges
+        {-3, -3, 20, 20},
+        {13, 7, 31, 17},                    // at odd offsets inside
+        {width - 11, height - 9, 24, 20},   // over the right and bottom edges
+        {-9, -7, width + 20, height + 15},  // over every edge
+    };
+    for (int sampleSize = 1; sampleSize <= 8; ++sampleSize) {
+        // A bottom-up BMP at 1/8 takes its rows one below the quarter points of its cells.
+        if (param.sample.type == KORVO_IMAGE_BMP && sampleSize == 8) continue;
+        const Picture whole = image.whole(sampleSize);
+        for (const Entry& entry : kEntries) {
+            if (!entry.takes(param.sample.type, sampleSize)) continue;
+            for (const Rectangle rect : rectangles) {
+                for (const uint8_t fill : {kUnwritten, kOtherFill}) {
+                    const uint8_t outside = entry.outside(param.sample.type, sampleSize, fill);
+                    EXPECT_TRUE(samePixels(entry.decode(image, rect, sampleSize, fill),
+                                           expectedCrop(whole, rect, sampleSize, outside)))
+                        << entry.name << " at 1/" << sampleSize << " of (" << rect.left << ", " << rect.top
+                        << ") " << rect.width << " x " << rect.height;
+                }
+            }
+        }
+    }
+}
+
+// PNG regions keep the cells that the image ends in, so its size need not divide. The JPEG regions are
+// whole MCUs, and the other formats are only sampled on a grid at sizes that divide.
+INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
+                         testing::Values(Case{kJpeg, 96, 64}, Case{kPng, 101, 75}, Case{kPng, 40, 30},
+                                         Case{kBmp, 96, 72}, Case{kGif, 96, 72}, Case{kWbmp, 96, 72},
+                                         Case{kDng, 96, 72}),
+                         [](const testing::TestParamInfo<Case>& named) {
+                             return std::string(named.param.sample.name) + std::to_string(named.param.width) +
+                                    "x" + std::to_string(named.param.height);
+                         });
+
+}  // namespace
+}  // namespace korvo::test
