@@ -79,10 +79,22 @@ TEST(RegionEdges, AreCropsOfTheWholeReducedPicture) {
             // A whole decode makes 1/8 of a progressive image from its first scan alone, whose DC values
             // may lack their last bit; and an index keeps every scan. So the index has a picture of its
             // own, which its regions must be crops of.
+            const int plainTolerance = progressive && step == 8 ? 1 : 0;
+            // Given the sides rounded to nearest, a region reaches the last column and row; given them
+            // rounded down, it leaves those unwritten.
+            const Rect all{0, 0, rounded.width, rounded.height};
+            EXPECT_TRUE(samePixels(regionOf(*plain, rounded, all, step), whole, plainTolerance)) << "rounded";
+            Picture beyond = whole;
+            for (int y = 0; y < whole.height; ++y) {
+                for (int x = reduced.width; x < whole.width; ++x) std::fill_n(beyond.at(x, y), 4, kUnwritten);
+            }
+            for (int y = reduced.height; y < whole.height; ++y) {
+                std::fill_n(beyond.at(0, y), 4 * whole.width, kUnwritten);
+            }
+            EXPECT_TRUE(samePixels(regionOf(*plain, reduced, all, step), beyond, plainTolerance)) << "beyond";
             const Picture ofIndex =
                 progressive ? regionOf(*indexed, reduced, {0, 0, reduced.width, reduced.height}, step)
                             : whole;
-            const int plainTolerance = progressive && step == 8 ? 1 : 0;
             for (const Rect& rect : edgeRectangles(reduced, mcuSide / step)) {
                 const Picture expected = crop(whole, rect.x, rect.y, rect.width, rect.height);
                 EXPECT_TRUE(samePixels(regionOf(*plain, reduced, rect, step), expected, plainTolerance))
