@@ -110,5 +110,29 @@ TEST(RegionEdges, AreCropsOfTheWholeReducedPicture) {
     }
 }
 
+// Below 1/8 the row decoders merge the DC values of pairs of MCUs, and pairs of iMCU rows, and the last of
+// each may have no partner. A whole decode samples YCbCr pictures under 100 pixels rather than filtering
+// them, so these stay above that.
+TEST(RegionEdges, BelowOneEighthAreTheWholePictureOfTheirSize) {
+    constexpr int kSampleSize = 16;
+    for (const char* coding : {"", "-sample 2x1", "-sample 1x1", "-grayscale", "-progressive"}) {
+        for (const Size image : {Size{1711, 905}, Size{1713, 913}}) {
+            const Bytes file = sampleJpeg(image.width, image.height, coding);
+            TestSource source(file);
+            const DecInfoPtr plain = source.open();
+            for (const Size reduced :
+                 {Size{image.width / kSampleSize, image.height / kSampleSize},
+                  Size{nearest(image.width, kSampleSize), nearest(image.height, kSampleSize)}}) {
+                const Picture whole = decodedPicture(decodeWhole(file, reduced.width, reduced.height),
+                                                     reduced.width, reduced.height);
+                const Rect all{0, 0, reduced.width, reduced.height};
+                EXPECT_TRUE(samePixels(regionOf(*plain, reduced, all, kSampleSize), whole))
+                    << coding << " " << image.width << "x" << image.height << " into " << reduced.width << "x"
+                    << reduced.height;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvo::test
