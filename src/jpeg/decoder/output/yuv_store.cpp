@@ -29,7 +29,7 @@ PixelRow withoutRgb(const UpsamplerState& state, const PixelRow& row) {
 // `phase` of its sample. Each sample is that of the first pixel of the row that it covers.
 const uint8_t* chromaAt(const PixelRow& row, int channel, int span, int phase, uint8_t* __restrict work) {
     const uint8_t* const in = row.channels[channel];
-    const size_t count = ceilDiv(row.width + phase, span);
+    const size_t count = row.width > 0 ? ceilDiv(row.width + phase, span) : 0;
     const bool halved = row.model == RowModel::YCbCrHalfChroma;
     const auto pixelOf = [span, phase](size_t sample) {
         return sample == 0 ? 0 : span * sample - static_cast<size_t>(phase);
@@ -80,7 +80,7 @@ void storeYuvRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& anyRo
     const int phase = decoder.chromaColumnPhase;
     const uint8_t* const cb = chromaAt(row, 1, subsampling.horizontal, phase, state.chromaRows[0]);
     const uint8_t* const cr = chromaAt(row, 2, subsampling.horizontal, phase, state.chromaRows[1]);
-    const size_t count = ceilDiv(row.width + phase, subsampling.horizontal);
+    const size_t count = row.width > 0 ? ceilDiv(row.width + phase, subsampling.horizontal) : 0;
     switch (format) {
         case KORVO_PIXEL_YUYV: packYuyv(row.channels[0], cb, cr, decoder.outPlane0, row.width); return;
         case KORVO_PIXEL_NV21: interleave(cr, cb, decoder.outPlane2, count); break;
