@@ -118,5 +118,19 @@ TEST(SpecialFiles, EveryPathEntryPointRefusesThemAtOnce) {
     }
 }
 
+// Writing waits for nobody either: a FIFO that nobody reads and a folder are refused, a device is written.
+TEST(SpecialFiles, EncodersWriteADeviceAndRefuseAFifoThatNobodyReads) {
+    const Picture picture = samplePicture(16, 16, 4);
+    const auto encodes = [&](const char* path) {
+        return KjpgEncodeToFile(path, picture.pixels.data(), 16, 16, KORVO_PIXEL_RGBA8888, 90) > 0;
+    };
+    const EntryPoint encoder = {"KjpgEncodeToFile", [&](const char* path) { return !encodes(path); }};
+    const SpecialFiles files;
+    const LogCapture quiet;
+    for (const std::string& path : {files.fifo(), files.folder()})
+        EXPECT_TRUE(answersSoon(encoder, path)) << path;
+    EXPECT_TRUE(encodes("/dev/null"));
+}
+
 }  // namespace
 }  // namespace korvo::test
