@@ -96,9 +96,9 @@ KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int
 KORVO_API void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom,
                              KvDecodeParam* param);
 
-/* From any thread, even while the handle is recycled: makes a JPEG or DNG handle decode nothing ever again,
- * and answers 1; else 0, also when the handle no longer exists. Later decodes of a JPEG fail, while those of
- * a DNG succeed with a blank picture. */
+/* From any thread, even while the handle is recycled: makes a JPEG or DNG handle that newInstanceFile or
+ * newInstanceByteArray made decode nothing ever again, and answers 1; else 0, also when the handle no longer
+ * exists. Later decodes of a JPEG fail, while those of a DNG succeed with a blank picture. */
 KORVO_API int decodeRegionCancel(KvRegionHandle* handle);
 
 /* The steps beneath decodeRegion2, which answer 1 or 0. Pixels outside the image are left as they are, but

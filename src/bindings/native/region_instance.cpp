@@ -207,8 +207,7 @@ KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecodeParam* pa
 int recycle(KvRegionHandle* handle) {
     const EntryPoint entry = {kTagRegion, __func__};
     if (!handle) return entry.fail(2103);
-    // Once withdrawn, the handle is out of every cancel's reach.
-    if (!withdrawHandle(handle)) return 0;
+    withdrawHandle(handle);  // out of every cancel's reach from here on
     return releaseInstance(handle);
 }
 
