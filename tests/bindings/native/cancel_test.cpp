@@ -44,6 +44,7 @@ TEST_P(Cancel, StopsAWholeDecodeOrLeavesItExact) {
     for (int round = 0; round < kRounds; ++round) {
         const Bytes picture = adopt(decodeByteArray(file.data(), int(file.size()), &param), expected.size());
         ASSERT_TRUE(picture.empty() || picture == expected) << round;
+        param.activeHandle = nullptr;
     }
 }
 
