@@ -103,4 +103,34 @@ KORVO_INLINE void storeInterleaved(uint8_t* pixels, U8x16 a, U8x16 b, U8x16 c, U
 
 #endif
 
+#if KORVO_AVX2
+// The pixels of each half go one after the other: those of the low half first.
+KORVO_INLINE void storeInterleaved(uint8_t* pixels, Vec<uint8_t, kWideVectorBytes> a,
+                                   Vec<uint8_t, kWideVectorBytes> b, Vec<uint8_t, kWideVectorBytes> c) {
+    const auto half = [](Vec<uint8_t, kWideVectorBytes> v, int which) {
+        return U8x16{which == 0 ? _mm256_castsi256_si128(v.native) : _mm256_extracti128_si256(v.native, 1)};
+    };
+    storeInterleaved(pixels, half(a, 0), half(b, 0), half(c, 0));
+    storeInterleaved(pixels + 3 * kVectorBytes, half(a, 1), half(b, 1), half(c, 1));
+}
+
+KORVO_INLINE void storeInterleaved(uint8_t* pixels, Vec<uint8_t, kWideVectorBytes> a,
+                                   Vec<uint8_t, kWideVectorBytes> b, Vec<uint8_t, kWideVectorBytes> c,
+                                   Vec<uint8_t, kWideVectorBytes> d) {
+    using U16x16 = Vec<uint16_t, kWideVectorBytes>;
+    const U16x16 ab[] = {as<uint16_t>(zipLow(a, b)), as<uint16_t>(zipHigh(a, b))};
+    const U16x16 cd[] = {as<uint16_t>(zipLow(c, d)), as<uint16_t>(zipHigh(c, d))};
+    // Each half of quads[i] holds pixels 4i to 4i + 3 of that half's sixteen.
+    const __m256i quads[] = {zipLow(ab[0], cd[0]).native, zipHigh(ab[0], cd[0]).native,
+                             zipLow(ab[1], cd[1]).native, zipHigh(ab[1], cd[1]).native};
+    // Halves stored one by one take no shuffles, where whole vectors would need them rearranged.
+    for (int i = 0; i < 4; ++i) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + kVectorBytes * i),
+                         _mm256_castsi256_si128(quads[i]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + kVectorBytes * (4 + i)),
+                         _mm256_extracti128_si256(quads[i], 1));
+    }
+}
+#endif
+
 }  // namespace korvo::simd

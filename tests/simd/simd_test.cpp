@@ -157,6 +157,9 @@ TEST(Simd, HalfVectorsTouchEightBytes) {
     storeHigh(high.data(), v);
     EXPECT_TRUE(sameBytes(low, source));
     EXPECT_TRUE(sameBytes(high, Bytes(8, 0)));
+
+    const U16x8 words = loadWidened(source.data());
+    for (int i = 0; i < words.kLanes; ++i) EXPECT_EQ(words[i], source[i]);
 }
 
 }  // namespace
