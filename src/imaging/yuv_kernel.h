@@ -75,11 +75,22 @@ struct Kernel {
     using Terms = std::array<BlockTerm<Bytes>, 3>;
     ColorMatrix matrix;
 
+    // Four-byte pixels are taken in the order that stores them fastest, which every step keeps.
+    template <class T>
+    KORVO_INLINE static simd::Vec<T, Bytes> arranged(simd::Vec<T, Bytes> v) {
+        if constexpr (PixelBytes == kRgbaBytes) {
+            return simd::inStoreOrder(v);
+        } else {
+            return v;
+        }
+    }
+
     KORVO_INLINE Terms chromaTerms(const uint8_t* u, const uint8_t* v) const {
         using namespace simd;
         const EvenOddLanes<Bytes> samples =
-            ChromaBytes == 1 ? EvenOddLanes<Bytes>{loadWidened<Bytes>(u), loadWidened<Bytes>(v)}
-                             : EvenOddLanes<Bytes>::split(load<Bytes>(u));
+            ChromaBytes == 1
+                ? EvenOddLanes<Bytes>{arranged(loadWidened<Bytes>(u)), arranged(loadWidened<Bytes>(v))}
+                : EvenOddLanes<Bytes>::split(arranged(load<Bytes>(u)));
         const auto cb = as<int16_t>(samples.even), cr = as<int16_t>(samples.odd);
         return {chromaTerm<Mode, Bytes>(cb, cr, matrix.red), chromaTerm<Mode, Bytes>(cb, cr, matrix.green),
                 chromaTerm<Mode, Bytes>(cb, cr, matrix.blue)};
@@ -87,14 +98,14 @@ struct Kernel {
 
     KORVO_INLINE static void convert(const Terms& chroma, const uint8_t* y, uint8_t* out) {
         using namespace simd;
-        const Wide<uint16_t, Bytes> luma = widen(load<Bytes>(y));
+        const Wide<uint16_t, Bytes> luma = widen(arranged(load<Bytes>(y)));
         const auto red = addLuma(chroma[0], luma);
         const auto green = addLuma(chroma[1], luma);
         const auto blue = addLuma(chroma[2], luma);
         if constexpr (PixelBytes == kRgbBytes) {
             storeInterleaved(out, red, green, blue);
         } else {
-            storeInterleaved(out, red, green, blue, splat<uint8_t, Bytes>(UINT8_MAX));
+            storeInterleavedInOrder(out, red, green, blue, splat<uint8_t, Bytes>(UINT8_MAX));
         }
     }
 

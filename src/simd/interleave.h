@@ -113,24 +113,26 @@ KORVO_INLINE void storeInterleaved(uint8_t* pixels, Vec<uint8_t, kWideVectorByte
     storeInterleaved(pixels, half(a, 0), half(b, 0), half(c, 0));
     storeInterleaved(pixels + 3 * kVectorBytes, half(a, 1), half(b, 1), half(c, 1));
 }
+#endif
 
-KORVO_INLINE void storeInterleaved(uint8_t* pixels, Vec<uint8_t, kWideVectorBytes> a,
-                                   Vec<uint8_t, kWideVectorBytes> b, Vec<uint8_t, kWideVectorBytes> c,
-                                   Vec<uint8_t, kWideVectorBytes> d) {
-    using U16x16 = Vec<uint16_t, kWideVectorBytes>;
-    const U16x16 ab[] = {as<uint16_t>(zipLow(a, b)), as<uint16_t>(zipHigh(a, b))};
-    const U16x16 cd[] = {as<uint16_t>(zipLow(c, d)), as<uint16_t>(zipHigh(c, d))};
-    // Each half of quads[i] holds pixels 4i to 4i + 3 of that half's sixteen.
-    const __m256i quads[] = {zipLow(ab[0], cd[0]).native, zipHigh(ab[0], cd[0]).native,
-                             zipLow(ab[1], cd[1]).native, zipHigh(ab[1], cd[1]).native};
-    // Halves stored one by one take no shuffles, where whole vectors would need them rearranged.
-    for (int i = 0; i < 4; ++i) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + kVectorBytes * i),
-                         _mm256_castsi256_si128(quads[i]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + kVectorBytes * (4 + i)),
-                         _mm256_extracti128_si256(quads[i], 1));
+// Like storeInterleaved, of channels whose lanes are in the order that inStoreOrder gives.
+template <size_t Bytes>
+KORVO_INLINE void storeInterleavedInOrder(uint8_t* pixels, Vec<uint8_t, Bytes> a, Vec<uint8_t, Bytes> b,
+                                          Vec<uint8_t, Bytes> c, Vec<uint8_t, Bytes> d) {
+#if KORVO_AVX2
+    if constexpr (Bytes == kWideVectorBytes) {
+        using Words = Vec<uint16_t, Bytes>;
+        const Words ab[] = {as<uint16_t>(zipLow(a, b)), as<uint16_t>(zipHigh(a, b))};
+        const Words cd[] = {as<uint16_t>(zipLow(c, d)), as<uint16_t>(zipHigh(c, d))};
+        store(pixels, as<uint8_t>(zipLow(ab[0], cd[0])));
+        store(pixels + Bytes, as<uint8_t>(zipHigh(ab[0], cd[0])));
+        store(pixels + 2 * Bytes, as<uint8_t>(zipLow(ab[1], cd[1])));
+        store(pixels + 3 * Bytes, as<uint8_t>(zipHigh(ab[1], cd[1])));
+    } else
+#endif
+    {
+        storeInterleaved(pixels, a, b, c, d);
     }
 }
-#endif
 
 }  // namespace korvo::simd

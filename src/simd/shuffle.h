@@ -92,6 +92,22 @@ KORVO_INLINE Vec<T> reverse(Vec<T> v) {
     return detail::permute<detail::reversed>(v, v);
 }
 
+// The lanes in the order in which storeInterleavedInOrder takes a block of pixels: a 256-bit vector holds
+// groups 0, 2, 4 and 6 of its four-byte groups in its low half and 1, 3, 5 and 7 in its high half. Halves
+// then meet in memory as whole vectors. 128-bit vectors stay as they are.
+template <class T, size_t Bytes>
+KORVO_INLINE Vec<T, Bytes> inStoreOrder(Vec<T, Bytes> v) {
+#if KORVO_AVX2
+    if constexpr (Bytes == kWideVectorBytes) {
+        const __m256i groups = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        return Vec<T, Bytes>::fromBits(_mm256_permutevar8x32_epi32(as<uint32_t>(v).native, groups));
+    } else
+#endif
+    {
+        return v;
+    }
+}
+
 // The index for which lookUpBytes gives zero.
 inline constexpr uint8_t kZeroByte = 0x80;
 

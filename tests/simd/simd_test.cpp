@@ -142,6 +142,13 @@ void checkInterleaving(Channels<Count> (*loadPixels)(const uint8_t*)) {
     const GuardedBuffer stored(pixels.size());
     std::apply([&](auto... channel) { storeInterleaved(stored.data(), channel...); }, channels);
     EXPECT_TRUE(sameBytes(stored, pixels));
+    if constexpr (Count == 4) {
+        const GuardedBuffer inOrder(pixels.size());
+        std::apply(
+            [&](auto... channel) { storeInterleavedInOrder(inOrder.data(), inStoreOrder(channel)...); },
+            channels);
+        EXPECT_TRUE(sameBytes(inOrder, pixels));
+    }
 }
 
 TEST(Simd, InterleavedPixels) {
