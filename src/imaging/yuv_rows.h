@@ -39,7 +39,21 @@ struct YuvRows {
     std::array<uint8_t*, 2> out;
 };
 
-// RGB888 is made from NV12 and NV21 only, and always with Rounding::EachTerm.
+enum class VectorWidth {
+    Narrow,  // 128 bits, on every processor
+    Wide     // 256 bits, where the processor has AVX2
+};
+
+VectorWidth widestVectors();
+
+// RGB888 is made from NV12 and NV21 only, and always with Rounding::EachTerm. Every width of vectors gives
+// the same bytes; the first form takes the widest.
 void convertYuvRows(const YuvConversion& conversion, Rounding rounding, int width, const YuvRows& rows);
+void convertYuvRows(const YuvConversion& conversion, Rounding rounding, int width, const YuvRows& rows,
+                    VectorWidth vectors);
+
+// The wide form, with the matrix in the order of the bytes in memory; on x86 only.
+void convertYuvRowsWide(const YuvConversion& conversion, const ColorMatrix& matrix, Rounding rounding,
+                        int width, const YuvRows& rows);
 
 }  // namespace korvo::imaging

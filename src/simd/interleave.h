@@ -103,4 +103,36 @@ KORVO_INLINE void storeInterleaved(uint8_t* pixels, U8x16 a, U8x16 b, U8x16 c, U
 
 #endif
 
+#if KORVO_AVX2
+// The pixels of each half go one after the other: those of the low half first.
+KORVO_INLINE void storeInterleaved(uint8_t* pixels, Vec<uint8_t, kWideVectorBytes> a,
+                                   Vec<uint8_t, kWideVectorBytes> b, Vec<uint8_t, kWideVectorBytes> c) {
+    const auto half = [](Vec<uint8_t, kWideVectorBytes> v, int which) {
+        return U8x16{which == 0 ? _mm256_castsi256_si128(v.native) : _mm256_extracti128_si256(v.native, 1)};
+    };
+    storeInterleaved(pixels, half(a, 0), half(b, 0), half(c, 0));
+    storeInterleaved(pixels + 3 * kVectorBytes, half(a, 1), half(b, 1), half(c, 1));
+}
+#endif
+
+// Like storeInterleaved, of channels whose lanes are in the order that inStoreOrder gives.
+template <size_t Bytes>
+KORVO_INLINE void storeInterleavedInOrder(uint8_t* pixels, Vec<uint8_t, Bytes> a, Vec<uint8_t, Bytes> b,
+                                          Vec<uint8_t, Bytes> c, Vec<uint8_t, Bytes> d) {
+#if KORVO_AVX2
+    if constexpr (Bytes == kWideVectorBytes) {
+        using Words = Vec<uint16_t, Bytes>;
+        const Words ab[] = {as<uint16_t>(zipLow(a, b)), as<uint16_t>(zipHigh(a, b))};
+        const Words cd[] = {as<uint16_t>(zipLow(c, d)), as<uint16_t>(zipHigh(c, d))};
+        store(pixels, as<uint8_t>(zipLow(ab[0], cd[0])));
+        store(pixels + Bytes, as<uint8_t>(zipHigh(ab[0], cd[0])));
+        store(pixels + 2 * Bytes, as<uint8_t>(zipLow(ab[1], cd[1])));
+        store(pixels + 3 * Bytes, as<uint8_t>(zipHigh(ab[1], cd[1])));
+    } else
+#endif
+    {
+        storeInterleaved(pixels, a, b, c, d);
+    }
+}
+
 }  // namespace korvo::simd

@@ -9,15 +9,25 @@ namespace korvo::simd {
 
 namespace detail {
 
-// Lane i of the result is lane Source(i, kLanes) of a followed by b. The compiler picks the instructions.
-template <int (*Source)(int lane, int lanes), class T, int... Lane>
-KORVO_INLINE Vec<T> permute(Vec<T> a, Vec<T> b, std::integer_sequence<int, Lane...>) {
-    return Vec<T>::fromBits(__builtin_shufflevector(a.lanes(), b.lanes(), Source(Lane, Vec<T>::kLanes)...));
+// Where lane `lane` of a wide vector comes from when each of its halves takes lane Source(i, half) of the
+// same half of a followed by b.
+template <int (*Source)(int lane, int lanes)>
+constexpr int inEachHalf(int lane, int half, int lanes) {
+    const int first = lane / half * half, from = Source(lane % half, half);
+    return from < half ? first + from : lanes + first + from - half;
 }
 
-template <int (*Source)(int lane, int lanes), class T>
-KORVO_INLINE Vec<T> permute(Vec<T> a, Vec<T> b) {
-    return permute<Source>(a, b, std::make_integer_sequence<int, Vec<T>::kLanes>());
+// Lane i of the result is lane Source(i, kLanes) of a followed by b. The compiler picks the instructions.
+template <int (*Source)(int lane, int lanes), class T, size_t Bytes, int... Lane>
+KORVO_INLINE Vec<T, Bytes> permute(Vec<T, Bytes> a, Vec<T, Bytes> b, std::integer_sequence<int, Lane...>) {
+    constexpr int kHalf = Vec<T>::kLanes, kLanes = Vec<T, Bytes>::kLanes;
+    return Vec<T, Bytes>::fromBits(
+        __builtin_shufflevector(a.lanes(), b.lanes(), inEachHalf<Source>(Lane, kHalf, kLanes)...));
+}
+
+template <int (*Source)(int lane, int lanes), class T, size_t Bytes>
+KORVO_INLINE Vec<T, Bytes> permute(Vec<T, Bytes> a, Vec<T, Bytes> b) {
+    return permute<Source>(a, b, std::make_integer_sequence<int, Vec<T, Bytes>::kLanes>());
 }
 
 template <int Half>
@@ -35,13 +45,13 @@ constexpr int reversed(int lane, int lanes) { return lanes - 1 - lane; }
 }  // namespace detail
 
 // a0 b0 a1 b1 ..., from the low or the high halves.
-template <class T>
-KORVO_INLINE Vec<T> zipLow(Vec<T> a, Vec<T> b) {
+template <class T, size_t Bytes>
+KORVO_INLINE Vec<T, Bytes> zipLow(Vec<T, Bytes> a, Vec<T, Bytes> b) {
     return detail::permute<detail::zipped<0>>(a, b);
 }
 
-template <class T>
-KORVO_INLINE Vec<T> zipHigh(Vec<T> a, Vec<T> b) {
+template <class T, size_t Bytes>
+KORVO_INLINE Vec<T, Bytes> zipHigh(Vec<T, Bytes> a, Vec<T, Bytes> b) {
     return detail::permute<detail::zipped<1>>(a, b);
 }
 
@@ -80,6 +90,22 @@ KORVO_INLINE Vec<T> highHalves(Vec<T> a, Vec<T> b) {
 template <class T>
 KORVO_INLINE Vec<T> reverse(Vec<T> v) {
     return detail::permute<detail::reversed>(v, v);
+}
+
+// The lanes in the order in which storeInterleavedInOrder takes a block of pixels: a 256-bit vector holds
+// groups 0, 2, 4 and 6 of its four-byte groups in its low half and 1, 3, 5 and 7 in its high half. Halves
+// then meet in memory as whole vectors. 128-bit vectors stay as they are.
+template <class T, size_t Bytes>
+KORVO_INLINE Vec<T, Bytes> inStoreOrder(Vec<T, Bytes> v) {
+#if KORVO_AVX2
+    if constexpr (Bytes == kWideVectorBytes) {
+        const __m256i groups = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        return Vec<T, Bytes>::fromBits(_mm256_permutevar8x32_epi32(as<uint32_t>(v).native, groups));
+    } else
+#endif
+    {
+        return v;
+    }
 }
 
 // The index for which lookUpBytes gives zero.

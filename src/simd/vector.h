@@ -1,4 +1,8 @@
 // The vector types, their loads and stores, and the operators that the compiler maps to both targets itself.
+//
+// A file built for AVX2 also has 256-bit vectors. They act as two 128-bit vectors side by side, the first
+// from the lower address: every operation that moves lanes about does to each half what it does to a
+// 128-bit vector, which is what AVX2 does fastest. Kernels written for any width thus give the same bytes.
 #pragma once
 
 #include <concepts>
@@ -17,47 +21,60 @@
 #error "Korvo needs NEON or SSE4.1"
 #endif
 
+#if defined(__AVX2__)
+#define KORVO_AVX2 1
+#include <immintrin.h>
+#else
+#define KORVO_AVX2 0
+#endif
+
 #define KORVO_INLINE [[gnu::always_inline]] inline
 
 namespace korvo::simd {
 
 inline constexpr size_t kVectorBytes = 16;
+inline constexpr size_t kWideVectorBytes = 32;  // with AVX2 only
 
 namespace detail {
 
 // The type that the target's intrinsics take for lanes of T.
-template <class T>
+template <class T, size_t Bytes>
 struct Register;
 
 #if KORVO_NEON
 // clang-format off
-template <> struct Register<uint8_t> { using Type = uint8x16_t; };
-template <> struct Register<int8_t> { using Type = int8x16_t; };
-template <> struct Register<uint16_t> { using Type = uint16x8_t; };
-template <> struct Register<int16_t> { using Type = int16x8_t; };
-template <> struct Register<uint32_t> { using Type = uint32x4_t; };
-template <> struct Register<int32_t> { using Type = int32x4_t; };
-template <> struct Register<uint64_t> { using Type = uint64x2_t; };
-template <> struct Register<float> { using Type = float32x4_t; };
+template <> struct Register<uint8_t, 16> { using Type = uint8x16_t; };
+template <> struct Register<int8_t, 16> { using Type = int8x16_t; };
+template <> struct Register<uint16_t, 16> { using Type = uint16x8_t; };
+template <> struct Register<int16_t, 16> { using Type = int16x8_t; };
+template <> struct Register<uint32_t, 16> { using Type = uint32x4_t; };
+template <> struct Register<int32_t, 16> { using Type = int32x4_t; };
+template <> struct Register<uint64_t, 16> { using Type = uint64x2_t; };
+template <> struct Register<float, 16> { using Type = float32x4_t; };
 #else
-template <std::integral T> struct Register<T> { using Type = __m128i; };
-template <> struct Register<float> { using Type = __m128; };
+template <std::integral T> struct Register<T, 16> { using Type = __m128i; };
+template <> struct Register<float, 16> { using Type = __m128; };
+#if KORVO_AVX2
+template <std::integral T> struct Register<T, 32> { using Type = __m256i; };
+template <> struct Register<float, 32> { using Type = __m256; };
+#endif
 // clang-format on
 #endif
 
-template <class T>
+template <class T, size_t Bytes>
 struct Generic {
-    typedef T Type __attribute__((vector_size(kVectorBytes)));
+    typedef T Type __attribute__((vector_size(Bytes)));
 };
 
 }  // namespace detail
 
-template <class T>
+template <class T, size_t Bytes = kVectorBytes>
 struct Vec {
     using Lane = T;
-    using Native = typename detail::Register<T>::Type;
-    using Lanes = typename detail::Generic<T>::Type;
-    static constexpr int kLanes = kVectorBytes / sizeof(T);
+    using Native = typename detail::Register<T, Bytes>::Type;
+    using Lanes = typename detail::Generic<T, Bytes>::Type;
+    static constexpr size_t kBytes = Bytes;
+    static constexpr int kLanes = Bytes / sizeof(T);
 
     Native native;
 
@@ -78,14 +95,14 @@ using U64x2 = Vec<uint64_t>;
 using F32x4 = Vec<float>;
 
 // The same bits as lanes of another type.
-template <class To, class From>
-KORVO_INLINE Vec<To> as(Vec<From> v) {
-    return Vec<To>::fromBits(v.native);
+template <class To, class From, size_t Bytes>
+KORVO_INLINE Vec<To, Bytes> as(Vec<From, Bytes> v) {
+    return Vec<To, Bytes>::fromBits(v.native);
 }
 
-template <class T>
-KORVO_INLINE Vec<T> splat(std::type_identity_t<T> value) {
-    return Vec<T>::fromBits(value - typename Vec<T>::Lanes{});
+template <class T, size_t Bytes = kVectorBytes>
+KORVO_INLINE Vec<T, Bytes> splat(std::type_identity_t<T> value) {
+    return Vec<T, Bytes>::fromBits(value - typename Vec<T, Bytes>::Lanes{});
 }
 
 // One value for each lane, the first lane first.
@@ -95,24 +112,24 @@ KORVO_INLINE Vec<T> make(auto... values) {
     return Vec<T>::fromBits(typename Vec<T>::Lanes{static_cast<T>(values)...});
 }
 
-// Loads and stores take any alignment.
-template <class T>
-KORVO_INLINE Vec<T> load(const T* source) {
+// Loads and stores take any alignment. A 256-bit load is `load<kWideVectorBytes>(source)`.
+template <size_t Bytes = kVectorBytes, class T>
+KORVO_INLINE Vec<T, Bytes> load(const T* source) {
 #if KORVO_NEON
     return Vec<T>::fromBits(vld1q_u8(reinterpret_cast<const uint8_t*>(source)));
 #else
-    Vec<T> v;
-    std::memcpy(&v.native, static_cast<const void*>(source), kVectorBytes);
+    Vec<T, Bytes> v;
+    std::memcpy(&v.native, static_cast<const void*>(source), Bytes);
     return v;
 #endif
 }
 
-template <class T>
-KORVO_INLINE void store(T* destination, Vec<T> v) {
+template <class T, size_t Bytes>
+KORVO_INLINE void store(T* destination, Vec<T, Bytes> v) {
 #if KORVO_NEON
     vst1q_u8(reinterpret_cast<uint8_t*>(destination), as<uint8_t>(v).native);
 #else
-    std::memcpy(static_cast<void*>(destination), &v.native, kVectorBytes);
+    std::memcpy(static_cast<void*>(destination), &v.native, Bytes);
 #endif
 }
 
@@ -148,18 +165,18 @@ KORVO_INLINE void storeHigh(T* destination, Vec<T> v) {
 
 namespace detail {
 
-template <std::integral T>
-KORVO_INLINE auto wrapping(Vec<T> v) {
+template <std::integral T, size_t Bytes>
+KORVO_INLINE auto wrapping(Vec<T, Bytes> v) {
     return as<std::make_unsigned_t<T>>(v).lanes();
 }
 
 }  // namespace detail
 
 // Integer arithmetic wraps, in signed lanes too.
-#define KORVO_INTEGER_OPERATOR(op)                                           \
-    template <std::integral T>                                               \
-    KORVO_INLINE Vec<T> operator op(Vec<T> a, Vec<T> b) {                    \
-        return Vec<T>::fromBits(detail::wrapping(a) op detail::wrapping(b)); \
+#define KORVO_INTEGER_OPERATOR(op)                                                  \
+    template <std::integral T, size_t Bytes>                                        \
+    KORVO_INLINE Vec<T, Bytes> operator op(Vec<T, Bytes> a, Vec<T, Bytes> b) {      \
+        return Vec<T, Bytes>::fromBits(detail::wrapping(a) op detail::wrapping(b)); \
     }
 KORVO_INTEGER_OPERATOR(+)
 KORVO_INTEGER_OPERATOR(-)
@@ -169,15 +186,15 @@ KORVO_INTEGER_OPERATOR(|)
 KORVO_INTEGER_OPERATOR(^)
 #undef KORVO_INTEGER_OPERATOR
 
-template <std::integral T>
-KORVO_INLINE Vec<T> operator<<(Vec<T> v, int bits) {
-    return Vec<T>::fromBits(detail::wrapping(v) << bits);
+template <std::integral T, size_t Bytes>
+KORVO_INLINE Vec<T, Bytes> operator<<(Vec<T, Bytes> v, int bits) {
+    return Vec<T, Bytes>::fromBits(detail::wrapping(v) << bits);
 }
 
 // Arithmetic in signed lanes, logical in unsigned ones.
-template <std::integral T>
-KORVO_INLINE Vec<T> operator>>(Vec<T> v, int bits) {
-    return Vec<T>::fromBits(v.lanes() >> bits);
+template <std::integral T, size_t Bytes>
+KORVO_INLINE Vec<T, Bytes> operator>>(Vec<T, Bytes> v, int bits) {
+    return Vec<T, Bytes>::fromBits(v.lanes() >> bits);
 }
 
 // Comparisons give a mask: all ones in the lanes where they hold.

@@ -1,4 +1,5 @@
 #include "imaging/images.h"
+#include "imaging/yuv_rows.h"
 
 namespace korvo::test {
 namespace {
@@ -224,6 +225,50 @@ TEST(YuvToRgb, RowKernelsRoundEachTermAtAnyWidth) {
         uint8_t* const out[] = {dst, dst + kWidth * 4};
         yuv420_to_bgra8888_row_neon(kWidth, cells, 1, out, 2);
     }));
+}
+
+// The row conversions at every remainder of either width of vectors, which read and write only the rows. The
+// wider vectors that a processor may have give the bytes of the narrow ones.
+TEST(YuvToRgb, EveryWidthOfVectorsGivesTheSameRows) {
+    using imaging::Rounding, imaging::VectorWidth;
+    const bool wide = imaging::widestVectors() == VectorWidth::Wide;
+    for (const ToRgb& c : kToRgb) {
+        const imaging::YuvConversion conversion{c.input, c.output,
+                                                c.bt709 ? imaging::kBt709 : imaging::kBt601};
+        for (const Rounding rounding : {Rounding::EachTerm, Rounding::WholeSum}) {
+            if (c.output == kRgb && rounding == Rounding::WholeSum) continue;
+            for (int width = 1; width <= 100; ++width) {
+                TRACE("converter " << &c - kToRgb << ", rounding " << int(rounding) << ", width " << width);
+                const Planes source = noisePlanes(c.input, {width, 2});
+                const ByteSpan luma = source[0].pixels;
+                const GuardedBuffer upper(luma.first(width)), lower(luma.last(width));
+                const GuardedBuffer u(source[1].pixels), v(source.back().pixels);
+                const size_t rowBytes = size_t(width) * bytesPerPixel(c.output);
+                const Bytes expected =
+                    toRgb(source, c.input, c.output, c.bt709, rounding == Rounding::WholeSum);
+                for (const int count : {1, 2}) {
+                    const auto convert = [&](VectorWidth vectors) {
+                        const GuardedBuffer first(rowBytes), second(rowBytes);
+                        imaging::convertYuvRows(conversion, rounding, width,
+                                                {count,
+                                                 {upper.data(), lower.data()},
+                                                 u.data(),
+                                                 v.data(),
+                                                 {first.data(), count == 2 ? second.data() : first.data()}},
+                                                vectors);
+                        Bytes both = first.bytes();
+                        if (count == 2) both.insert(both.end(), second.begin(), second.end());
+                        return both;
+                    };
+                    const Bytes narrow = convert(VectorWidth::Narrow);
+                    ASSERT_TRUE(sameBytes(narrow, ByteSpan(expected).first(count * rowBytes)));
+                    if (wide) {
+                        ASSERT_TRUE(sameBytes(convert(VectorWidth::Wide), narrow));
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(ChromaRepack, MovesOnlyTheChroma) {

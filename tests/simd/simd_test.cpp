@@ -8,6 +8,7 @@
 
 #include "support/guarded_buffer.h"
 #include "support/picture.h"
+#include "wide_ops.h"
 
 namespace korvo::test {
 namespace {
@@ -142,6 +143,13 @@ void checkInterleaving(Channels<Count> (*loadPixels)(const uint8_t*)) {
     const GuardedBuffer stored(pixels.size());
     std::apply([&](auto... channel) { storeInterleaved(stored.data(), channel...); }, channels);
     EXPECT_TRUE(sameBytes(stored, pixels));
+    if constexpr (Count == 4) {
+        const GuardedBuffer inOrder(pixels.size());
+        std::apply(
+            [&](auto... channel) { storeInterleavedInOrder(inOrder.data(), inStoreOrder(channel)...); },
+            channels);
+        EXPECT_TRUE(sameBytes(inOrder, pixels));
+    }
 }
 
 TEST(Simd, InterleavedPixels) {
@@ -157,6 +165,53 @@ TEST(Simd, HalfVectorsTouchEightBytes) {
     storeHigh(high.data(), v);
     EXPECT_TRUE(sameBytes(low, source));
     EXPECT_TRUE(sameBytes(high, Bytes(8, 0)));
+
+    const U16x8 words = loadWidened(source.data());
+    for (int i = 0; i < words.kLanes; ++i) EXPECT_EQ(words[i], source[i]);
+}
+
+// Each 256-bit operation does to both halves what its 128-bit form does to one vector.
+TEST(Simd, WideVectorsActAsTwoNarrowOnes) {
+#if KORVO_NEON
+    GTEST_SKIP() << "ARM has no wider vectors";
+#else
+    if (!hasWideVectors()) GTEST_SKIP() << "this processor has no AVX2";
+    const auto same = [](const uint8_t* got, auto expected) {
+        uint8_t bytes[kVectorBytes];
+        store(bytes, as<uint8_t>(expected));
+        return std::equal(bytes, bytes + kVectorBytes, got);
+    };
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const GuardedBuffer operands(randomBytes(kWideOperandBytes, trial));
+        WideResults r;
+        runWideOperations(operands.data(), r);
+        for (int half = 0; half < 2; ++half) {
+            SCOPED_TRACE(half ? "high half" : "low half");
+            const auto operand = [&](int i) { return load(operands.data() + 32 * i + 16 * half); };
+            const U8x16 a = operand(0), b = operand(1), c = operand(2);
+            const I16x8 a16 = as<int16_t>(a), b16 = as<int16_t>(b);
+            const int at = 16 * half;
+            EXPECT_TRUE(same(r.zipLowBytes + at, zipLow(a, b)));
+            EXPECT_TRUE(same(r.zipHighWords + at, zipHigh(a16, b16)));
+            EXPECT_TRUE(same(r.widenedLow + at, widen(a).low));
+            EXPECT_TRUE(same(r.widenedHigh + at, widen(a).high));
+            EXPECT_TRUE(same(r.weightedLow + at, weightedSum(a16, 9000, b16, -20000).low));
+            EXPECT_TRUE(same(r.weightedHigh + at, weightedSum(a16, 9000, b16, -20000).high));
+            EXPECT_TRUE(same(r.narrowedToU8 + at, narrowToU8(a16, b16)));
+            EXPECT_TRUE(same(r.narrowedToI16 + at, narrowToI16(as<int32_t>(a), as<int32_t>(b))));
+            EXPECT_TRUE(same(r.narrowedToU16 + at, narrowToU16(as<int32_t>(a), as<int32_t>(b))));
+            uint8_t three[3 * kVectorBytes];
+            storeInterleaved(three, a, b, c);
+            EXPECT_TRUE(std::equal(three, three + sizeof three, r.threeChannels + sizeof three * half));
+        }
+        for (int i = 0; i < 16; ++i) {
+            uint16_t word;
+            std::memcpy(&word, r.loadedWidened + 2 * i, sizeof word);
+            ASSERT_EQ(word, operands[i]);
+        }
+        for (int i = 0; i < 128; ++i) ASSERT_EQ(r.fourChannelsInOrder[i], operands[32 * (i % 4) + i / 4]);
+    }
+#endif
 }
 
 }  // namespace
