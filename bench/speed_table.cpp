@@ -110,7 +110,7 @@ void printMachine() {
         "libyuv %d, which finds %s here and chooses for each function; libpng %s; giflib %d.%d.%d; "
         "LibRaw %s, which runs on threads of its own.\n\n",
 #ifdef __x86_64__
-        "SSE4.2",
+        "SSE4.2, and takes 256-bit AVX2 rows for YUV to RGB where the processor has them",
 #else
         "NEON",
 #endif
