@@ -42,22 +42,21 @@ bool scaleOnto(uint8_t* canvas, const KvTransformDesc& desc) {
                          {desc.scaled_width, desc.scaled_height}, desc.src_format, &desc);
 }
 
-// Fails only for lack of memory: formats that cannot be scaled or converted just draw nothing.
+// A pair of formats that the scaler and the converters cannot draw would leave the caller's canvas as it
+// was, so it is refused rather than answered as drawn.
+bool canDraw(const KvTransformDesc& desc) {
+    if (desc.src_format == desc.dst_format) return isBilinearFormat(desc.src_format);
+    return converterFor(desc) != nullptr;
+}
+
+// Fails only for lack of memory.
 bool draw(const KvTransformDesc& desc, Size canvas, uint64_t canvasBytes) {
-    if (desc.src_format == desc.dst_format) {
-        return !isBilinearFormat(desc.src_format) || scaleOnto(desc.dst, desc);
-    }
+    if (desc.src_format == desc.dst_format) return scaleOnto(desc.dst, desc);
     const Converter convert = converterFor(desc);
-    if (convert == nullptr) return true;
     const Buffer<uint8_t> scaled = Buffer<uint8_t>::uninitialized(canvasBytes);
     if (!scaled || !scaleOnto(scaled.data(), desc)) return false;
     convert(canvas.width, canvas.height, scaled.data(), desc.dst);
     return true;
-}
-
-bool mayRotate(const KvTransformDesc& desc) {
-    return desc.dst_format == desc.src_format || desc.dst_format == KORVO_PIXEL_RGBA8888 ||
-           chromaLayoutOf(desc.dst_format);
 }
 
 bool transform(const KvTransformDesc& desc) {
@@ -65,11 +64,11 @@ bool transform(const KvTransformDesc& desc) {
     const Size canvas = place.canvas;
     const bool yuvSource = chromaLayoutOf(desc.src_format).has_value();
     if (!place.valid() || place.picture.empty() || Size{desc.src_width, desc.src_height}.empty() ||
-        (canvas.empty() && !yuvSource)) {
+        (canvas.empty() && !yuvSource) || !canDraw(desc)) {
         return false;
     }
     if (!draw(desc, canvas, yuvSource ? yuvBytes(canvas) : canvas.area() * kRgbaBytes)) return false;
-    if (desc.rotation != 0 && mayRotate(desc)) {
+    if (desc.rotation != 0) {
         korvo_rotate(desc.dst, canvas.width, canvas.height, desc.dst_format, desc.rotation);
     }
     return true;

@@ -176,7 +176,11 @@ TEST(Transform, LeavesTheDestinationWhenItDrawsNothing) {
     EXPECT_EQ(resultWith([](auto& d) { d.canvas_width = 0; }), 0U);
     // In 32 bits, the size of this canvas would be 4 bytes.
     EXPECT_EQ(resultWith([](auto& d) { d.canvas_width = d.canvas_height = INT32_MAX; }), 0U);
-    EXPECT_EQ(resultWith([](auto& d) { d.dst_format = KORVO_PIXEL_RGB565; }), 1U);
+    // Pairs that nothing converts, and formats that nothing scales, leave no picture to answer for.
+    EXPECT_EQ(resultWith([](auto& d) { d.dst_format = KORVO_PIXEL_RGB565; }), 0U);
+    EXPECT_EQ(resultWith([](auto& d) { d.dst_format = KORVO_PIXEL_BGRA8888; }), 0U);
+    EXPECT_EQ(resultWith([](auto& d) { d.src_format = kNv12; }), 0U);
+    EXPECT_EQ(resultWith([](auto& d) { d.src_format = d.dst_format = KORVO_PIXEL_RGB565; }), 0U);
 }
 
 }  // namespace

@@ -36,10 +36,11 @@ typedef struct KvTransformDesc {
 /* Scales the source onto the canvas with kv_bilinear, converts the canvas to `dst_format` and
  * rotates it in place.
  *
- * Conversions exist from RGBA8888 to I420, NV12 and NV21, from those three to RGBA8888, and from
- * I420 to NV12 and NV21. Any other pair of different formats puts no picture into `dst`.
+ * The source format is one that kv_bilinear scales. Conversions exist from RGBA8888 to I420, NV12
+ * and NV21, from those three to RGBA8888, and from I420 to NV12 and NV21.
  *
  * Returns 0, with `dst` untouched, for a null record, an empty source or scaled size, an empty
- * canvas of 4-byte pixels or a lack of memory to draw; otherwise 1. The rotation reports nothing:
+ * canvas of 4-byte pixels, a pair of formats that it cannot draw or a lack of memory to draw;
+ * otherwise 1. The rotation reports nothing:
  * for another angle, or without memory for its temporary image, `dst` stays unrotated. */
 KORVO_API uint32_t korvo_image_transform(KvTransformDesc* desc);

@@ -126,13 +126,46 @@ int runJob(const KvEncodeJob& job) {
                     : 0;
 }
 
+// Opaque black in any of the supported types; YUV is full range, as the decoder writes it.
+void paintBlack(uint8_t* out, Size size, int type) {
+    const size_t pixels = size.area();
+    switch (type) {
+        case KORVO_PIXEL_RGBA8888:
+        case KORVO_PIXEL_BGRA8888:
+            for (size_t i = 0; i < pixels; ++i) {
+                constexpr uint8_t kBlack[kRgbaBytes] = {0, 0, 0, UINT8_MAX};
+                std::memcpy(out + i * kRgbaBytes, kBlack, kRgbaBytes);
+            }
+            return;
+        case KORVO_PIXEL_YUYV: {
+            const size_t bytes = *pictureSize(type, size.width, size.height);
+            for (size_t i = 0; i < bytes; i += 2) {
+                out[i] = 0;
+                out[i + 1] = kNeutralChroma;
+            }
+            return;
+        }
+        default:
+            std::memset(out, 0, pixels);
+            std::memset(out + pixels, kNeutralChroma, *pictureSize(type, size.width, size.height) - pixels);
+    }
+}
+
 }  // namespace
 
 int decodeJPEG(const void* source, int size, void* out, int width, int height, int type) {
     logBanner(__func__, "\n");
     if (size < 0 || !source || !out || !acceptType(type, __func__)) return 0;
     const DecInfoPtr info = openJpeg(source, size, type);
-    return info ? ZIRUDEROR_PDecodeJPEG(info.get(), out, width, height, 1) : 0;
+    if (!info) return 0;
+    // The decoder leaves the margins around a fitted picture as they were; the caller asked for the whole
+    // canvas, so they become black. A picture of the canvas's own size has none.
+    const Size canvas = {width, height};
+    const Size image = {int32_t(info->imageWidth), int32_t(info->imageHeight)};
+    if (!canvas.empty() && canvas != image && pictureSize(type, width, height)) {
+        paintBlack(static_cast<uint8_t*>(out), canvas, type);
+    }
+    return ZIRUDEROR_PDecodeJPEG(info.get(), out, width, height, 1);
 }
 
 // Decoding a region without rows reads every header, and nothing else.
