@@ -56,10 +56,11 @@ Bytes sharedTiles(const SharedTiles& shape) {
 }
 
 TEST(FuzzSeeds, ManyTilesShareTheBytesOfOne) {
+    // Few enough tiles that a decode which trusts them still ends within a fuzz target's time limit.
     const SharedTiles shapes[] = {
         {dng::kCompressionNone, 16, 64},
-        {dng::kCompressionDeflate, 128, 40},
-        {dng::kCompressionDeflate, 256, 64},  // 16384 pixels a side
+        {dng::kCompressionDeflate, 128, 8},
+        {dng::kCompressionDeflate, 256, 64},  // 16384 pixels a side, past the pixel limit
     };
     for (const SharedTiles& shape : shapes) {
         SCOPED_TRACE(shape.tileSide);
