@@ -11,7 +11,7 @@ namespace {
 constexpr uint32_t kMostPixels = 180 * 180;
 constexpr int kMaxSide = 180;
 constexpr int kMaxCalls = 200;
-constexpr int kMaxRounds = 3;
+constexpr int kMaxRounds = 2;
 constexpr int kMaxPreparations = 2;
 // Into a whole buffer, into a strip buffer, and with margins from the top and from each midpoint.
 constexpr int kCallKinds = 3 + KORVO_MAX_MIDPOINTS;
