@@ -11,8 +11,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kSmallestSide = 512;  // that is split
-constexpr int kLargestSide = 1152;
+// Splitting starts at 512 pixels a side, and at 1/8 at 1120, where the output has 140. A little above these
+// every strategy still comes into play, with pictures and job counts that a decode under the sanitizers gets
+// through many times a second.
+struct Sides {
+    int least, most;
+};
+constexpr Sides kSides = {512, 640};
+constexpr Sides kEighthSides = {1120, 1152};
+constexpr int kLargestSide = kEighthSides.most;
 constexpr size_t kSmallFile = 40'000;
 constexpr size_t kLargeInput = 6000;      // makes a large file
 constexpr size_t kLargeFile = 1'600'000;  // is cut into segments, at any reduction
@@ -33,7 +40,9 @@ Bytes stretch(ByteSpan original, int width, int height, size_t size) {
     const size_t data = scan + loadBe16(&original[scan]);
     if (data >= end) return {};
 
-    Bytes file(original.begin(), original.begin() + ptrdiff_t(end));
+    Bytes file;
+    file.reserve(size + end);
+    file.assign(original.begin(), original.begin() + ptrdiff_t(end));
     const Bytes sides = {uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width)};
     std::ranges::copy(sides, &file[frame + kLengthFieldSize + 1]);
     while (file.size() < size) file.insert(file.end(), original.data() + data, original.data() + end);
@@ -48,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool large = size >= kLargeInput;
     const int step = large ? input.oneOf({8, 4, 2}) : input.oneOf({1, 2, 4, 8});
     const int grain = input.oneOf({16, 1});
-    const int imageWidth = roundDown(input.between(kSmallestSide, kLargestSide), grain);
-    const int imageHeight = roundDown(input.between(kSmallestSide, kLargestSide), grain);
+    const Sides sides = step == 8 ? kEighthSides : kSides;
+    const int imageWidth = roundDown(input.between(sides.least, sides.most), grain);
+    const int imageHeight = roundDown(input.between(sides.least, sides.most), grain);
     const Bytes file = stretch(input.file(), imageWidth, imageHeight, large ? kLargeFile : kSmallFile);
 
     const DecInfoPtr info(

@@ -5,9 +5,14 @@ using namespace korvo;
 
 namespace {
 
-constexpr uint32_t kMostPixels = 300 * 300;
-constexpr int kMaxSide = 250;
+// A strip of a progressive picture decodes every scan again, so the work grows with the square of the height.
+// Each round also prepares a decoder anew; a few rounds of a few preparations already give every order of the
+// calls.
+constexpr uint32_t kMostPixels = 180 * 180;
+constexpr int kMaxSide = 180;
 constexpr int kMaxCalls = 200;
+constexpr int kMaxRounds = 2;
+constexpr int kMaxPreparations = 2;
 // Into a whole buffer, into a strip buffer, and with margins from the top and from each midpoint.
 constexpr int kCallKinds = 3 + KORVO_MAX_MIDPOINTS;
 
@@ -70,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (info->imageWidth * info->imageHeight > kMostPixels) ZIRUDEROR_AbortJPEGIter(info.get());
     }
     const uint32_t indexing = input.flag() ? 0 : KORVO_STRIP_FLAG_BUILD_INDEX;
-    for (int round = 6 - input.between(0, 5); round > 0; --round) {
-        for (int calls = input.between(1, 5); calls > 0; --calls)
+    for (int round = kMaxRounds - input.between(0, kMaxRounds - 1); round > 0; --round) {
+        for (int calls = input.between(1, kMaxPreparations); calls > 0; --calls)
             ZIRUDEROR_PrepareJPEGIter(info.get(), request.width, request.height);
         ZIRUDEROR_GetJPEGMidPoint(info.get(), input.between(-1, 8), input.between(0, 6));
         decodeSomeStrips(input, *info, request, indexing, round);

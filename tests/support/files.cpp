@@ -84,6 +84,15 @@ std::vector<std::string> corpusFiles(const std::string& subfolder) {
     return paths;
 }
 
+std::vector<std::string> fuzzRegressions() {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(KORVO_FUZZ_REGRESSIONS)) {
+        if (entry.is_regular_file()) paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
 void saveFuzzSeed(const std::string& target, ByteSpan file) {
     const fs::path folder = fs::path(KORVO_SEED_DIR) / target;
     fs::create_directories(folder);

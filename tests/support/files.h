@@ -45,4 +45,7 @@ std::vector<std::string> corpusFiles(const std::string& subfolder);
 // Offers a fixture to fuzz/<target>_fuzzer.cpp as a seed, with room for the request after it.
 void saveFuzzSeed(const std::string& target, ByteSpan file);
 
+// The inputs on which a fuzz target once failed, kept in fuzz/regressions/<target>/, sorted.
+std::vector<std::string> fuzzRegressions();
+
 }  // namespace korvo::test
