@@ -9,6 +9,7 @@ struct SharedTiles {
     uint32_t compression;
     int tileSide;
     int across;  // and down
+    bool pastPixelCap = false;
 };
 
 uint32_t readNumber(ByteSpan file, size_t at, size_t size, bool bigEndian) {
@@ -60,14 +61,20 @@ TEST(FuzzSeeds, ManyTilesShareTheBytesOfOne) {
     const SharedTiles shapes[] = {
         {dng::kCompressionNone, 16, 64},
         {dng::kCompressionDeflate, 128, 8},
-        {dng::kCompressionDeflate, 256, 64},  // 16384 pixels a side, past the pixel limit
+        {dng::kCompressionDeflate, 256, 64, true},  // 16384 pixels a side
     };
     for (const SharedTiles& shape : shapes) {
         SCOPED_TRACE(shape.tileSide);
         const Bytes file = sharedTiles(shape);
         for (const char* target : {"dng_decode", "dng_region", "dng_metadata"}) saveFuzzSeed(target, file);
         DngMetaDataSummary summary{};
-        ASSERT_EQ(KDngParseMetaDataBA(charsOf(file), sizeOf(file), &summary), 1);
+        // Callers size their pictures by the summary, so none is given past the pixel cap.
+        const int parsed = KDngParseMetaDataBA(charsOf(file), sizeOf(file), &summary);
+        if (shape.pastPixelCap) {
+            EXPECT_EQ(parsed, 0);
+            continue;
+        }
+        ASSERT_EQ(parsed, 1);
         EXPECT_EQ(summary.width, shape.tileSide * shape.across);
         EXPECT_EQ(summary.height, shape.tileSide * shape.across);
     }
