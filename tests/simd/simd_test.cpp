@@ -170,11 +170,10 @@ TEST(Simd, HalfVectorsTouchEightBytes) {
     for (int i = 0; i < words.kLanes; ++i) EXPECT_EQ(words[i], source[i]);
 }
 
-// Each 256-bit operation does to both halves what its 128-bit form does to one vector.
+#if !KORVO_NEON
+// Each 256-bit operation does to both halves what its 128-bit form does to one vector. ARM has no such
+// vectors.
 TEST(Simd, WideVectorsActAsTwoNarrowOnes) {
-#if KORVO_NEON
-    GTEST_SKIP() << "ARM has no wider vectors";
-#else
     if (!hasWideVectors()) GTEST_SKIP() << "this processor has no AVX2";
     const auto same = [](const uint8_t* got, auto expected) {
         uint8_t bytes[kVectorBytes];
@@ -211,8 +210,8 @@ TEST(Simd, WideVectorsActAsTwoNarrowOnes) {
         }
         for (int i = 0; i < 128; ++i) ASSERT_EQ(r.fourChannelsInOrder[i], operands[32 * (i % 4) + i / 4]);
     }
-#endif
 }
+#endif
 
 }  // namespace
 }  // namespace korvo::test
