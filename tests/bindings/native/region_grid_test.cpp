@@ -43,7 +43,11 @@ struct Opened {
                       1);
             return picture;
         }
-        // Each side over the sample size, rounded to the nearest.
+        return rounded(sampleSize);
+    }
+
+    // Each side over the sample size, rounded to the nearest, as the front ends ask.
+    Picture rounded(int sampleSize) const {
         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
         void* picture = decodeByteArray(bytes.data(), int(bytes.size()), &param);
         const int roundedWidth = int(std::lround(double(width) / sampleSize));
@@ -160,6 +164,12 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
         // A bottom-up BMP at 1/8 takes its rows one below the quarter points of its cells.
         if (param.sample.type == KORVO_IMAGE_BMP && sampleSize == 8) continue;
         const Picture whole = image.whole(sampleSize);
+        // A side rounded down loses the cells at its end, and takes the same rows and columns in the others.
+        const Picture rounded = image.rounded(sampleSize);
+        EXPECT_TRUE(samePixels(
+            rounded, expectedCrop(whole, {0, 0, rounded.width * sampleSize, rounded.height * sampleSize},
+                                  sampleSize, 0)))
+            << "the whole picture at 1/" << sampleSize;
         for (const Entry& entry : kEntries) {
             if (!entry.takes(param.sample.type, sampleSize)) continue;
             for (const Rectangle rect : rectangles) {
