@@ -161,8 +161,6 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
         {-9, -7, width + 20, height + 15},  // over every edge
     };
     for (int sampleSize = 1; sampleSize <= 8; ++sampleSize) {
-        // A bottom-up BMP at 1/8 takes its rows one below the quarter points of its cells.
-        if (param.sample.type == KORVO_IMAGE_BMP && sampleSize == 8) continue;
         const Picture whole = image.whole(sampleSize);
         // A side rounded down loses the cells at its end, and takes the same rows and columns in the others.
         const Picture rounded = image.rounded(sampleSize);
