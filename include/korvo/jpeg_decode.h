@@ -38,8 +38,10 @@ KORVO_API int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize);
 KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize);
 
 /* Regions. A rectangle is given in pixels of the image reduced by sampleSize, a power of two; width and
- * height are those of the whole reduced image. `output` holds regionWidth x regionHeight pixels, of which
- * those that lie outside the image are left unwritten. All of these answer 1 or 0. */
+ * height are those of the whole reduced image: the image's sides over sampleSize, rounded down, as the Kv
+ * calls give them. `output` holds regionWidth x regionHeight pixels, of which those that lie outside that
+ * size are left unwritten, even where the image has part of a further row or column; with the sides rounded
+ * to nearest instead, the rectangle reaches that row and column too. All of these answer 1 or 0. */
 
 /* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
  * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. */

@@ -26,9 +26,12 @@ KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, in
 
 /* From another thread: stops the decode that is running with `param`, and answers 1; or 0 when there is none
  * to reach. JPEG and DNG decodes then fail; the others run to their end. A block that opened a region handle
- * leads to that handle instead, so clear its activeHandle before recycling if a cancel may still come. */
+ * leads to that handle instead, until the handle is recycled or the block is used again. The block is only
+ * compared by its address, never read, so a cancel may come at any time, even while the caller clears its
+ * activeHandle, and never reaches a handle that has been released. */
 KORVO_API int decodeCancel(KvDecodeParam* param);
-/* The same for a handle and the handles that work for it: 1, or 0 for null. */
+/* The same for a handle and the handles that work for it: 1, or 0 for null or a handle that has been
+ * destroyed. */
 KORVO_API int KvDecodeCancel(DecInfo* info);
 
 /* ---- Metadata and previews ---- */
@@ -97,8 +100,9 @@ KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int
 KORVO_API void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom,
                              KvDecodeParam* param);
 
-/* From any thread: makes a JPEG or DNG handle decode nothing ever again, and answers 1; else 0. Later decodes
- * of a JPEG fail, while those of a DNG succeed with a blank picture. */
+/* From any thread, even while the handle is recycled: makes a JPEG or DNG handle that newInstanceFile or
+ * newInstanceByteArray made decode nothing ever again, and answers 1; else 0, also when the handle no longer
+ * exists. Later decodes of a JPEG fail, while those of a DNG succeed with a blank picture. */
 KORVO_API int decodeRegionCancel(KvRegionHandle* handle);
 
 /* The steps beneath decodeRegion2, which answer 1 or 0. Pixels outside the image are left as they are, but

@@ -8,8 +8,9 @@ struct DngInstance;
 /* The caller zeroes the block and sets the request fields; the callee fills in what it finds. The block owns
  * nothing. */
 typedef struct KvDecodeParam {
-    /* What a cancel call must reach: the record of the decode that is running (a DecInfo, or a decInfo for
-     * DNG; null again once the decode returns), or the decoder of a region instance that was just created. */
+    /* What a cancel call reaches: the record of the decode that is running (a DecInfo, or a decInfo for
+     * DNG; null again once the decode returns), or the decoder of a region instance that was just created.
+     * Written for the caller, who may clear it; cancel calls do not read it. */
     void* activeHandle;
     struct DngInstance* dngInstance; /* out: the record of a DNG region instance */
     int32_t width;                   /* out: the size before any scaling */

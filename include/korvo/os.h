@@ -16,9 +16,11 @@ KORVO_API void* ZIRUDEROR_OsMemcpy(void* destination, const void* source, size_t
 
 #define KORVO_INVALID_FILE ((FILE*)(intptr_t)-1)
 
-/* Opens a file for reading; KORVO_INVALID_FILE for a directory or a failure. */
+/* Opens a file for reading; KORVO_INVALID_FILE for what is not a regular file (a directory, a FIFO, a device)
+ * or a failure. Never waits. */
 KORVO_API FILE* ZIRUDEROR_OpenFile(const char* path);
-/* fopen, except that a directory cannot be opened for reading; null on failure. */
+/* fopen, except that only a regular file can be opened for reading, and that opening never waits: a FIFO
+ * that nobody reads cannot be opened for writing. Null on failure. */
 KORVO_API FILE* ZIRUDEROR_OsFopen(const char* path, const char* mode);
 /* fclose; -1 for null. */
 KORVO_API int ZIRUDEROR_CloseFile(FILE* file);

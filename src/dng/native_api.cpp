@@ -14,7 +14,7 @@
 #include "dng/native_support.h"
 #include "dng/rgba_picture.h"
 #include "formats/common/fit.h"
-#include "foundation/active_decode.h"
+#include "foundation/live_handles.h"
 #include "foundation/log.h"
 #include "foundation/pixel_format.h"
 
@@ -50,7 +50,8 @@ int decodeWhole(const Source& source, const Output& output, bool wantsRgba, KvDe
     const auto width = static_cast<uint32_t>(scaledSize.width);
     const auto height = static_cast<uint32_t>(scaledSize.height);
 
-    const ActiveDecode active(params, KORVO_IMAGE_UNKNOWN, &request);
+    const ActiveDecode active(params, &request, HandleKind::DngRequest);
+    if (!active) return KORVO_DNG_ERROR_MEMORY;
     picture = develop(source, request, wantsRgba && !scales ? out : nullptr);
     if (!picture.data()) return source.path ? KORVO_DNG_FILE_STOPPED : KORVO_DNG_NOT_DECODABLE;
 
@@ -79,7 +80,7 @@ int decodeWhole(const Source& source, const Output& output, bool wantsRgba, KvDe
 int guardedDecode(const Source& source, const Output& output, int rgbaFlag, KvDecodeParam* params,
                   Pixels& picture) {
     if (!params) return KORVO_DNG_NOT_DECODABLE;
-    publishHandle(*params, KORVO_IMAGE_UNKNOWN, nullptr);
+    (void)leadTo(*params, KORVO_IMAGE_UNKNOWN, nullptr);
     if (source.isEmpty()) return KORVO_DNG_EMPTY;
     return resultOrErrorCode([&] { return decodeWhole(source, output, rgbaFlag != 0, *params, picture); });
 }

@@ -12,17 +12,18 @@
 #include "dng/decoder.h"
 #include "dng/native_support.h"
 #include "dng/rgba_picture.h"
-#include "foundation/active_decode.h"
+#include "foundation/live_handles.h"
 
 namespace korvo::dng {
 namespace {
 
 int openRegionDecoder(const Source& source, decInfo* request) {
     if (!request) return KORVO_DNG_NOT_DECODABLE;
-    return resultOrErrorCode([&] {
+    return resultOrErrorCode([&]() -> int {
         std::unique_ptr<KorvoDngDecoder> decoder = source.open();
         if (!decoder->parseSize_for_RD(request) || decoder->haveWarpOpcode()) return KORVO_DNG_NOT_DECODABLE;
         decoder->finalizeRegionHandle();  // each decode opens the source for itself
+        if (!enlistHandle(decoder.get(), HandleKind::DngDecoder)) return KORVO_DNG_ERROR_MEMORY;
         request->handle = decoder.release();
         return KORVO_DNG_OK;
     });
@@ -59,7 +60,10 @@ int newInstance(const Source& source, KvDecodeParam* params) {
                               request.cropHeight};
     crop.storeIn(*instance);
 
-    publishHandle(*params, KORVO_IMAGE_UNKNOWN, request.handle);
+    if (!leadTo(*params, KORVO_IMAGE_UNKNOWN, request.handle)) {
+        DngRdDestroy(request.handle, instance);
+        return KORVO_DNG_ERROR_MEMORY;
+    }
     params->dngInstance = instance;
     params->width = getDngWidth(instance);
     params->height = getDngHeight(instance);
@@ -134,11 +138,14 @@ int DngDecodeRegion2Buf(int top, int bottom, int left, int right, const KvDecode
 }
 
 int CancleDngDecode(KorvoDngDecoder* decoder) {
-    if (decoder) decoder->cancel();
-    return decoder ? 1 : 0;
+    const auto lock = korvo::lockLiveHandles();
+    auto* live = korvo::findListed<KorvoDngDecoder>(decoder, korvo::HandleKind::DngDecoder);
+    if (live) live->cancel();
+    return live ? 1 : 0;
 }
 
 int DngRdDestroy(KorvoDngDecoder* decoder, DngInstance* instance) {
+    korvo::withdrawHandle(decoder);
     delete decoder;
     if (instance) std::free(instance->path);
     delete instance;

@@ -8,6 +8,7 @@
 
 #include "foundation/dec_info.h"
 #include "foundation/input_source.h"
+#include "foundation/live_handles.h"
 
 using namespace korvo;
 
@@ -101,6 +102,7 @@ DecInfoHolder* rav_create_dec_info() {
     auto source = allocateRecord<InputIO>();
     if (!holder || !info || !source) return nullptr;
     pthread_mutex_init(&info->jobMutex, nullptr);
+    if (!enlistHandle(info.get(), HandleKind::DecInfo)) return nullptr;
     info->source = source.release();
     holder->heldDecInfo = info.release();
     return holder.release();

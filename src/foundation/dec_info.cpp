@@ -5,6 +5,7 @@
 
 #include "foundation/error.h"
 #include "foundation/input_source.h"
+#include "foundation/live_handles.h"
 #include "foundation/threads.h"
 
 namespace korvo {
@@ -18,12 +19,13 @@ DecInfoPtr newDecInfo(InputPtr source, PixelFormat outputFormat, uint32_t option
     if (!source) return nullptr;
     DecInfoPtr info(allocateRecord<DecInfo>().release());
     if (!info) return failWith(KORVO_ERROR_OUT_OF_MEMORY, nullptr);
+    pthread_mutex_init(&info->jobMutex, nullptr);
     info->source = source.release();
+    if (!enlistHandle(info.get(), HandleKind::DecInfo)) return failWith(KORVO_ERROR_OUT_OF_MEMORY, nullptr);
     info->outputFormat = outputFormat;
     info->options = options;
     info->checkFn = ZIRUDEROR_CheckFn;
     info->lastResult = -1;
-    pthread_mutex_init(&info->jobMutex, nullptr);
     return info;
 }
 
@@ -43,6 +45,7 @@ void releaseSource(InputIO* source) {
 }  // namespace
 
 void releaseDecInfo(DecInfo* info) {
+    withdrawHandle(info);
     unlinkFromParent(*info);
     std::free(info->progress);
     releaseSource(info->source);

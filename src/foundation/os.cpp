@@ -1,26 +1,66 @@
 #include <korvo/os.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "foundation/log.h"
+#include "foundation/regular_file.h"
 
 using namespace korvo;
 
 namespace {
 
-// Follows symbolic links: a link to a directory would open, and then measure as a huge file.
-bool isDirectory(const char* path) {
+// Reads and writes wait again once the descriptor is open.
+int makeBlocking(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    return flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? errno : 0;
+}
+
+// Why a descriptor cannot be read as a file, or 0 when it can.
+int unreadableReason(int fd) {
     struct stat status;
-    return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+    if (fstat(fd, &status) != 0) return errno;
+    if (S_ISDIR(status.st_mode)) return EISDIR;
+    if (!S_ISREG(status.st_mode)) return EINVAL;
+    return makeBlocking(fd);
+}
+
+// The stream over `fd`, which is closed when there can be none; errno says why.
+FILE* streamOver(int fd, int reason, const char* mode) {
+    FILE* file = reason == 0 ? fdopen(fd, mode) : nullptr;
+    if (!file) {
+        if (reason == 0) reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return file;
+}
+
+// fopen for writing or appending, except that a FIFO that nobody reads is refused instead of waited for.
+FILE* openForWriting(const char* path, const char* mode) {
+    const int access = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
+    const int placement = (mode[0] == 'a' ? O_APPEND : O_TRUNC) | (std::strchr(mode, 'x') ? O_EXCL : 0);
+    const int fd = open(path, access | placement | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : streamOver(fd, makeBlocking(fd), mode);
 }
 
 }  // namespace
+
+// Opening does not wait for a FIFO's writer, and the descriptor, not the path, is then tested, so that
+// nothing can take the path's place in between. Symbolic links are followed.
+FILE* korvo::openRegularFile(const char* path, const char* mode) {
+    if (!path || !mode || mode[0] != 'r') return nullptr;
+    const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
+    const int fd = open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return fd < 0 ? nullptr : streamOver(fd, unreadableReason(fd), mode);
+}
 
 void* ZIRUDEROR_OsMalloc(size_t size) { return std::malloc(size); }
 void* ZIRUDEROR_OsRealloc(void* block, size_t size) { return std::realloc(block, size); }
@@ -35,8 +75,13 @@ void* ZIRUDEROR_OsMemcpy(void* destination, const void* source, size_t count) {
 }
 
 FILE* ZIRUDEROR_OsFopen(const char* path, const char* mode) {
-    if (!path || !mode || (mode[0] == 'r' && isDirectory(path))) return nullptr;
-    return std::fopen(path, mode);
+    if (!path || !mode) return nullptr;
+    switch (mode[0]) {
+        case 'r': return openRegularFile(path, mode);
+        case 'w':
+        case 'a': return openForWriting(path, mode);
+        default: errno = EINVAL; return nullptr;
+    }
 }
 
 FILE* ZIRUDEROR_OpenFile(const char* path) {

@@ -8,19 +8,26 @@
 #include <korvo/os.h>
 #include <korvo/png.h>
 
+#include <cerrno>
+
 #include "foundation/input_source.h"
+#include "foundation/regular_file.h"
 
 namespace korvo {
 
 int32_t fileSize(const char* path, const char* tag, int priority) {
-    const FilePtr file(path ? std::fopen(path, "rb") : nullptr);
+    const FilePtr file(openRegularFile(path));
+    // A folder is reported as a file without bytes, which is what it is to a reader.
+    if (!file && errno == EISDIR) {
+        __android_log_print(priority, tag, "Error : Illegal file open in getFileSize");
+        return 0;
+    }
     if (!file) {
         __android_log_print(priority, tag, "Error : can't file open in getFileSize : %s",
                             path ? path : "(null)");
         return 0;
     }
-    // A directory opens and may even have a size, but no first byte.
-    const int32_t size = std::fgetc(file.get()) == EOF ? 0 : measureFile(file.get()).value_or(0);
+    const int32_t size = measureFile(file.get()).value_or(0);
     if (size == 0) __android_log_print(priority, tag, "Error : Illegal file open in getFileSize");
     return size;
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "bindings/convenience/image_source.h"
-#include "foundation/active_decode.h"
+#include "foundation/live_handles.h"
 
 using namespace korvo;
 
@@ -28,8 +28,10 @@ int decodeSource(const ImageSource& source, void* out, std::optional<Size> outSi
         case ImageSource::Failure::None: break;
     }
     std::optional<ActiveDecode> active;
-    if (source.type() != KORVO_IMAGE_UNKNOWN && source.type() != KORVO_IMAGE_PNG)
+    if (source.type() != KORVO_IMAGE_UNKNOWN && source.type() != KORVO_IMAGE_PNG) {
         active.emplace(param, source.type(), &source.info());
+        if (!*active) return kDecodeImage.fail(225);
+    }
 
     const int32_t sampleSize = std::max(param.sampleSize, 1);
     const int result =
@@ -95,23 +97,28 @@ int KvDecodeDNGByteArray(const void* buffer, int length, void* out, int unused, 
 }
 
 int KvDecodeCancel(DecInfo* info) {
-    if (info) cancelDecInfo(*info);
-    return info != nullptr;
+    const auto lock = lockLiveHandles();
+    DecInfo* live = findListed<DecInfo>(info, HandleKind::DecInfo);
+    if (live) cancelDecInfo(*live);
+    return live != nullptr;
 }
 
+// A block that leads to a DNG region decoder is not cancelled through: that is the region handle's call.
 int decodeCancel(KvDecodeParam* param) {
     if (!param) return 0;
-    const auto lock = lockActiveHandles();
-    switch (param->imageType) {
+    const auto lock = lockLiveHandles();
+    const Lead lead = leadOf(*param);
+    switch (lead.type) {
         case KORVO_IMAGE_PNG: return 0;
         case KORVO_IMAGE_JPEG:
         case KORVO_IMAGE_BMP:
         case KORVO_IMAGE_GIF:
         case KORVO_IMAGE_WBMP:
-        case KORVO_IMAGE_ANIMATED_GIF: return KvDecodeCancel(static_cast<DecInfo*>(param->activeHandle));
-        default:
-            if (!ActiveDecode::isRunning(param->activeHandle)) return 0;
-            return KDngCancelDecoding(static_cast<decInfo*>(param->activeHandle));
+        case KORVO_IMAGE_ANIMATED_GIF: return KvDecodeCancel(static_cast<DecInfo*>(lead.handle));
+        default: {
+            auto* request = findListed<decInfo>(lead.handle, HandleKind::DngRequest);
+            return request ? KDngCancelDecoding(request) : 0;
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 #include "bindings/convenience/image_source.h"
 #include "bindings/native/region_clipping.h"
 #include "bindings/native/region_kind.h"
-#include "foundation/active_decode.h"
+#include "foundation/live_handles.h"
 #include "foundation/pixel_format.h"
 
 using namespace korvo;
@@ -18,11 +18,10 @@ constexpr EntryPoint kNewInstance = {kTagRegion, "KvNewInstance"};
 
 bool succeeded(int result) { return result != 0 && result != KORVO_STATUS_CANCELLED; }
 
-int publishInstance(KvDecodeParam& param, void* decoder, uint32_t width, uint32_t height) {
+bool publishInstance(KvDecodeParam& param, void* decoder, uint32_t width, uint32_t height) {
     param.width = static_cast<int32_t>(width);
     param.height = static_cast<int32_t>(height);
-    publishHandle(param, param.imageType, decoder);
-    return 1;
+    return leadTo(param, static_cast<ImageTypeCode>(param.imageType), decoder);
 }
 
 DecInfoPtr openForRegions(const void* source, int size, uint32_t options) {
@@ -37,8 +36,11 @@ int indexJpeg(const void* source, int size, KvDecodeParam& param) {
     if (!info) return kNewInstance.fail(65);
     ParseInfo found;
     ZIRUDEROR_Parser(info.get(), &found);
-    if (!succeeded(ZIRUDEROR_ScanHuffmanInfo(info.get()))) return kNewInstance.fail(76);
-    return publishInstance(param, info.release(), found.width, found.height);
+    if (!succeeded(ZIRUDEROR_ScanHuffmanInfo(info.get())) ||
+        !publishInstance(param, info.get(), found.width, found.height))
+        return kNewInstance.fail(76);
+    info.release();
+    return 1;
 }
 
 int indexPng(const void* source, int size, KvDecodeParam& param) {
@@ -46,7 +48,9 @@ int indexPng(const void* source, int size, KvDecodeParam& param) {
                               ? nullptr
                               : onBuildTileIndexKPNG(static_cast<const char*>(source), size,
                                                      size ? kpng_read_fn : nullptr, KORVO_PIXEL_RGBA8888);
-    return index ? publishInstance(param, index, index->width, index->height) : kNewInstance.fail(102);
+    if (index && publishInstance(param, index, index->width, index->height)) return 1;
+    if (index) releasePngIndex(index);
+    return kNewInstance.fail(102);
 }
 
 int decodeWholeImage(const void* source, int size, KvDecodeParam& param) {
@@ -60,8 +64,35 @@ int decodeWholeImage(const void* source, int size, KvDecodeParam& param) {
     const Size whole = {static_cast<int32_t>(found.width), static_cast<int32_t>(found.height)};
     if (!picture || !succeeded(decodeByType(*info, type, picture.data(), whole, 1)))
         return kNewInstance.fail(201);
+    if (!publishInstance(param, info.get(), found.width, found.height)) return kNewInstance.fail(201);
     param.wholeImage = picture.release();
-    return publishInstance(param, info.release(), found.width, found.height);
+    info.release();
+    return 1;
+}
+
+// Frees the handle and what it holds: 1, or 0 for a DNG handle and for one without its decoder.
+int releaseInstance(KvRegionHandle* handle) {
+    const EntryPoint entry = {kTagRegion, "recycle"};
+    const RegionKind kind = regionKindOf(handle->type);
+    switch (kind) {
+        case RegionKind::Jpeg:
+            if (!handle->decoder) return entry.fail(2117);
+            releaseIndexedJpeg(infoOf(*handle));
+            break;
+        case RegionKind::Png:
+            if (!handle->decoder) return entry.fail(2146);
+            releasePngIndex(indexOf(*handle));
+            break;
+        case RegionKind::WholeImage:
+            if (!handle->decoder) return entry.fail(2177);
+            releaseDecInfo(infoOf(*handle));
+            std::free(handle->wholeImage);
+            break;
+        case RegionKind::Dng: DngRdDestroy(dngDecoderOf(*handle), handle->dngInstance); break;
+        case RegionKind::None: return 0;
+    }
+    std::free(handle);
+    return kind != RegionKind::Dng;
 }
 
 struct Opening {
@@ -78,6 +109,12 @@ KvRegionHandle* openImage(const Opening& opening, const void* source, int size, 
     param.wholeImage = nullptr;
     if (!KvNewInstance(source, size, &param)) return opening.entry.fail(opening.instancePoint, nullptr);
     *handle = {.decoder = param.activeHandle, .type = type, .wholeImage = param.wholeImage};
+    if (!enlistHandle(handle.get(), HandleKind::RegionHandle)) {
+        releaseInstance(handle.release());
+        (void)leadTo(param, type, nullptr);
+        param.wholeImage = nullptr;
+        return opening.entry.fail(opening.instancePoint, nullptr);
+    }
     return handle.release();
 }
 
@@ -86,11 +123,17 @@ KvRegionHandle* openDng(const char* source, int size, KvDecodeParam& param) {
     if (!handle || (size == 0 ? DngNewInstanceFile(source, &param)
                               : DngNewInstanceBuffer(source, size, &param)) < KORVO_DNG_OK) {
         // What a reused block still holds is another, live instance: it is forgotten, not destroyed.
-        publishHandle(param, KORVO_IMAGE_UNKNOWN, nullptr);
+        (void)leadTo(param, KORVO_IMAGE_UNKNOWN, nullptr);
         param.dngInstance = nullptr;
         return nullptr;
     }
     *handle = {.decoder = param.activeHandle, .dngInstance = param.dngInstance, .type = KORVO_IMAGE_DNG};
+    if (!enlistHandle(handle.get(), HandleKind::RegionHandle)) {
+        releaseInstance(handle.release());
+        (void)leadTo(param, KORVO_IMAGE_UNKNOWN, nullptr);
+        param.dngInstance = nullptr;
+        return nullptr;
+    }
     return handle.release();
 }
 
@@ -164,26 +207,8 @@ KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecodeParam* pa
 int recycle(KvRegionHandle* handle) {
     const EntryPoint entry = {kTagRegion, __func__};
     if (!handle) return entry.fail(2103);
-    const RegionKind kind = regionKindOf(handle->type);
-    switch (kind) {
-        case RegionKind::Jpeg:
-            if (!handle->decoder) return entry.fail(2117);
-            releaseIndexedJpeg(infoOf(*handle));
-            break;
-        case RegionKind::Png:
-            if (!handle->decoder) return entry.fail(2146);
-            releasePngIndex(indexOf(*handle));
-            break;
-        case RegionKind::WholeImage:
-            if (!handle->decoder) return entry.fail(2177);
-            releaseDecInfo(infoOf(*handle));
-            std::free(handle->wholeImage);
-            break;
-        case RegionKind::Dng: DngRdDestroy(dngDecoderOf(*handle), handle->dngInstance); break;
-        case RegionKind::None: return 0;
-    }
-    std::free(handle);
-    return kind != RegionKind::Dng;
+    withdrawHandle(handle);  // out of every cancel's reach from here on
+    return releaseInstance(handle);
 }
 
 int getWidth(KvRegionHandle* handle) { return imageSize({__func__, 1873, 1888, 1912}, handle).width; }
@@ -198,6 +223,9 @@ char* getExifMake(KvRegionHandle* handle) { return askDng(__func__, 2061, handle
 
 int decodeRegionCancel(KvRegionHandle* handle) {
     if (!handle) return EntryPoint{kTagRegion, __func__}.fail(2077);
-    if (handle->type == KORVO_IMAGE_DNG) return CancleDngDecode(dngDecoderOf(*handle));
-    return handle->type == KORVO_IMAGE_JPEG ? KvDecodeCancel(infoOf(*handle)) : 0;
+    const auto lock = lockLiveHandles();
+    const auto* live = findListed<KvRegionHandle>(handle, HandleKind::RegionHandle);
+    if (!live) return 0;
+    if (live->type == KORVO_IMAGE_DNG) return CancleDngDecode(dngDecoderOf(*live));
+    return live->type == KORVO_IMAGE_JPEG ? KvDecodeCancel(infoOf(*live)) : 0;
 }

@@ -5,6 +5,7 @@
 #include <korvo/png.h>
 
 #include "foundation/dec_info.h"
+#include "foundation/live_handles.h"
 
 namespace korvo {
 
@@ -34,6 +35,7 @@ inline KorvoDngDecoder* dngDecoderOf(const KvRegionHandle& handle) {
 
 // Does not free the bytes of a memory source.
 inline void releasePngIndex(PngTileIndex* index) {
+    withdrawHandle(index);
     kpng_destroy_read_struct(&index->png, &index->info, nullptr);
     std::free(index);
 }

@@ -8,6 +8,7 @@
 #include "dng/base/rounding.h"
 #include "dng/container/tiff_types.h"
 #include "foundation/log.h"
+#include "foundation/regular_file.h"
 
 namespace korvo::dng {
 namespace {
@@ -46,7 +47,7 @@ KorvoDngStream::KorvoDngStream(const char* buffer, uint32_t length)
     : mBuffer(buffer), mSourceLength(buffer ? checkedLength(length) : 0) {}
 
 KorvoDngStream::KorvoDngStream(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openRegularFile(path.c_str());
     if (!file) Throw_dng_error(KORVO_DNG_ERROR_OPEN_FILE, nullptr, "KorvoDngStream::KorvoDngStream");
     mFile.reset(file, [](std::FILE* open) { std::fclose(open); });
     const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;

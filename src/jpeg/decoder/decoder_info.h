@@ -99,6 +99,10 @@ struct OutputCursors {
     uint8_t* outPlane1;  // Cr
     uint8_t* outPlane2;  // Cb, or the interleaved chroma
     ptrdiff_t pixelStep, rowStep, chromaRowStep;
+    // Where the first pixel lies in its chroma sample of the buffer, across and down: 0, or 1 when it is the
+    // second pixel that the sample covers.
+    int chromaColumnPhase, chromaRowPhase;
+    bool firstChromaRowShared;  // with the row above the window, which stores it
 };
 
 // Every field that may be copied. No pointer here owns what it points at: that is in the work memory of this

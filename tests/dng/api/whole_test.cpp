@@ -7,7 +7,7 @@
 #include "dng/api/fixtures.h"
 #include "dng/decoder.h"
 #include "dng/rgba_picture.h"
-#include "foundation/active_decode.h"
+#include "foundation/live_handles.h"
 #include "foundation/pixel_format.h"
 #include "support/failure_injection.h"
 #include "support/log_capture.h"
@@ -267,7 +267,7 @@ TEST(DngWhole, AnotherThreadCanCancelThroughTheActiveHandle) {
         KvDecodeParam params = {.noiseReductionRounds = INT32_MAX};
         std::thread canceller([&] {
             const auto request = [&] {
-                const auto lock = lockActiveHandles();
+                const auto lock = lockLiveHandles();
                 return static_cast<decInfo*>(params.activeHandle);
             };
             while (!request()) std::this_thread::yield();

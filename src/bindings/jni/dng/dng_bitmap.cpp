@@ -6,7 +6,7 @@
 #include "bindings/jni/support/pixels.h"
 #include "bindings/jni/support/psnr.h"
 #include "dng/buffer_api.h"
-#include "foundation/active_decode.h"
+#include "foundation/live_handles.h"
 #include "foundation/owning.h"
 
 #define DNG_METHOD(name) Java_com_korvolabs_images_KorvoDngBitmap_##name
@@ -100,7 +100,8 @@ bool holdsDecode(const Pixels& bitmap, const decInfo& request) {
 // While it runs, the options' handle names the request, for a cancel to find.
 jint decodeCancellably(const DngFile& file, uint8_t* out, decInfo& request, const JavaObject& options) {
     KvDecodeParam param{};
-    const ActiveDecode active(param, KORVO_IMAGE_UNKNOWN, &request);
+    const ActiveDecode active(param, &request, HandleKind::DngRequest);
+    if (!active) return KORVO_DNG_ERROR_MEMORY;
     options.setLong("handle", toHandle(&request));
     const int result = decodeDNGImageBuffer(file.data(), file.size(), out, &request);
     options.setLong("handle", 0);
@@ -182,12 +183,12 @@ KORVO_API jint DNG_METHOD(DecodeDNGImageBufferJNI)(JNIEnv* env, jclass, jbyteArr
 KORVO_API jint DNG_METHOD(cancelDecodingDNGImageBufferJNI)(JNIEnv* env, jclass, jobject optionObject) {
     const JavaObject options(env, optionObject);
     const bool byRegion = options.getBoolean("bRegionDecoder");
-    // What the field names while the lock is held can neither end nor be finalized.
-    const auto lock = lockActiveHandles();
+    // What is listed while the lock is held can neither end nor be finalized.
+    const auto lock = lockLiveHandles();
     void* const handle = fromHandle(options.getLong("handle"));
     if (!handle) return kRefused;
-    if (ActiveDecode::isRunning(handle)) {
-        KDngCancelDecoding(static_cast<decInfo*>(handle));
+    if (auto* request = findListed<decInfo>(handle, HandleKind::DngRequest)) {
+        KDngCancelDecoding(request);
     } else if (byRegion) {
         CancleDngDecode(static_cast<KorvoDngDecoder*>(handle));
     }
@@ -196,11 +197,12 @@ KORVO_API jint DNG_METHOD(cancelDecodingDNGImageBufferJNI)(JNIEnv* env, jclass, 
 
 KORVO_API jint DNG_METHOD(finalizeRegionDecoderHandle)(JNIEnv* env, jclass, jobject optionObject) {
     const JavaObject options(env, optionObject);
-    // Under the lock, the field cannot name a whole decode's request without that being known as running.
-    auto lock = lockActiveHandles();
+    // Withdrawn under the lock, a decoder is finalized once, and only when it is one.
+    auto lock = lockLiveHandles();
     void* const handle = fromHandle(options.getLong("handle"));
-    if (ActiveDecode::isRunning(handle)) return 0;
+    if (!findListed(handle, HandleKind::DngDecoder)) return 0;
     options.setLong("handle", 0);
+    withdrawHandle(handle);
     lock.unlock();
     return KDNG_recycle(static_cast<KorvoDngDecoder*>(handle));
 }

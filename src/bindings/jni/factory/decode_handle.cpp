@@ -1,54 +1,48 @@
 #include "bindings/jni/factory/decode_handle.h"
 
-#include <mutex>
-
 #include "bindings/jni/support/scoped.h"
+#include "foundation/live_handles.h"
 
 namespace korvo::jni {
 namespace {
 
-constinit std::mutex liveMutex;
-constinit DecodeHandle* firstLive = nullptr;
+// With the registry's lock.
+DecodeHandle* findLocked(jlong value) {
+    auto* handle = findListed<DecodeHandle>(fromHandle(value), HandleKind::JavaHandle);
+    return handle && handle->value() == value ? handle : nullptr;
+}
 
 }  // namespace
 
 DecodeHandle* DecodeHandle::create(ImageSource source) {
     auto* handle = new (std::nothrow) DecodeHandle(std::move(source));
-    const std::lock_guard lock(liveMutex);
-    if (handle) handle->next_ = std::exchange(firstLive, handle);
+    if (handle && !enlistHandle(&handle->info(), HandleKind::JavaHandle, handle)) {
+        delete handle;
+        return nullptr;
+    }
     return handle;
 }
 
 void DecodeHandle::destroy(DecodeHandle* handle) {
-    const std::unique_ptr<DecodeHandle> doomed(handle);
-    const std::lock_guard lock(liveMutex);
-    DecodeHandle** link = &firstLive;
-    while (*link != handle) link = &(*link)->next_;
-    *link = handle->next_;
-}
-
-DecodeHandle* DecodeHandle::findLocked(jlong value, uint64_t mask) {
-    DecodeHandle* found = nullptr;
-    for (DecodeHandle* handle = firstLive; handle; handle = handle->next_) {
-        const bool matches = (static_cast<uint64_t>(handle->value() ^ value) & mask) == 0;
-        if (matches && std::exchange(found, handle)) return nullptr;
-    }
-    return found;
+    withdrawHandle(&handle->info());
+    delete handle;
 }
 
 DecodeHandle* DecodeHandle::find(jlong value) {
-    const std::lock_guard lock(liveMutex);
-    return findLocked(value, UINT64_MAX);
+    const auto lock = lockLiveHandles();
+    return findLocked(value);
 }
 
 DecodeHandle* DecodeHandle::findByLowWord(jint lowWord) {
-    const std::lock_guard lock(liveMutex);
-    return lowWord == 0 ? nullptr : findLocked(lowWord, UINT32_MAX);
+    const auto lock = lockLiveHandles();
+    if (lowWord == 0) return nullptr;
+    return static_cast<DecodeHandle*>(
+        findListedByLowWord(static_cast<uint32_t>(lowWord), HandleKind::JavaHandle));
 }
 
 void DecodeHandle::signal(jlong value, void (*cancel)(DecInfo&)) {
-    const std::lock_guard lock(liveMutex);
-    if (const DecodeHandle* handle = findLocked(value, UINT64_MAX)) cancel(handle->info());
+    const auto lock = lockLiveHandles();
+    if (const DecodeHandle* handle = findLocked(value)) cancel(handle->info());
 }
 
 jlong DecodeHandle::value() const { return toHandle(&info()); }

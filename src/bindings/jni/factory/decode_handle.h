@@ -7,8 +7,9 @@
 
 namespace korvo::jni {
 
-// Java knows one by the address of its DecInfo. All that are alive are listed, because a cancel may race with
-// the decode that destroys its handle, and because three methods are given only the low half of that address.
+// Java knows one by the address of its DecInfo. All that are alive are listed with the other live handles,
+// because a cancel may race with the decode that destroys its handle, and because three methods are given
+// only the low half of that address.
 class DecodeHandle {
 public:
     // For a source that opened. Null when memory runs out.
@@ -30,10 +31,7 @@ public:
 private:
     explicit DecodeHandle(ImageSource source) : source_(std::move(source)) {}
 
-    static DecodeHandle* findLocked(jlong value, uint64_t mask);
-
     ImageSource source_;
-    DecodeHandle* next_ = nullptr;
 };
 
 using OwnedHandle = Owned<DecodeHandle, DecodeHandle::destroy>;

@@ -2,6 +2,7 @@
 #include <korvo/kv.h>
 
 #include "bindings/jni/gallery/bitmap_request.h"
+#include "foundation/live_handles.h"
 #include "foundation/owning.h"
 
 #define TILE_METHOD(name) Java_com_tav_halvern_gallery_decoder_regiondecoder_KorvoCodecRegionDecoder_##name
@@ -33,6 +34,7 @@ jlong newInstance(JNIEnv* env, const Input& input, jobject optionObject) {
     KvDecodeParam param{};
     const KvRegionHandle* handle =
         input.path() ? newInstanceFile(input.path(), &param) : openCopy(input.bytes(), param);
+    forgetBlock(param);  // the handle is cancelled through itself
     reportOutSize(options, {param.width, param.height});
     return toHandle(handle);
 }

@@ -122,8 +122,9 @@ RowResult decodeWith(DecoderInfo* decoder, ComponentRows rows, McuDecodeFunc dec
 RowResult decodeOnePass(DecoderInfo* decoder, ComponentRows rows, bool indexed, const FailurePoints& points) {
     const McuDecoders complete{decoder->firstMcuDecoder, indexed ? DRAVJ_DecodeMcuRegion : nullptr};
     const McuDecoders reduced{decoder->mcuDecoder, indexed ? decoder->regionMcuDecoder : nullptr};
-    const bool bottom =
-        scaledRowOf(*decoder, decoder->iMcuRowCounter + 1) >= decoder->cropY + decoder->sourceHeight;
+    // The image's own last row, whatever part of it the output takes: a region or a trimmed picture that
+    // ends above it still has whole blocks in the row above.
+    const bool bottom = decoder->iMcuRowCounter == decoder->iMcuRows - 1;
     Transforms transforms = installedTransforms(*decoder);
     for (int c = 0; bottom && c < decoder->numComponents; ++c) {
         if (decoder->edgeIdctSlots[c]) transforms[c] = decoder->edgeIdctSlots[c];

@@ -66,6 +66,15 @@ bool hasPlausibleDc(const DecoderInfo& decoder, Coef* const* blocks) {
                        [](const Coef* block) { return std::abs(block[0]) <= kLargestDc; });
 }
 
+// An MCU whose DC values cannot be leaves the reader and the predictions where they were before it.
+bool decodePlausibleDc(DecoderInfo& decoder, Coef* const* blocks) {
+    const EntropyState before = captureEntropy(decoder);
+    if (!decodeBlocks<kKeepDc>(decoder, blocks)) return false;
+    if (hasPlausibleDc(decoder, blocks)) return true;
+    restoreEntropy(decoder, before);
+    return false;
+}
+
 }  // namespace
 
 int DRAVJ_DecodeMcu(DecoderInfo* d, Coef* const* b) {
@@ -74,7 +83,7 @@ int DRAVJ_DecodeMcu(DecoderInfo* d, Coef* const* b) {
 int DRAVJ_DecodeMcu_2to1(DecoderInfo* d, Coef* const* b) { return decodeInOrder<kKeepForHalf>(*d, b); }
 int DRAVJ_DecodeMcu_4to1(DecoderInfo* d, Coef* const* b) { return decodeInOrder<kKeepForQuarter>(*d, b); }
 int DRAVJ_DecodeMcu_8to1(DecoderInfo* d, Coef* const* b) {
-    return decodeInOrder<kKeepDc>(*d, b) && hasPlausibleDc(*d, b);
+    return restartIfDue(*d) && recordIfIndexing(*d) && decodePlausibleDc(*d, b);
 }
 
 int DRAVJ_DecodeMcuRegion(DecoderInfo* d, Coef* const* b) { return decodeInRegion<kKeepAll>(*d, b); }

@@ -70,7 +70,7 @@ private:
         const auto left = static_cast<int>(bytesLeftInSource(stream_));
         if (length < kLengthFieldSize) {
             refuseLength(18553, length);
-        } else if (length >= left) {
+        } else if (length > left) {  // a segment may end where the data does
             KORVO_LOG_INFO(kTagJpeg, "[%s:%d, length : %d,%s diff : %d]", operation_, 18561, length,
                            diffSeparator_, left - kLengthFieldSize);
         } else if (length < kExifPrefixSize) {

@@ -10,17 +10,22 @@ namespace {
 
 constexpr Subsampling k420{2, 2}, kH2V1{2, 1}, kH1V2{1, 2}, k444{1, 1};
 
-// `row` with the means, rounded down, of its pairs of chroma samples.
-PixelRow withMeanChroma(const UpsamplerState& state, PixelRow row) {
-    const size_t width = row.width;
+// `row` with the means, rounded down, of its chroma samples in the pairs of pixels that the buffer's chroma
+// samples cover. `phase` is 1 when the first pixel is the second of its pair there.
+PixelRow withMeanChroma(const UpsamplerState& state, PixelRow row, int phase) {
+    const int width = row.width;
+    const int pairs = width > 0 ? ceilDiv(width + phase, 2) : 0;
     for (int channel = 1; channel <= 2; ++channel) {
         const uint8_t* const in = row.channels[channel];
         uint8_t* const out = state.pixelRows[channel];
-        for (size_t x = 0; x < width / 2; ++x) out[x] = static_cast<uint8_t>((in[2 * x] + in[2 * x + 1]) / 2);
-        if (width % 2 != 0) out[width / 2] = in[width - 1];
+        for (int pair = 0; pair < pairs; ++pair) {
+            const int first = std::max(2 * pair - phase, 0), last = std::min(2 * pair + 1 - phase, width - 1);
+            out[pair] = static_cast<uint8_t>((in[first] + in[last]) / 2);
+        }
         row.channels[channel] = out;
     }
     row.model = RowModel::YCbCrHalfChroma;
+    row.startsMidPair = phase != 0;
     return row;
 }
 
@@ -40,7 +45,7 @@ void writeGroup(DecoderInfo& decoder, Subsampling shape, PixelFormat format,
     if (end - first == 2) {
         storeRowPair(decoder, format, row, rows[1] + window.x);
     } else if (shape.horizontal == 1 && shape.vertical == 1 && format == KORVO_PIXEL_I420) {
-        storeRow(decoder, format, withMeanChroma(*decoder.upsampler, row));
+        storeRow(decoder, format, withMeanChroma(*decoder.upsampler, row, decoder.chromaColumnPhase));
     } else {
         storeRow(decoder, format, row);
     }

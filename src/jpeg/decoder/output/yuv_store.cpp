@@ -25,20 +25,24 @@ PixelRow withoutRgb(const UpsamplerState& state, const PixelRow& row) {
     return {RowModel::YCbCr, {out[0], out[1], out[2]}, row.width};
 }
 
-// One chroma channel of `row` with a sample for each `span` pixels: that of the first of them.
-const uint8_t* chromaAt(const PixelRow& row, int channel, int span, uint8_t* __restrict work) {
+// One chroma channel of `row` with a sample for each `span` pixels of the buffer, whose first pixel is pixel
+// `phase` of its sample. Each sample is that of the first pixel of the row that it covers.
+const uint8_t* chromaAt(const PixelRow& row, int channel, int span, int phase, uint8_t* __restrict work) {
     const uint8_t* const in = row.channels[channel];
-    const size_t count = ceilDiv(row.width, span);
+    const size_t count = row.width > 0 ? ceilDiv(row.width + phase, span) : 0;
     const bool halved = row.model == RowModel::YCbCrHalfChroma;
+    const auto pixelOf = [span, phase](size_t sample) {
+        return sample == 0 ? 0 : span * sample - static_cast<size_t>(phase);
+    };
     if (row.model == RowModel::Gray) {
         std::memset(work, kNeutralSample, count);
-    } else if (halved == (span == 2)) {
+    } else if (halved == (span == 2) && (phase == 0 || row.startsMidPair)) {
         return in;
     } else if (halved) {
-        const size_t phase = row.startsMidPair ? 1 : 0;
-        for (size_t x = 0; x < count; ++x) work[x] = in[(x + phase) / 2];
+        const size_t pairPhase = row.startsMidPair ? 1 : 0;
+        for (size_t x = 0; x < count; ++x) work[x] = in[(pixelOf(x) + pairPhase) / 2];
     } else {
-        for (size_t x = 0; x < count; ++x) work[x] = in[2 * x];
+        for (size_t x = 0; x < count; ++x) work[x] = in[pixelOf(x)];
     }
     return work;
 }
@@ -69,11 +73,14 @@ void storeYuvRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& anyRo
     const PixelRow row = withoutRgb(state, anyRow);
     const Subsampling subsampling = *chromaSubsampling(format);
     if (format != KORVO_PIXEL_YUYV) std::memcpy(decoder.outPlane0, row.channels[0], row.width);
-    if (decoder.progressRow % subsampling.vertical != 0) return;
+    // A chroma row is stored from the first row of the picture that it covers.
+    const bool firstInChromaRow = (decoder.progressRow + decoder.chromaRowPhase) % subsampling.vertical == 0;
+    if (!firstInChromaRow && (decoder.progressRow != 0 || decoder.firstChromaRowShared)) return;
 
-    const uint8_t* const cb = chromaAt(row, 1, subsampling.horizontal, state.chromaRows[0]);
-    const uint8_t* const cr = chromaAt(row, 2, subsampling.horizontal, state.chromaRows[1]);
-    const size_t count = ceilDiv(row.width, subsampling.horizontal);
+    const int phase = decoder.chromaColumnPhase;
+    const uint8_t* const cb = chromaAt(row, 1, subsampling.horizontal, phase, state.chromaRows[0]);
+    const uint8_t* const cr = chromaAt(row, 2, subsampling.horizontal, phase, state.chromaRows[1]);
+    const size_t count = row.width > 0 ? ceilDiv(row.width + phase, subsampling.horizontal) : 0;
     switch (format) {
         case KORVO_PIXEL_YUYV: packYuyv(row.channels[0], cb, cr, decoder.outPlane0, row.width); return;
         case KORVO_PIXEL_NV21: interleave(cr, cb, decoder.outPlane2, count); break;

@@ -114,8 +114,22 @@ bool aimAtBuffer(DecoderInfo& decoder, uint8_t* buffer) {
     const Point first =
         rotate({decoder.window.x - held.x, decoder.window.y - held.y}, heldSize, decoder.rotation);
     OutputCursors& cursors = decoder;
-    cursors = cursorsAt(decoder.pixelFormat, buffer, bufferSize, corner.x + first.x, corner.y + first.y);
+    const Point at{corner.x + first.x, corner.y + first.y};
+    cursors = cursorsAt(decoder.pixelFormat, buffer, bufferSize, at.x, at.y);
     rotateSteps(cursors, decoder.rotation);
+    // A YUYV picture is placed on a pair of its own.
+    const std::optional<Subsampling> chroma = chromaSubsampling(decoder.pixelFormat);
+    if (chroma && decoder.pixelFormat != KORVO_PIXEL_YUYV) {
+        cursors.chromaColumnPhase = at.x % chroma->horizontal;
+        cursors.chromaRowPhase = at.y % chroma->vertical;
+        // A window that begins below the top of the picture may share its first chroma row with the row
+        // above, which stores it.
+        cursors.firstChromaRowShared = cursors.chromaRowPhase != 0 && decoder.window.y > std::max(held.y, 0);
+        if (cursors.firstChromaRowShared && buffer) {
+            cursors.outPlane1 += cursors.chromaRowStep;
+            cursors.outPlane2 += cursors.chromaRowStep;
+        }
+    }
     return true;
 }
 

@@ -155,7 +155,12 @@ TEST(SequentialMcus, OnlyThePlainEighthFormChecksTheDcRange) {
         OpenDecoder decoder(file);
         ASSERT_TRUE(decoder.setUp());
         EXPECT_TRUE(decodeBlock(*decoder, decode, 1));
+        const auto before = placeOf(*decoder);
         EXPECT_EQ(decodeBlock(*decoder, decode, 2).has_value(), decode != DRAVJ_DecodeMcu_8to1);
+        // The MCU that is refused is not half taken.
+        if (decode == DRAVJ_DecodeMcu_8to1) {
+            EXPECT_EQ(placeOf(*decoder), before);
+        }
     }
 }
 

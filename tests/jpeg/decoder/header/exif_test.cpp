@@ -69,15 +69,23 @@ TEST(Exif, ABlockThatIsCutShortGivesWhatItStillHolds) {
     EXPECT_FALSE(readSegment(jpegSegment(marker::kApp1, joined({toBytes("Exif"), {0, 1}, tiff}))));
 }
 
+TEST(Exif, IsReadFromASegmentThatEndsWithTheData) {
+    const Bytes tiff = writeTiff({{{{kOrientation, {kShort, {6}}}}}});
+    const ExifPtr exif = readExif(joined({markerBytes(marker::kSoi), exifSegment(tiff)}));
+    ASSERT_TRUE(exif);
+    EXPECT_EQ(exif->orientation, 6u);
+}
+
 TEST(Exif, LogsWhyThereIsNone) {
     const Bytes image = sampleJpeg(8, 8), start = markerBytes(marker::kSoi);
+    const Bytes endsInExif = joined({start, exifSegment(Bytes(10))});
     const std::pair<Bytes, const char*> cases[] = {
         {image, "[DRAVJ_GetExifInfo:18496]"},
         {joined({start, {0xFF}}), "[DRAVJ_GetExifInfo:18506]"},
         {{1, 2, 3}, "18465, [0] : 1, [1] : 2]"},
         {afterSoi(image, {0xFF, marker::kDqt, 0, 1}), "18532, length : 1]"},
         {afterSoi(image, jpegSegment(marker::kApp1, {1})), "18567, length : 3]"},
-        {joined({start, exifSegment(Bytes(10))}), "18561, length : 18, diff : "},
+        {Bytes(endsInExif.begin(), endsInExif.end() - 1), "18561, length : 18, diff : "},
         {afterSoi(image, exifSegment(Bytes(10))), "[DRAVJ_ReadExifInfo:19466]"},
         {afterSoi(image, exifSegment(Bytes(10, 'I'))), "[DRAVJ_ReadExifInfo:19480]"},
     };

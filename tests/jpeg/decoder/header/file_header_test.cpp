@@ -1,6 +1,7 @@
 #include "jpeg/decoder/header/file_header.h"
 
 #include "support/jpeg_parts.h"
+#include "support/tiff_writer.h"
 
 namespace korvo::test {
 namespace {
@@ -79,6 +80,24 @@ TEST(FileHeader, FindsTheThumbnailsOfOtherSegments) {
                   std::tuple(!expected.empty(), kind, width));
         EXPECT_EQ(dataOf(file, thumb), expected);
     }
+}
+
+// Their values lie elsewhere, and the tag they carry takes nothing from the entry before.
+TEST(FileHeader, PassesOverThumbnailEntriesOfEightByteTypes) {
+    const Bytes data = randomBytes(12);
+    TiffDirectory thumbnail;
+    thumbnail.set(0x0100, dng::kTypeShort, {5})
+        .set(0x0101, dng::kTypeRational, {7})
+        .set(0x011A, dng::kTypeRational, {72})
+        .set(0x0202, dng::kTypeLong, {double(data.size())});
+    thumbnail.blocks[0x0201] = {data};
+    const Bytes tiff = writeTiff({TiffDirectory{}, thumbnail});
+    const Bytes file =
+        afterSoi(sampleJpeg(8, 8), jpegSegment(marker::kApp1, joined({toBytes("Exif"), {0, 0}, tiff})));
+    const ThumbnailInfo thumb = parse(file).value().thumb;
+    EXPECT_EQ(std::tuple(thumb.present, thumb.kind, thumb.thumbWidth, thumb.thumbHeight),
+              std::tuple(1u, kThumbnailJpeg, 5u, 0u));
+    EXPECT_EQ(dataOf(file, thumb), data);
 }
 
 TEST(FileHeader, BothWalksNeedEverythingUpToTheScan) {

@@ -103,8 +103,12 @@ Picture turnedClockwise(const Picture& picture) {
 // The bytes of a canvas, on which the model places a picture in the middle.
 class Canvas {
 public:
-    Canvas(PixelFormat format, Size size)
-        : format_(format), size_(size), bytes_(*pictureSize(format, size.width, size.height), kUnwritten) {}
+    // The picture lies in the middle, or with its top left corner at `corner`.
+    Canvas(PixelFormat format, Size size, std::optional<std::pair<int, int>> corner = {})
+        : format_(format),
+          size_(size),
+          corner_(corner),
+          bytes_(*pictureSize(format, size.width, size.height), kUnwritten) {}
 
     Bytes withRgb(const Picture& picture) {
         const std::string_view order = format_ == KORVO_PIXEL_ARGB8888   ? "ARGB"
@@ -120,22 +124,38 @@ public:
         return bytes_;
     }
 
-    // `halfChroma` has a pixel for each two of `picture` along a row.
-    Bytes withYcbcr(const Picture& picture, const Picture& halfChroma) {
+    // Each chroma sample of the canvas is that of the first pixel of the picture that it covers, wherever the
+    // picture lies. `pairChroma`, when given, has a pixel for each pair of columns of the canvas that the
+    // picture meets, whose chroma the decoder takes in place of theirs.
+    Bytes withYcbcr(const Picture& picture, const Picture* pairChroma = nullptr) {
+        std::vector<bool> chromaStored(bytes_.size());
+        const int phase = cornerOf(picture).first % 2;
         forEachPixel(picture, [&](int x, int y, size_t column, size_t row) {
             const auto subsampling = chromaSubsampling(format_);
-            const uint8_t* chroma =
-                subsampling && subsampling->horizontal == 2 ? halfChroma.at(x / 2, y) : picture.at(x, y);
+            const bool paired = pairChroma && subsampling && subsampling->horizontal == 2;
+            const uint8_t* chroma = paired ? pairChroma->at((x + phase) / 2, y) : picture.at(x, y);
             if (format_ == KORVO_PIXEL_YUYV) return putYuyv(column, row, *picture.at(x, y), chroma);
             bytes_[row * size_.width + column] = *picture.at(x, y);
-            if (subsampling && y % subsampling->vertical == 0) putChroma(*subsampling, column, row, chroma);
+            if (!subsampling) return;
+            const size_t sample =
+                row / subsampling->vertical * size_.width + column / subsampling->horizontal;
+            if (!chromaStored[sample]) putChroma(*subsampling, column, row, chroma);
+            chromaStored[sample] = true;
         });
         return bytes_;
     }
 
 private:
+    std::pair<int, int> cornerOf(const Picture& picture) const {
+        auto [left, top] = corner_.value_or(
+            std::pair((size_.width - picture.width) / 2, (size_.height - picture.height) / 2));
+        // A YUYV picture begins with a pair.
+        if (format_ == KORVO_PIXEL_YUYV && !corner_) left += left % 2;
+        return {left, top};
+    }
+
     void forEachPixel(const Picture& picture, auto put) {
-        const int left = (size_.width - picture.width) / 2, top = (size_.height - picture.height) / 2;
+        const auto [left, top] = cornerOf(picture);
         for (int y = 0; y < picture.height; ++y) {
             for (int x = 0; x < picture.width; ++x) put(x, y, left + x, top + y);
         }
@@ -159,17 +179,15 @@ private:
 
     PixelFormat format_;
     Size size_;
+    std::optional<std::pair<int, int>> corner_;
     Bytes bytes_;
 };
 
-Picture evenColumns(const Picture& picture) {
-    return generate({ceilDiv(picture.width, 2), picture.height},
-                    [&](int x, int y) { return tripleAt(picture, 2 * x, y); });
-}
-
-Picture meansOfPairs(const Picture& picture) {
-    return generate({ceilDiv(picture.width, 2), picture.height}, [&](int x, int y) {
-        const uint8_t *a = picture.at(2 * x, y), *b = picture.at(std::min(2 * x + 1, picture.width - 1), y);
+// The chroma of the pairs of columns of a canvas on which the picture begins at column `phase` of a pair.
+Picture meansOfPairs(const Picture& picture, int phase = 0) {
+    return generate({ceilDiv(picture.width + phase, 2), picture.height}, [&](int x, int y) {
+        const uint8_t* a = picture.at(std::max(2 * x - phase, 0), y);
+        const uint8_t* b = picture.at(std::min(2 * x + 1 - phase, picture.width - 1), y);
         return Triple{0, uint8_t((a[1] + b[1]) / 2), uint8_t((a[2] + b[2]) / 2)};
     });
 }
@@ -189,6 +207,9 @@ constexpr Request kRequests[] = {
     {"exact", KORVO_OPTION_FIT_CENTERED, kFull, kFull, kAll, kFull},
     {"centred", KORVO_OPTION_FIT_CENTERED, {259, 171}, kFull, kAll, kFull},
     {"fitted", KORVO_OPTION_FIT_CENTERED, {200, 202}, kFull, kAll, {200, 134}},
+    {"centred off the chroma grid", KORVO_OPTION_FIT_CENTERED, {254, 170}, kFull, kAll, kFull},
+    {"fitted one row down", KORVO_OPTION_FIT_CENTERED, {200, 137}, kFull, kAll, {200, 134}},
+    {"fitted five columns in", KORVO_OPTION_FIT_CENTERED, {160, 99}, kFull, kAll, {149, 99}},
     {"reduced from 1/2", KORVO_OPTION_STRETCH, {101, 70}, {126, 84}, {0, 0, 126, 84}, {101, 70}},
     {"tiny, from 1/4", KORVO_OPTION_STRETCH, {41, 25}, {63, 42}, {0, 0, 63, 42}, {41, 25}},
     {"one pixel", KORVO_OPTION_STRETCH, {1, 1}, {31, 21}, {0, 0, 31, 21}, {1, 1}},
@@ -253,35 +274,46 @@ TEST_P(Requests, GiveTheModelsSamplesInEveryYuvFormat) {
         const Picture samples = source(request);
         Picture picture = resample(samples, request.placed, picksNearest(request));
         if (space_ == Space::Rgb) picture = convert(picture, ycbcrOfRgb);
-        const Picture chroma = picksNearest(request)
-                                   ? resample(samples, {ceilDiv(picture.width, 2), picture.height}, true)
-                                   : evenColumns(picture);
+        // Small pictures sample their chroma at half width on their own.
+        const std::optional<Picture> nearestChroma =
+            picksNearest(request)
+                ? std::optional(resample(samples, {ceilDiv(picture.width, 2), picture.height}, true))
+                : std::nullopt;
+        const Picture means = meansOfPairs(picture, (request.canvas.width - picture.width) / 2 % 2);
         const bool fused444 = &request == kRequests && isCoded("Ycc444");
 
         std::vector<PixelFormat> formats(std::begin(kYuvFormats), std::end(kYuvFormats));
         if (space_ == Space::Gray) formats.push_back(KORVO_PIXEL_GRAY8);
         for (const PixelFormat format : formats) {
-            const Picture halfChroma =
-                fused444 && format == KORVO_PIXEL_I420 ? meansOfPairs(picture) : chroma;
+            const Picture* pairChroma = fused444 && format == KORVO_PIXEL_I420 ? &means
+                                        : nearestChroma                        ? &*nearestChroma
+                                                                               : nullptr;
             EXPECT_TRUE(sameBytes(decode(file_, format, request.canvas, request.sizing).value(),
-                                  Canvas(format, request.canvas).withYcbcr(picture, halfChroma)))
+                                  Canvas(format, request.canvas).withYcbcr(picture, pairChroma)))
                 << request.name << ", format " << format;
         }
     }
 }
 
 TEST_P(Requests, ARectangleAtAnyOriginIsTheCrop) {
-    const Request* const requests[] = {&kRequests[0], &kRequests[3], &kRequests[6]};
+    const Request* const requests[] = {&kRequests[0], &kRequests[6], &kRequests[9]};
     for (const Request* request : requests) {
         const Picture whole = resample(source(*request), request->placed, false);
-        for (const Rect rect : {Rect{33, 17, 50, 36}, Rect{16, 32, 1, 1}, Rect{1, 2, 100, 67}}) {
-            const Picture part = crop(whole, rect.x, rect.y, rect.width, rect.height);
+        // Over the top or left edge the picture begins inside the rectangle, perhaps off its chroma grid.
+        for (const Rect rect : {Rect{33, 17, 50, 36}, Rect{16, 32, 1, 1}, Rect{1, 2, 100, 67},
+                                Rect{-1, -3, 40, 30}, Rect{-2, -1, 9, 20}}) {
+            const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
+            const Picture part =
+                crop(whole, left, top, rect.x + rect.width - left, rect.y + rect.height - top);
             const Picture ycbcr = space_ == Space::Rgb ? convert(part, ycbcrOfRgb) : part;
-            for (const PixelFormat format :
-                 {KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565, KORVO_PIXEL_NV21, KORVO_PIXEL_I444}) {
-                Canvas canvas(format, {rect.width, rect.height});
-                const Bytes expected = chromaSubsampling(format) ? canvas.withYcbcr(ycbcr, evenColumns(ycbcr))
-                                                                 : canvas.withRgb(asRgb(part));
+            for (const PixelFormat format : {KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565, KORVO_PIXEL_NV21,
+                                             KORVO_PIXEL_I420, KORVO_PIXEL_I440, KORVO_PIXEL_I444}) {
+                Canvas canvas(format, {rect.width, rect.height}, std::pair(left - rect.x, top - rect.y));
+                const bool fused444 = request == kRequests && isCoded("Ycc444") && format == KORVO_PIXEL_I420;
+                const Picture means = meansOfPairs(ycbcr, (left - rect.x) % 2);
+                const Bytes expected = chromaSubsampling(format)
+                                           ? canvas.withYcbcr(ycbcr, fused444 ? &means : nullptr)
+                                           : canvas.withRgb(asRgb(part));
                 EXPECT_TRUE(sameBytes(decode(file_, format, request->canvas, request->sizing, rect).value(),
                                       expected))
                     << request->name << ", format " << format << ", from column " << rect.x;
