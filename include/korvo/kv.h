@@ -111,7 +111,8 @@ enum { KORVO_REGION_RGBA8888 = 0, KORVO_REGION_RGB565 = 1, KORVO_REGION_I420 = 2
 
 struct PngTileIndex;
 
-/* The rectangle is in pixels of the reduced image... */
+/* The rectangle is in pixels of the reduced image, whose sides are the image's over the sample size rounded
+ * to nearest, as a whole picture's are... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
 /* ...or of the full one, placed as decodeRegion2 places it. */

@@ -30,8 +30,9 @@ struct Opened {
           width(imageWidth),
           height(imageHeight) {}
 
-    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in; the other
-    // formats are taken at sizes that divide, where every cell is whole.
+    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in, and a
+    // JPEG reduced to a side rounded to nearest has what its transforms make of it; the other formats are
+    // taken at sizes that divide, where every cell is whole.
     Picture whole(int sampleSize) const {
         const int scaledWidth = (width + sampleSize - 1) / sampleSize;
         const int scaledHeight = (height + sampleSize - 1) / sampleSize;
@@ -183,12 +184,12 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
     }
 }
 
-// PNG regions keep the cells that the image ends in, so its size need not divide. The JPEG regions are
-// whole MCUs, and the other formats are only sampled on a grid at sizes that divide.
+// PNG and JPEG regions keep the cells that the image ends in, so their sizes need not divide; the other
+// formats are only sampled on a grid at sizes that divide.
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
-                         testing::Values(Case{kJpeg, 96, 64}, Case{kPng, 101, 75}, Case{kPng, 40, 30},
-                                         Case{kBmp, 96, 72}, Case{kGif, 96, 72}, Case{kWbmp, 96, 72},
-                                         Case{kDng, 96, 72}),
+                         testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kPng, 101, 75},
+                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kGif, 96, 72},
+                                         Case{kWbmp, 96, 72}, Case{kDng, 96, 72}),
                          [](const testing::TestParamInfo<Case>& named) {
                              return std::string(named.param.sample.name) + std::to_string(named.param.width) +
                                     "x" + std::to_string(named.param.height);
