@@ -8,6 +8,7 @@
 
 #include "bindings/native/region_clipping.h"
 #include "bindings/native/region_kind.h"
+#include "formats/bmp/header.h"
 #include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
@@ -115,15 +116,22 @@ struct Cut {
 enum class Sampling {
     Centre,       // the pixel under the middle of each cell (GIF)
     MeanOfFour,   // the truncated mean of four samples at the quarter points of each cell (BMP)
-    QuarterSums,  // the same with each sample's quarter truncated before they are added (WBMP)
+    QuarterSums,  // the same with each sample's quarter truncated before they are added (WBMP, BMP of 32
+                  // bits)
 };
 
-Sampling samplingOf(int32_t imageType) {
-    switch (imageType) {
+Sampling samplingOf(const KvRegionHandle& handle) {
+    constexpr int kQuarteringDepth = 32;
+    switch (handle.type) {
         case KORVO_IMAGE_GIF:
         case KORVO_IMAGE_ANIMATED_GIF: return Sampling::Centre;
         case KORVO_IMAGE_WBMP: return Sampling::QuarterSums;
-        default: return Sampling::MeanOfFour;
+        default: {
+            const DecInfo* info = infoOf(handle);
+            const bool quarters =
+                info && info->source && formats::bmp::storedDepth(*info->source) == kQuarteringDepth;
+            return quarters ? Sampling::QuarterSums : Sampling::MeanOfFour;
+        }
     }
 }
 
@@ -213,7 +221,7 @@ private:
         const Cut cut(rect_, imageSize(), sampleSize);
         cut.extendIntoEdgeCells(decoded.data());
         if (kind_ == RegionKind::WholeImage) {
-            sampleCells(decoded.data(), cut, out, outSize_, sampleSize, samplingOf(handle_.type));
+            sampleCells(decoded.data(), cut, out, outSize_, sampleSize, samplingOf(handle_));
         } else {
             // As the whole picture at this sample size is made.
             korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/common/reading.h"
@@ -161,6 +162,14 @@ bool parseHeaders(BMPDecoderInfo& state) {
     }
     state.runLength = compression == kRle8;
     return readColorModel(state, infoSize, compression);
+}
+
+int storedDepth(InputIO& source) {
+    BMPDecoderInfo state{};
+    state.source = &source;
+    const bool parsed = parseHeaders(state);
+    std::free(state.colorTable);
+    return parsed ? state.bitsPerPixel : 0;
 }
 
 }  // namespace korvo::formats::bmp

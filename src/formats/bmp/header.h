@@ -11,6 +11,9 @@ namespace korvo::formats::bmp {
 // table.
 bool parseHeaders(BMPDecoderInfo& state);
 
+// The bits per pixel that the headers of the file in `source` give, or 0 when they are refused.
+int storedDepth(InputIO& source);
+
 // Bytes of a stored row, padding included.
 inline uint64_t rowSize(const BMPDecoderInfo& state) {
     return (static_cast<uint64_t>(state.width) * state.bitsPerPixel + 31) / 32 * 4;

@@ -19,12 +19,41 @@ constexpr uint8_t kOtherFill = 0x5A;
 
 int floorOver(int value, int divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
 
+// A BMP of 32 bits, or with its rows stored top first, which the tools do not write.
+template <int Depth, bool TopDown>
+Bytes bmpOf(const Picture& picture) {
+    constexpr int kHeaders = 54, kPixelBytes = Depth / 8;
+    const int rowSize = (picture.width * kPixelBytes + 3) / 4 * 4;
+    Bytes file(kHeaders + size_t(rowSize) * picture.height);
+    const auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) file[at + i] = uint8_t(value >> (8 * i));
+    };
+    file[0] = 'B', file[1] = 'M';
+    put(2, uint32_t(file.size()), 4);
+    put(10, kHeaders, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(picture.width), 4);
+    put(22, uint32_t(TopDown ? -picture.height : picture.height), 4);
+    put(26, 1, 2);
+    put(28, Depth, 2);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t* row = &file[kHeaders + size_t(TopDown ? y : picture.height - 1 - y) * rowSize];
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* pixel = picture.at(x, y);
+            uint8_t* stored = row + x * kPixelBytes;
+            stored[0] = pixel[2], stored[1] = pixel[1], stored[2] = pixel[0];
+        }
+    }
+    return file;
+}
+
 // One sample file at a size of its own, opened for regions.
 struct Opened {
-    Opened(const Sample& type, int imageWidth, int imageHeight)
+    Opened(const Sample& type, int imageWidth, int imageHeight, Bytes (*write)(const Picture&))
         : sample(type),
-          bytes(type.encoder ? run(type.encoder, toPnm(samplePicture(imageWidth, imageHeight)))
-                             : DngFile{.raw = photograph(samplePicture(imageWidth, imageHeight))}.write()),
+          bytes(write          ? write(samplePicture(imageWidth, imageHeight))
+                : type.encoder ? run(type.encoder, toPnm(samplePicture(imageWidth, imageHeight)))
+                               : DngFile{.raw = photograph(samplePicture(imageWidth, imageHeight))}.write()),
           file(bytes),
           instance(newInstanceFile(file.path().c_str(), &opened)),
           width(imageWidth),
@@ -144,13 +173,15 @@ const Entry kEntries[] = {
 struct Case {
     Sample sample;
     int width, height;
+    Bytes (*write)(const Picture&) = nullptr;  // in place of the sample's tools
+    const char* variant = "";
 };
 
 class RegionGrid : public testing::TestWithParam<Case> {};
 
 TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
     const Case& param = GetParam();
-    const Opened image(param.sample, param.width, param.height);
+    const Opened image(param.sample, param.width, param.height, param.write);
     ASSERT_TRUE(image.instance);
     const int width = param.width, height = param.height;
     const Rectangle rectangles[] = {
@@ -188,11 +219,14 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
 // formats are only sampled on a grid at sizes that divide.
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
                          testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kPng, 101, 75},
-                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kGif, 96, 72},
+                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72},
+                                         Case{kBmp, 96, 72, bmpOf<32, false>, "Of32Bits"},
+                                         Case{kBmp, 96, 72, bmpOf<24, true>, "TopDown"}, Case{kGif, 96, 72},
                                          Case{kWbmp, 96, 72}, Case{kDng, 96, 72}),
                          [](const testing::TestParamInfo<Case>& named) {
-                             return std::string(named.param.sample.name) + std::to_string(named.param.width) +
-                                    "x" + std::to_string(named.param.height);
+                             return std::string(named.param.sample.name) + named.param.variant +
+                                    std::to_string(named.param.width) + "x" +
+                                    std::to_string(named.param.height);
                          });
 
 }  // namespace
