@@ -9,6 +9,7 @@
 #include "bindings/native/region_clipping.h"
 #include "bindings/native/region_kind.h"
 #include "formats/bmp/header.h"
+#include "formats/common/fit.h"
 #include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
@@ -135,32 +136,70 @@ Sampling samplingOf(const KvRegionHandle& handle) {
     }
 }
 
-// `picture` is on the grid of the sample size, with a cell for each pixel of `out`.
-void sampleCells(const uint8_t* picture, const Cut& cut, uint8_t* out, Size outSize, int32_t sampleSize,
-                 Sampling sampling) {
-    const int32_t first = sampleSize / 4, second = sampleSize * 3 / 4, centre = sampleSize / 2;
-    const auto at = [&](int64_t x, int64_t y) { return picture + y * cut.rowBytes() + x * kRgbaBytes; };
+// Where a whole picture of `scaled` pixels along an axis of `length` takes the samples of its pixel `at`.
+std::pair<int32_t, int32_t> samplesAlong(int64_t at, int32_t length, int32_t scaled, Sampling sampling) {
+    const auto sourceAt = [&](int64_t offset) {
+        return static_cast<int32_t>((at * length + offset) / scaled);
+    };
+    if (sampling == Sampling::Centre) return {sourceAt(length / 2), sourceAt(length / 2)};
+    return {sourceAt(length / 4), sourceAt(int64_t{length} * 3 / 4)};
+}
+
+// The pixels `cells` of the picture that a format's own decoder makes of a whole image at a sample size,
+// sampled as that decoder samples: each side is the image's over the sample size rounded to nearest, as the
+// front ends ask, and the cells outside it are black. False when memory runs out.
+bool sampleWholePicture(const uint8_t* image, Size imageSize, int32_t sampleSize, Sampling sampling,
+                        Rect cells, uint8_t* out) {
+    const Size outSize = cells.size();
+    const Size scaled = formats::sampledSize(imageSize, sampleSize, formats::SideRounding::Nearest);
+    const bool oneToOne = scaled == imageSize;
+    const auto along = [&](int64_t at, int32_t length, int32_t scaledLength) {
+        if (oneToOne) return std::pair(static_cast<int32_t>(at), static_cast<int32_t>(at));
+        return samplesAlong(at, length, scaledLength, sampling);
+    };
+    // The columns of each output pixel, or -1 outside the picture.
+    auto columns = Buffer<int32_t>::uninitialized(outSize.width, 2);
+    if (!columns) return false;
+    for (int32_t i = 0; i < outSize.width; ++i) {
+        const int64_t x = int64_t{cells.x} + i;
+        const auto [left, right] =
+            x >= 0 && x < scaled.width ? along(x, imageSize.width, scaled.width) : std::pair(-1, -1);
+        columns.data()[2 * i] = left;
+        columns.data()[2 * i + 1] = right;
+    }
+    const size_t rowBytes = size_t(imageSize.width) * kRgbaBytes;
+    const bool sums = !oneToOne && sampling != Sampling::Centre;
     for (int32_t j = 0; j < outSize.height; ++j) {
         uint8_t* row = out + size_t(j) * outSize.width * kRgbaBytes;
-        const int64_t y = int64_t{j} * sampleSize;
+        const int64_t y = int64_t{cells.y} + j;
+        if (y < 0 || y >= scaled.height) {
+            std::fill_n(row, size_t(outSize.width) * kRgbaBytes, 0);
+            continue;
+        }
+        const auto [top, bottom] = along(y, imageSize.height, scaled.height);
+        const uint8_t *upper = image + size_t(top) * rowBytes, *lower = image + size_t(bottom) * rowBytes;
         for (int32_t i = 0; i < outSize.width; ++i) {
-            const int64_t x = int64_t{i} * sampleSize;
-            uint8_t* pixel = row + i * kRgbaBytes;
-            if (sampling == Sampling::Centre) {
-                std::copy_n(at(x + centre, y + centre), kRgbaBytes, pixel);
+            uint8_t* pixel = row + size_t(i) * kRgbaBytes;
+            const int32_t left = columns.data()[2 * i], right = columns.data()[2 * i + 1];
+            if (left < 0) {
+                std::fill_n(pixel, kRgbaBytes, 0);
                 continue;
             }
-            const uint8_t* samples[] = {at(x + first, y + first), at(x + second, y + first),
-                                        at(x + first, y + second), at(x + second, y + second)};
+            const size_t first = size_t(left) * kRgbaBytes, second = size_t(right) * kRgbaBytes;
+            if (!sums) {
+                std::copy_n(upper + first, kRgbaBytes, pixel);
+                continue;
+            }
+            const uint8_t* samples[] = {upper + first, upper + second, lower + first, lower + second};
             for (int c = 0; c < kRgbaBytes; ++c) {
+                const bool quartered = sampling == Sampling::QuarterSums && c != kAlphaByte;
                 int sum = 0;
-                for (const uint8_t* sample : samples)
-                    sum += sampling == Sampling::QuarterSums && c != kAlphaByte ? sample[c] >> 2 : sample[c];
-                pixel[c] = static_cast<uint8_t>(
-                    sampling == Sampling::QuarterSums && c != kAlphaByte ? sum : sum >> 2);
+                for (const uint8_t* sample : samples) sum += quartered ? sample[c] >> 2 : sample[c];
+                pixel[c] = static_cast<uint8_t>(quartered ? sum : sum >> 2);
             }
         }
     }
+    return true;
 }
 
 // Sets the alpha of the cells that hold image pixels, which a resize has dropped the low bits of.
@@ -207,12 +246,13 @@ private:
 
     int toRgba(uint8_t* out) const {
         if (!resizes()) return decode(out);
+        if (kind_ == RegionKind::WholeImage) return sampleWholeImage(out);
         const Size size = decodedSize();
         const auto decoded = blankPicture(size);
         if (!decoded) return call_.failToAllocate(kind_);
         const int result = decode(decoded.data());
         if (result != 1) return result;
-        if (kind_ != RegionKind::WholeImage && kind_ != RegionKind::Dng) {
+        if (kind_ != RegionKind::Dng) {
             korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width,
                                   outSize_.height);
             return result;
@@ -220,15 +260,23 @@ private:
         const int32_t sampleSize = param_.sampleSize;
         const Cut cut(rect_, imageSize(), sampleSize);
         cut.extendIntoEdgeCells(decoded.data());
-        if (kind_ == RegionKind::WholeImage) {
-            sampleCells(decoded.data(), cut, out, outSize_, sampleSize, samplingOf(handle_));
-        } else {
-            // As the whole picture at this sample size is made.
-            korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width,
-                                  outSize_.height);
-            makeImageCellsOpaque(out, outSize_, cut, sampleSize);
-        }
+        // As the whole picture at this sample size is made.
+        korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width, outSize_.height);
+        makeImageCellsOpaque(out, outSize_, cut, sampleSize);
         return result;
+    }
+
+    // A BMP, GIF or WBMP region is sampled from the kept whole image at the places where the whole picture
+    // at the sample size takes its samples, so that it is a crop of that picture at every size.
+    int sampleWholeImage(uint8_t* out) const {
+        const auto* image = static_cast<const uint8_t*>(handle_.wholeImage);
+        if (!image) return 0;
+        const int32_t sampleSize = param_.sampleSize;
+        const Rect cells = Rect::at(static_cast<int32_t>(floorDiv(rect_.x, sampleSize)),
+                                    static_cast<int32_t>(floorDiv(rect_.y, sampleSize)), outSize_);
+        if (!sampleWholePicture(image, imageSize(), sampleSize, samplingOf(handle_), cells, out))
+            return call_.failToAllocate(kind_);
+        return 1;
     }
 
     int decode(uint8_t* out) const {

@@ -219,10 +219,11 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
 // formats are only sampled on a grid at sizes that divide.
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
                          testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kPng, 101, 75},
-                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72},
-                                         Case{kBmp, 96, 72, bmpOf<32, false>, "Of32Bits"},
-                                         Case{kBmp, 96, 72, bmpOf<24, true>, "TopDown"}, Case{kGif, 96, 72},
-                                         Case{kWbmp, 96, 72}, Case{kDng, 96, 72}),
+                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kBmp, 101, 75},
+                                         Case{kBmp, 101, 75, bmpOf<32, false>, "Of32Bits"},
+                                         Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"}, Case{kGif, 96, 72},
+                                         Case{kGif, 101, 75}, Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75},
+                                         Case{kDng, 96, 72}),
                          [](const testing::TestParamInfo<Case>& named) {
                              return std::string(named.param.sample.name) + named.param.variant +
                                     std::to_string(named.param.width) + "x" +
