@@ -117,20 +117,17 @@ struct Cut {
 enum class Sampling {
     Centre,       // the pixel under the middle of each cell (GIF)
     MeanOfFour,   // the truncated mean of four samples at the quarter points of each cell (BMP)
-    QuarterSums,  // the same with each sample's quarter truncated before they are added (WBMP, BMP of 32
-                  // bits)
+    QuarterSums,  // the same with each sample's quarter truncated before they are added (WBMP, some BMP)
 };
 
 Sampling samplingOf(const KvRegionHandle& handle) {
-    constexpr int kQuarteringDepth = 32;
     switch (handle.type) {
         case KORVO_IMAGE_GIF:
         case KORVO_IMAGE_ANIMATED_GIF: return Sampling::Centre;
         case KORVO_IMAGE_WBMP: return Sampling::QuarterSums;
         default: {
             const DecInfo* info = infoOf(handle);
-            const bool quarters =
-                info && info->source && formats::bmp::storedDepth(*info->source) == kQuarteringDepth;
+            const bool quarters = info && info->source && formats::bmp::scalesByQuarters(*info->source);
             return quarters ? Sampling::QuarterSums : Sampling::MeanOfFour;
         }
     }

@@ -164,12 +164,13 @@ bool parseHeaders(BMPDecoderInfo& state) {
     return readColorModel(state, infoSize, compression);
 }
 
-int storedDepth(InputIO& source) {
+bool scalesByQuarters(InputIO& source) {
+    constexpr int kQuarteredDepth = 32;
     BMPDecoderInfo state{};
     state.source = &source;
     const bool parsed = parseHeaders(state);
     std::free(state.colorTable);
-    return parsed ? state.bitsPerPixel : 0;
+    return parsed && (state.runLength || state.bitsPerPixel == kQuarteredDepth);
 }
 
 }  // namespace korvo::formats::bmp

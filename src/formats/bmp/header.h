@@ -11,8 +11,9 @@ namespace korvo::formats::bmp {
 // table.
 bool parseHeaders(BMPDecoderInfo& state);
 
-// The bits per pixel that the headers of the file in `source` give, or 0 when they are refused.
-int storedDepth(InputIO& source);
+// Whether the file in `source` is scaled down by adding four samples each quartered first, as files of 32
+// bits and run-length coded ones are, rather than by the truncated mean of the four.
+bool scalesByQuarters(InputIO& source);
 
 // Bytes of a stored row, padding included.
 inline uint64_t rowSize(const BMPDecoderInfo& state) {

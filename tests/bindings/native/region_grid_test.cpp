@@ -19,31 +19,72 @@ constexpr uint8_t kOtherFill = 0x5A;
 
 int floorOver(int value, int divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
 
+void putLe(Bytes& file, size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = uint8_t(value >> (8 * i));
+}
+
+// The file and info headers of a BMP whose pixels start after `colors` entries of colour table.
+Bytes bmpHeaders(int width, int height, int depth, uint32_t compression, int colors) {
+    constexpr int kHeaders = 54;
+    Bytes file(kHeaders + size_t(colors) * 4);
+    file[0] = 'B', file[1] = 'M';
+    putLe(file, 10, uint32_t(file.size()), 4);
+    putLe(file, 14, 40, 4);
+    putLe(file, 18, uint32_t(width), 4);
+    putLe(file, 22, uint32_t(height), 4);
+    putLe(file, 26, 1, 2);
+    putLe(file, 28, uint32_t(depth), 2);
+    putLe(file, 30, compression, 4);
+    putLe(file, 46, uint32_t(colors), 4);
+    return file;
+}
+
+void finishBmp(Bytes& file) { putLe(file, 2, uint32_t(file.size()), 4); }
+
 // A BMP of 32 bits, or with its rows stored top first, which the tools do not write.
 template <int Depth, bool TopDown>
 Bytes bmpOf(const Picture& picture) {
-    constexpr int kHeaders = 54, kPixelBytes = Depth / 8;
+    constexpr int kPixelBytes = Depth / 8;
     const int rowSize = (picture.width * kPixelBytes + 3) / 4 * 4;
-    Bytes file(kHeaders + size_t(rowSize) * picture.height);
-    const auto put = [&](size_t at, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) file[at + i] = uint8_t(value >> (8 * i));
-    };
-    file[0] = 'B', file[1] = 'M';
-    put(2, uint32_t(file.size()), 4);
-    put(10, kHeaders, 4);
-    put(14, 40, 4);
-    put(18, uint32_t(picture.width), 4);
-    put(22, uint32_t(TopDown ? -picture.height : picture.height), 4);
-    put(26, 1, 2);
-    put(28, Depth, 2);
+    Bytes file = bmpHeaders(picture.width, TopDown ? -picture.height : picture.height, Depth, 0, 0);
+    const size_t start = file.size();
+    file.resize(start + size_t(rowSize) * picture.height);
     for (int y = 0; y < picture.height; ++y) {
-        uint8_t* row = &file[kHeaders + size_t(TopDown ? y : picture.height - 1 - y) * rowSize];
+        uint8_t* row = &file[start + size_t(TopDown ? y : picture.height - 1 - y) * rowSize];
         for (int x = 0; x < picture.width; ++x) {
             const uint8_t* pixel = picture.at(x, y);
             uint8_t* stored = row + x * kPixelBytes;
             stored[0] = pixel[2], stored[1] = pixel[1], stored[2] = pixel[0];
         }
     }
+    finishBmp(file);
+    return file;
+}
+
+// A run-length coded BMP of 8 bits, each pixel's index its red, literally stored but for runs of one.
+Bytes runLengthBmpOf(const Picture& picture) {
+    constexpr int kColors = 256, kLongestLiteral = 254, kShortestLiteral = 3;
+    Bytes file = bmpHeaders(picture.width, picture.height, 8, 1, kColors);
+    for (int k = 0; k < kColors; ++k) {
+        const uint8_t entry[] = {uint8_t(k * 5), uint8_t(255 - k), uint8_t(k), 0};
+        std::copy_n(entry, 4, &file[54 + 4 * k]);
+    }
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width;) {
+            const int count = std::min(kLongestLiteral, picture.width - x);
+            if (count < kShortestLiteral) {
+                file.insert(file.end(), {1, picture.at(x, y)[0]});
+                ++x;
+                continue;
+            }
+            file.insert(file.end(), {0, uint8_t(count)});
+            for (int i = 0; i < count; ++i, ++x) file.push_back(picture.at(x, y)[0]);
+            if (count % 2) file.push_back(0);
+        }
+        file.insert(file.end(), {0, 0});
+    }
+    file.insert(file.end(), {0, 1});
+    finishBmp(file);
     return file;
 }
 
@@ -221,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
                          testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kPng, 101, 75},
                                          Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kBmp, 101, 75},
                                          Case{kBmp, 101, 75, bmpOf<32, false>, "Of32Bits"},
-                                         Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"}, Case{kGif, 96, 72},
+                                         Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
+                                         Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72},
                                          Case{kGif, 101, 75}, Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75},
                                          Case{kDng, 96, 72}),
                          [](const testing::TestParamInfo<Case>& named) {
