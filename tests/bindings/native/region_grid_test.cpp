@@ -265,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
                                          Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
                                          Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72},
                                          Case{kGif, 101, 75}, Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75},
-                                         Case{kDng, 96, 72}),
+                                         Case{kDng, 96, 72}, Case{kDng, 101, 75}),
                          [](const testing::TestParamInfo<Case>& named) {
                              return std::string(named.param.sample.name) + named.param.variant +
                                     std::to_string(named.param.width) + "x" +
