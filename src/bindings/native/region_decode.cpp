@@ -70,12 +70,12 @@ std::optional<Rect> onGrid(Rect rect, int32_t sampleSize) {
     return Rect{static_cast<int32_t>(x), static_cast<int32_t>(y), rect.width, rect.height};
 }
 
-// How each format's own decoder samples its picture down, so that a region cut from the whole image is
-// sampled alike and comes out as the crop of the picture that the format gives at the sample size.
+// How each format's own decoder samples its picture down from the stretch of image that each pixel covers, so
+// that a region sampled alike comes out as the crop of the picture that the format gives at the sample size.
 enum class Sampling {
-    Centre,       // the pixel under the middle of each cell (GIF)
-    MeanOfFour,   // the truncated mean of four samples at the quarter points of each cell (BMP)
-    QuarterSums,  // the same with each sample's quarter truncated before they are added (WBMP, some BMP)
+    Centre,       // the image pixel under the middle of the stretch (GIF)
+    MeanOfFour,   // the truncated mean of four samples at its quarter points (most BMP)
+    QuarterSums,  // the same, each sample quartered before they are added (WBMP, DNG, other BMP)
 };
 
 Sampling samplingOf(const KvRegionHandle& handle) {
