@@ -89,8 +89,10 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
 /* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
  * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565.
  * At a sample size s the picture is the crop of the whole picture at s: output pixel (i, j) is pixel
- * (floor(left / s) + i, floor(top / s) + j) of it, and a cell of s x s pixels that the image ends in is part
- * of it. */
+ * (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides over s rounded to
+ * nearest, as decodeByteArray gives it, except for PNG, whose cell of s x s pixels that the image ends in is
+ * always part of it; a side rounded down gives the same pixels but its last. Pixels beyond it are left as
+ * they were, except that DNG regions, and BMP, GIF and WBMP ones below full size, make them black. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. */
@@ -111,7 +113,8 @@ enum { KORVO_REGION_RGBA8888 = 0, KORVO_REGION_RGB565 = 1, KORVO_REGION_I420 = 2
 
 struct PngTileIndex;
 
-/* The rectangle is in pixels of the reduced image... */
+/* The rectangle is in pixels of the reduced image, whose sides are the image's over the sample size rounded
+ * to nearest, as a whole picture's are... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
 /* ...or of the full one, placed as decodeRegion2 places it. */

@@ -13,11 +13,6 @@ constexpr Pixel kTopSixBits{0xFC, 0xFC, 0xFC, 0xFF};
 Decoded decodeBmp(const BmpFile& file, Ask ask) { return decode(ZIRUDERORI_DecodeBMP, file.write(), ask); }
 Picture plain(const BmpFile& file) { return decodeBmp(file, {file.width, std::abs(file.height)}).picture; }
 
-Picture flipped(const Picture& picture) {
-    return draw(picture.width, picture.height,
-                [&](int x, int y) { return pixelOf(picture, x, picture.height - 1 - y); });
-}
-
 Picture turnedClockwise(const Picture& picture) {
     return draw(picture.height, picture.width,
                 [&](int x, int y) { return pixelOf(picture, y, picture.height - 1 - x); });
@@ -99,16 +94,18 @@ TEST(Bmp, FitsTheRequestAndLeavesTheMarginsAlone) {
     EXPECT_TRUE(sameBytes(decodeBmp({30, 20}, {61, 41, KORVO_OPTION_FIT_TIGHT}).picture.pixels, packed));
 }
 
-TEST(Bmp, ScalesEveryDepthInTheOrderOfItsStoredRows) {
+TEST(Bmp, ScalesEveryDepthAtTheSamePlacesInEitherRowOrder) {
     for (const int depth : {1, 4, 8, 16, 24, 32}) {
-        SCOPED_TRACE(depth);
-        const BmpFile file{67, 90, depth};
-        const Picture stored = flipped(depth == 32 ? masked(plain(file), kTopSixBits) : plain(file));
-        const Picture expected = flipped(fourPointScaled(stored, 29, 7, 90 / 4 / 7));
-        for (const InputSourceType source : {KORVO_SOURCE_MEMORY, KORVO_SOURCE_CALLBACKS}) {
-            const Decoded decoded =
-                decodeBmp(file, {29, 7, KORVO_OPTION_STRETCH, KORVO_PIXEL_RGBA8888, source});
-            EXPECT_TRUE(samePixels(decoded.picture, expected));
+        for (const int height : {90, -90}) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, height " << height);
+            const BmpFile file{67, height, depth};
+            const Picture expected =
+                fourPointScaled(depth == 32 ? masked(plain(file), kTopSixBits) : plain(file), 29, 7);
+            for (const InputSourceType source : {KORVO_SOURCE_MEMORY, KORVO_SOURCE_CALLBACKS}) {
+                const Decoded decoded =
+                    decodeBmp(file, {29, 7, KORVO_OPTION_STRETCH, KORVO_PIXEL_RGBA8888, source});
+                EXPECT_TRUE(samePixels(decoded.picture, expected));
+            }
         }
     }
 }

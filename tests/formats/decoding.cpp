@@ -133,7 +133,7 @@ Picture placed(const Picture& rgba, int width, int height, int left, int top, Pi
     });
 }
 
-Picture fourPointScaled(const Picture& rgba, int width, int height, int rowLead) {
+Picture fourPointScaled(const Picture& rgba, int width, int height) {
     const auto point = [](int i, int quarters, int from, int to) {
         return (i * from + quarters * from / 4) / to;
     };
@@ -141,7 +141,7 @@ Picture fourPointScaled(const Picture& rgba, int width, int height, int rowLead)
         std::array<int, 3> sums{};
         for (int sample = 0; sample < 4; ++sample) {
             const uint8_t* pixel = rgba.at(point(x, sample & 1 ? 3 : 1, rgba.width, width),
-                                           point(y, sample & 2 ? 3 : 1, rgba.height, height) - rowLead);
+                                           point(y, sample & 2 ? 3 : 1, rgba.height, height));
             for (int c = 0; c < 3; ++c) sums[c] += pixel[c];
         }
         return Pixel{uint8_t(sums[0] / 4), uint8_t(sums[1] / 4), uint8_t(sums[2] / 4), 0xFF};

@@ -73,8 +73,8 @@ Picture inFormat(const Picture& rgba, PixelFormat format);
 Picture placed(const Picture& rgba, int width, int height, int left, int top,
                Pixel margin = {kUnwritten, kUnwritten, kUnwritten, kUnwritten});
 
-// The truncated mean of four samples for each pixel. With `rowLead`, rows are sampled that much earlier.
-Picture fourPointScaled(const Picture& rgba, int width, int height, int rowLead = 0);
+// The truncated mean of four samples for each pixel.
+Picture fourPointScaled(const Picture& rgba, int width, int height);
 
 // As a GIF is decoded: red loses its lowest bit, and transparent pixels have no colour.
 inline Picture asGif(const Picture& rgba) { return masked(premultiplied(rgba), {0xFE, 0xFF, 0xFF, 0xFF}); }

@@ -115,15 +115,22 @@ TEST(Gif, FitsTheRequestOverTheBackground) {
 }
 
 TEST(Gif, AnImageIsClippedToTheScreenAndItsTransparencyIsZero) {
-    const GifFrame frame{.left = 6, .top = 2, .width = 9, .height = 7, .transparentIndex = 3};
-    const GifFile file{10, 6, {frame}};
-    const Bytes indices = frame.indices();
-    const auto indexAt = [&](int x, int y) { return x < 6 || y < 2 ? 3 : indices[(y - 2) * 9 + x - 6]; };
-    const Picture expected =
-        draw(10, 6, [&](int x, int y) { return indexAt(x, y) == 3 ? Pixel{} : globalColor(indexAt(x, y)); });
-    EXPECT_TRUE(samePixels(plain(file), expected));
-    EXPECT_TRUE(samePixels(decodeGif(file, {5, 3}).picture, pointScaled(expected, 5, 3)));
-    EXPECT_EQ(*decodeGif(file, {5, 3, 0, KORVO_PIXEL_INDEX8}).picture.at(4, 2), indexAt(9, 5));
+    // Scaled, colours and indices alike show the screen pixel under the middle of each output pixel, whether
+    // the image starts on one of those or not.
+    for (const int left : {6, 5}) {
+        SCOPED_TRACE(left);
+        const GifFrame frame{.left = left, .top = 2, .width = 9, .height = 7, .transparentIndex = 3};
+        const GifFile file{10, 6, {frame}};
+        const Bytes indices = frame.indices();
+        const auto indexAt = [&](int x, int y) {
+            return x < left || y < 2 ? 3 : indices[(y - 2) * 9 + x - left];
+        };
+        const Picture expected = draw(
+            10, 6, [&](int x, int y) { return indexAt(x, y) == 3 ? Pixel{} : globalColor(indexAt(x, y)); });
+        EXPECT_TRUE(samePixels(plain(file), expected));
+        EXPECT_TRUE(samePixels(decodeGif(file, {5, 3}).picture, pointScaled(expected, 5, 3)));
+        EXPECT_EQ(*decodeGif(file, {5, 3, 0, KORVO_PIXEL_INDEX8}).picture.at(4, 2), indexAt(9, 5));
+    }
 
     for (const auto& [index, transparent] : {std::pair(3, 1u), {GifFile::kColors + 1, 0u}}) {
         TestSource source(GifFile{1, 1, {{.width = 1, .height = 1, .transparentIndex = index}}}.write());

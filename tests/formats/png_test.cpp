@@ -70,7 +70,11 @@ TEST(Png, ScalesByChoosingRowsAndColumns) {
         Indices columns, rows;
     } cases[] = {
         {10, 10, 1, {1, 5, 8}, {1, 4, 6, 7}},
-        {11, 10, 3, {1, 4, 7, 10}, {2, 5, 6}},
+        {11,
+         10,
+         3,
+         {1, 4, 7, 10},
+         {2, 5, 8}},  // rounded down: a cell the image goes on past takes its last row
         {3, 10, 4, {1}, {3, 7, 8}},
         {5, 5, 2, {1, 3, 4}, {1, 3, 4}},        // rounded up: the last column stands in
         {10, 10, 2, {1, 5, 8}, {1, 4, 6, 7}},   // not the sampled size, so resampled

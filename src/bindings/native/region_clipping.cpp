@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "formats/common/fit.h"
 #include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
@@ -126,9 +127,12 @@ std::optional<Rect> visiblePart(Rect rect, Size image) {
 int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sampleSize) {
     const auto format = jpegFormat(selector);
     if (!out || !format || sampleSize < 1) return 0;
-    const Size image = {static_cast<int32_t>(info.imageWidth / sampleSize),
-                        static_cast<int32_t>(info.imageHeight / sampleSize)};
-    // The rectangle is in pixels of the scaled image already.
+    // The reduced image has each side over the sample size rounded to nearest, as a whole picture has; it is
+    // the size from which the decoder takes its scale. The rectangle is in its pixels already.
+    const Size image =
+        formats::sampledSize({static_cast<int32_t>(std::min<uint32_t>(info.imageWidth, INT32_MAX)),
+                              static_cast<int32_t>(std::min<uint32_t>(info.imageHeight, INT32_MAX))},
+                             sampleSize, formats::SideRounding::Nearest);
     const auto grid = placeOnGrid(rect, image, 1);
     if (!grid) return 0;
 

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <optional>
-#include <tuple>
 
 #include "bindings/native/region_clipping.h"
 #include "bindings/native/region_kind.h"
+#include "formats/bmp/header.h"
+#include "formats/common/fit.h"
 #include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
@@ -69,101 +70,115 @@ std::optional<Rect> onGrid(Rect rect, int32_t sampleSize) {
     return Rect{static_cast<int32_t>(x), static_cast<int32_t>(y), rect.width, rect.height};
 }
 
-// A picture cut from an image on the grid of a sample size, with its corner at `cut`'s: where the image
-// lies in it, and the cells of the grid that hold image pixels.
-struct Cut {
-    int32_t left, right, top, bottom;  // the image, in pixels of the picture
-    int32_t cellsRight, cellsBottom;   // the cells that the image ends in, to their ends
-    Size size;
-
-    Cut(Rect cut, Size image, int32_t sampleSize) : size(cut.size()) {
-        const auto inside = [](int64_t start, int32_t length, int32_t imageLength) {
-            return std::pair(static_cast<int32_t>(std::clamp<int64_t>(-start, 0, length)),
-                             static_cast<int32_t>(std::clamp<int64_t>(imageLength - start, 0, length)));
-        };
-        std::tie(left, right) = inside(cut.x, cut.width, image.width);
-        std::tie(top, bottom) = inside(cut.y, cut.height, image.height);
-        // The grid's lines lie at multiples of the sample size from the corner.
-        const auto cellEnd = [&](int32_t end, int32_t length) {
-            return static_cast<int32_t>(std::min<int64_t>(roundUp(int64_t{end}, sampleSize), length));
-        };
-        cellsRight = cellEnd(right, cut.width);
-        cellsBottom = cellEnd(bottom, cut.height);
-    }
-
-    bool showsImage() const { return left < right && top < bottom; }
-    size_t rowBytes() const { return size_t(size.width) * kRgbaBytes; }
-
-    // Gives the pixels of the cells that the image ends in, past that end, the image's last column or row,
-    // so that sampling takes only the image there.
-    void extendIntoEdgeCells(uint8_t* picture) const {
-        if (!showsImage()) return;
-        for (int32_t y = top; y < bottom; ++y) {
-            uint8_t* row = picture + y * rowBytes();
-            for (int32_t x = right; x < cellsRight; ++x)
-                std::copy_n(row + (right - 1) * kRgbaBytes, kRgbaBytes, row + x * kRgbaBytes);
-        }
-        for (int32_t y = bottom; y < cellsBottom; ++y) {
-            std::copy_n(picture + (bottom - 1) * rowBytes() + left * kRgbaBytes,
-                        size_t(cellsRight - left) * kRgbaBytes, picture + y * rowBytes() + left * kRgbaBytes);
-        }
-    }
-};
-
-// How each format's own decoder samples its picture down, so that a region cut from the whole image is
-// sampled alike and comes out as the crop of the picture that the format gives at the sample size.
+// How each format's own decoder samples its picture down from the stretch of image that each pixel covers, so
+// that a region sampled alike comes out as the crop of the picture that the format gives at the sample size.
 enum class Sampling {
-    Centre,       // the pixel under the middle of each cell (GIF)
-    MeanOfFour,   // the truncated mean of four samples at the quarter points of each cell (BMP)
-    QuarterSums,  // the same with each sample's quarter truncated before they are added (WBMP)
+    Centre,       // the image pixel under the middle of the stretch (GIF)
+    MeanOfFour,   // the truncated mean of four samples at its quarter points (most BMP)
+    QuarterSums,  // the same, each sample quartered before they are added (WBMP, DNG, other BMP)
 };
 
-Sampling samplingOf(int32_t imageType) {
-    switch (imageType) {
+Sampling samplingOf(const KvRegionHandle& handle) {
+    switch (handle.type) {
         case KORVO_IMAGE_GIF:
         case KORVO_IMAGE_ANIMATED_GIF: return Sampling::Centre;
         case KORVO_IMAGE_WBMP: return Sampling::QuarterSums;
-        default: return Sampling::MeanOfFour;
-    }
-}
-
-// `picture` is on the grid of the sample size, with a cell for each pixel of `out`.
-void sampleCells(const uint8_t* picture, const Cut& cut, uint8_t* out, Size outSize, int32_t sampleSize,
-                 Sampling sampling) {
-    const int32_t first = sampleSize / 4, second = sampleSize * 3 / 4, centre = sampleSize / 2;
-    const auto at = [&](int64_t x, int64_t y) { return picture + y * cut.rowBytes() + x * kRgbaBytes; };
-    for (int32_t j = 0; j < outSize.height; ++j) {
-        uint8_t* row = out + size_t(j) * outSize.width * kRgbaBytes;
-        const int64_t y = int64_t{j} * sampleSize;
-        for (int32_t i = 0; i < outSize.width; ++i) {
-            const int64_t x = int64_t{i} * sampleSize;
-            uint8_t* pixel = row + i * kRgbaBytes;
-            if (sampling == Sampling::Centre) {
-                std::copy_n(at(x + centre, y + centre), kRgbaBytes, pixel);
-                continue;
-            }
-            const uint8_t* samples[] = {at(x + first, y + first), at(x + second, y + first),
-                                        at(x + first, y + second), at(x + second, y + second)};
-            for (int c = 0; c < kRgbaBytes; ++c) {
-                int sum = 0;
-                for (const uint8_t* sample : samples)
-                    sum += sampling == Sampling::QuarterSums && c != kAlphaByte ? sample[c] >> 2 : sample[c];
-                pixel[c] = static_cast<uint8_t>(
-                    sampling == Sampling::QuarterSums && c != kAlphaByte ? sum : sum >> 2);
-            }
+        default: {
+            const DecInfo* info = infoOf(handle);
+            const bool quarters = info && info->source && formats::bmp::scalesByQuarters(*info->source);
+            return quarters ? Sampling::QuarterSums : Sampling::MeanOfFour;
         }
     }
 }
 
-// Sets the alpha of the cells that hold image pixels, which a resize has dropped the low bits of.
-void makeImageCellsOpaque(uint8_t* out, Size outSize, const Cut& cut, int32_t sampleSize) {
-    if (!cut.showsImage()) return;
-    for (int32_t j = cut.top / sampleSize; j < std::min(cut.cellsBottom / sampleSize, outSize.height); ++j) {
-        uint8_t* row = out + size_t(j) * outSize.width * kRgbaBytes;
-        for (int32_t i = cut.left / sampleSize; i < std::min(cut.cellsRight / sampleSize, outSize.width); ++i)
-            row[i * kRgbaBytes + kAlphaByte] = kOpaque;
+// The picture that a format's own decoder makes of a whole image at a sample size: each side is the image's
+// over the sample size rounded to nearest, as the front ends ask, and each of its pixels is sampled from the
+// image as that decoder samples. A region sampled alike is a crop of it at every size.
+class WholePicture {
+public:
+    WholePicture(Size image, int32_t sampleSize, Sampling sampling, bool copiesOwnSize)
+        : image_(image),
+          scaled_(formats::sampledSize(image, sampleSize, formats::SideRounding::Nearest)),
+          sampling_(sampling),
+          oneToOne_(copiesOwnSize && scaled_ == image) {}
+
+    // The pixels of the image that the cells inside the picture take their samples from; empty if none.
+    Rect sources(Rect cells) const {
+        const int64_t left = std::max<int64_t>(cells.x, 0), top = std::max<int64_t>(cells.y, 0);
+        const int64_t right = std::min<int64_t>(int64_t{cells.x} + cells.width, scaled_.width);
+        const int64_t bottom = std::min<int64_t>(int64_t{cells.y} + cells.height, scaled_.height);
+        if (left >= right || top >= bottom) return {};
+        const int32_t x = across(left).first, y = down(top).first;
+        return {x, y, across(right - 1).second + 1 - x, down(bottom - 1).second + 1 - y};
     }
-}
+
+    // Writes the pixels `cells` of the picture from `held`, the pixels `heldRect` of the image; the cells
+    // outside the picture are black. False when memory runs out.
+    bool sample(const uint8_t* held, Rect heldRect, Rect cells, uint8_t* out) const {
+        // The columns of each output pixel in `held`, or -1 outside the picture.
+        auto columns = Buffer<int32_t>::uninitialized(cells.width, 2);
+        if (!columns) return false;
+        for (int32_t i = 0; i < cells.width; ++i) {
+            const int64_t x = int64_t{cells.x} + i;
+            const auto [left, right] = x >= 0 && x < scaled_.width ? across(x) : std::pair(-1, -1);
+            columns.data()[2 * i] = left < 0 ? -1 : left - heldRect.x;
+            columns.data()[2 * i + 1] = right - heldRect.x;
+        }
+        const size_t rowBytes = size_t(heldRect.width) * kRgbaBytes,
+                     outRowBytes = size_t(cells.width) * kRgbaBytes;
+        const bool sums = !oneToOne_ && sampling_ != Sampling::Centre;
+        for (int32_t j = 0; j < cells.height; ++j) {
+            uint8_t* row = out + size_t(j) * outRowBytes;
+            const int64_t y = int64_t{cells.y} + j;
+            if (y < 0 || y >= scaled_.height) {
+                std::fill_n(row, outRowBytes, 0);
+                continue;
+            }
+            const auto [top, bottom] = down(y);
+            const uint8_t* upper = held + size_t(top - heldRect.y) * rowBytes;
+            const uint8_t* lower = held + size_t(bottom - heldRect.y) * rowBytes;
+            for (int32_t i = 0; i < cells.width; ++i) {
+                uint8_t* pixel = row + size_t(i) * kRgbaBytes;
+                const int32_t left = columns.data()[2 * i], right = columns.data()[2 * i + 1];
+                if (left < 0) {
+                    std::fill_n(pixel, kRgbaBytes, 0);
+                    continue;
+                }
+                const size_t first = size_t(left) * kRgbaBytes, second = size_t(right) * kRgbaBytes;
+                if (!sums) {
+                    std::copy_n(upper + first, kRgbaBytes, pixel);
+                    continue;
+                }
+                const uint8_t* samples[] = {upper + first, upper + second, lower + first, lower + second};
+                for (int c = 0; c < kRgbaBytes; ++c) {
+                    const bool quartered = sampling_ == Sampling::QuarterSums && c != kAlphaByte;
+                    int sum = 0;
+                    for (const uint8_t* sample : samples) sum += quartered ? sample[c] >> 2 : sample[c];
+                    pixel[c] = static_cast<uint8_t>(quartered ? sum : sum >> 2);
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    // The two source positions of pixel `at` along an axis of `length` image pixels and `scaled` picture
+    // ones.
+    std::pair<int32_t, int32_t> along(int64_t at, int32_t length, int32_t scaled) const {
+        if (oneToOne_) return {static_cast<int32_t>(at), static_cast<int32_t>(at)};
+        const auto sourceAt = [&](int64_t offset) {
+            return static_cast<int32_t>((at * length + offset) / scaled);
+        };
+        if (sampling_ == Sampling::Centre) return {sourceAt(length / 2), sourceAt(length / 2)};
+        return {sourceAt(length / 4), sourceAt(int64_t{length} * 3 / 4)};
+    }
+    std::pair<int32_t, int32_t> across(int64_t x) const { return along(x, image_.width, scaled_.width); }
+    std::pair<int32_t, int32_t> down(int64_t y) const { return along(y, image_.height, scaled_.height); }
+
+    Size image_, scaled_;
+    Sampling sampling_;
+    bool oneToOne_;  // the picture is the image itself
+};
 
 // One rectangle on its way from the image to the output. Results are 1, 0 or a DNG result code.
 class RegionJob {
@@ -199,28 +214,46 @@ private:
 
     int toRgba(uint8_t* out) const {
         if (!resizes()) return decode(out);
+        if (kind_ == RegionKind::WholeImage) return sampleWholeImage(out);
+        if (kind_ == RegionKind::Dng) return sampleDng(out);
         const Size size = decodedSize();
         const auto decoded = blankPicture(size);
         if (!decoded) return call_.failToAllocate(kind_);
         const int result = decode(decoded.data());
         if (result != 1) return result;
-        if (kind_ != RegionKind::WholeImage && kind_ != RegionKind::Dng) {
-            korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width,
-                                  outSize_.height);
-            return result;
-        }
-        const int32_t sampleSize = param_.sampleSize;
-        const Cut cut(rect_, imageSize(), sampleSize);
-        cut.extendIntoEdgeCells(decoded.data());
-        if (kind_ == RegionKind::WholeImage) {
-            sampleCells(decoded.data(), cut, out, outSize_, sampleSize, samplingOf(handle_.type));
-        } else {
-            // As the whole picture at this sample size is made.
-            korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width,
-                                  outSize_.height);
-            makeImageCellsOpaque(out, outSize_, cut, sampleSize);
-        }
+        korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width, outSize_.height);
         return result;
+    }
+
+    // The cells of the picture at the sample size that the output shows.
+    Rect cells() const {
+        const int32_t sampleSize = param_.sampleSize;
+        return Rect::at(static_cast<int32_t>(floorDiv(rect_.x, sampleSize)),
+                        static_cast<int32_t>(floorDiv(rect_.y, sampleSize)), outSize_);
+    }
+
+    // A BMP, GIF or WBMP region is sampled from the kept whole image.
+    int sampleWholeImage(uint8_t* out) const {
+        const auto* image = static_cast<const uint8_t*>(handle_.wholeImage);
+        if (!image) return 0;
+        const WholePicture whole(imageSize(), param_.sampleSize, samplingOf(handle_), true);
+        return whole.sample(image, Rect::at(0, 0, imageSize()), cells(), out) ? 1
+                                                                              : call_.failToAllocate(kind_);
+    }
+
+    // A DNG region is rendered over the pixels that its cells take their samples from, which the whole
+    // picture resizes by four points and then makes opaque.
+    int sampleDng(uint8_t* out) const {
+        const WholePicture whole(imageSize(), param_.sampleSize, Sampling::QuarterSums, false);
+        // A rectangle that misses the picture is still asked of the renderer, which judges it.
+        const Rect sources = whole.sources(cells()).empty() ? rect_ : whole.sources(cells());
+        const auto rendered = blankPicture(sources.size());
+        if (!rendered) return call_.failToAllocate(kind_);
+        const int result =
+            DngDecodeRegion2Buf(sources.y, sources.y + sources.height, sources.x, sources.x + sources.width,
+                                &param_, dngDecoderOf(handle_), handle_.dngInstance, rendered.data());
+        if (result != 1) return result;
+        return whole.sample(rendered.data(), sources, cells(), out) ? 1 : call_.failToAllocate(kind_);
     }
 
     int decode(uint8_t* out) const {

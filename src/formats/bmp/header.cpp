@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "formats/common/reading.h"
@@ -161,6 +162,15 @@ bool parseHeaders(BMPDecoderInfo& state) {
     }
     state.runLength = compression == kRle8;
     return readColorModel(state, infoSize, compression);
+}
+
+bool scalesByQuarters(InputIO& source) {
+    constexpr int kQuarteredDepth = 32;
+    BMPDecoderInfo state{};
+    state.source = &source;
+    const bool parsed = parseHeaders(state);
+    std::free(state.colorTable);
+    return parsed && (state.runLength || state.bitsPerPixel == kQuarteredDepth);
 }
 
 }  // namespace korvo::formats::bmp

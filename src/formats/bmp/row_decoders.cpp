@@ -29,16 +29,15 @@ bool copyRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, i
 
 template <class Sums, class Pixels>
 bool scaleRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows, Pixels pixels) {
-    // A bottom-up file's first stored row stands in for the first sample row, and so on from there.
-    const auto lead = static_cast<uint32_t>(state.topDown ? 0 : state.height / 4 / state.outputHeight);
     const auto* sums = reinterpret_cast<const uint8_t*>(state.accumulators);
     return scaleFourPoint(
         {state.width, state.height}, {state.outputWidth, state.outputHeight}, state.accumulators,
-        [&](uint32_t index) { return stored.row(index - lead); },
+        [&](uint32_t index) { return stored.row(index); },
         [pixels](const uint8_t* row, uint32_t x) { return Sums::term(pixels(row, x)); },
         [&](int32_t i) {
             if (i < rows) writePlacedRow(state, start, outputRow(state, i), sums, Sums{});
-        });
+        },
+        state.topDown ? StoredOrder::TopFirst : StoredOrder::BottomFirst);
 }
 
 bool stalled(const InputIO& source) {

@@ -61,16 +61,13 @@ struct ScaledColumns {
     uint32_t sourceOrigin;
 };
 
-// Indices are sampled on the screen's grid; colours on a grid that starts at the image's left edge.
+// Indices and colours alike are sampled on the screen's grid, so that each output pixel shows the screen
+// pixel under its middle wherever the image lies.
 ScaledColumns scaledColumns(const GIFDecoderInfo& state) {
     const PointSampler sampler = columnSampler(state);
     const Range image = imageColumns(state);
-    if (state.outputFormat == KORVO_PIXEL_INDEX8) {
-        const Range outputs = sampler.outputsOf(image);
-        return {outputs.begin, outputs.size(), sampler.sourcesFrom(outputs.begin), image.begin};
-    }
-    const auto first = static_cast<uint32_t>(int64_t{image.begin} * state.fittedWidth / state.screenWidth);
-    return {first, sampler.outputsOf({0, image.size()}).size(), sampler.sourcesFrom(0), 0};
+    const Range outputs = sampler.outputsOf(image);
+    return {outputs.begin, outputs.size(), sampler.sourcesFrom(outputs.begin), image.begin};
 }
 
 }  // namespace

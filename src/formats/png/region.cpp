@@ -14,26 +14,12 @@ struct Rectangle {
     uint32_t left, top, width, height;
 };
 
-// The rows of a request, counted from its top row, on the grid that the sample size lays from there. Each
-// cell takes its last row, as the cells of a whole picture do, except the cell that the image ends in, which
-// takes its first.
-struct GridRows {
-    uint32_t step;
-    uint32_t rowsBelowTop;  // in the image, from the top row on
-
-    uint64_t sourceRow(uint32_t cell) const {
-        const uint64_t start = uint64_t{cell} * step;
-        return start + step < rowsBelowTop ? start + step - 1 : start;
-    }
-};
-
 // The part of a request that lies in the image: every cell that starts inside it.
 struct RegionPlan {
     Range span;            // the image columns to decode
     ColumnChoice columns;  // within the span
     uint32_t top;
-    GridRows rows;
-    uint32_t rowCount;
+    RowChoice rows;  // from `top`, which lies on the grid of the sample size
     size_t outputRowSize;
 };
 
@@ -47,9 +33,10 @@ RegionPlan planRegion(const ImageHeader& image, Rectangle area, uint32_t sampleS
         ColumnChoice::everyNth(std::min(sampleSize, image.width), image.width, span.size(), columnCount)
             .extendedTo(columnCount);
 
-    const uint32_t rowStep = std::min(sampleSize, image.height);
-    const uint32_t rowCount = std::min(area.height / sampleSize, ceilDiv(image.height - area.top, rowStep));
-    return {span, columns, area.top, {rowStep, image.height - area.top}, rowCount, outputWidth * kPixelSize};
+    const uint32_t rowStep = std::min(sampleSize, image.height), rowsBelowTop = image.height - area.top;
+    const uint32_t rowCount = std::min(area.height / sampleSize, ceilDiv(rowsBelowTop, rowStep));
+    return {span, columns, area.top, RowChoice::onGrid(rowStep, rowsBelowTop, rowCount),
+            outputWidth * kPixelSize};
 }
 
 class RegionDecoder {
@@ -58,8 +45,9 @@ public:
         : reader_(reader), plan_(plan), out_(out), finisher_(reader.header, reader.bgr) {}
 
     bool decode(png_structp png) {
-        if (plan_.rowCount == 0 || plan_.columns.count() == 0) return true;
-        store_ = Buffer<uint8_t>::zeroed(interlaced() ? plan_.rowCount : 1, plan_.span.size(), kPixelSize);
+        if (plan_.rows.count() == 0 || plan_.columns.count() == 0) return true;
+        store_ =
+            Buffer<uint8_t>::zeroed(interlaced() ? plan_.rows.count() : 1, plan_.span.size(), kPixelSize);
         return store_ && attempt(png, [this] {
                    for (int pass = 0; pass < reader_.header.passCount(); ++pass) readPass(pass);
                });
@@ -72,7 +60,7 @@ private:
     void readPass(int pass) {
         RowReader& rows = reader_.index->rows();
         uint32_t next = reader_.index->restore(pass, plan_.top);
-        for (uint32_t y = 0; y < plan_.rowCount; ++y, ++next) {
+        for (uint32_t y = 0; y < plan_.rows.count(); ++y, ++next) {
             uint8_t* stored = store_.data() + (interlaced() ? y * kPixelSize * plan_.span.size() : 0);
             for (; next < plan_.top + plan_.rows.sourceRow(y); ++next)
                 rows.readRow(plan_.span, nullptr, false);

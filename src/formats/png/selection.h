@@ -8,26 +8,34 @@
 namespace korvo::formats::kpng {
 
 // The source is cut into bands, one for each of `count` output rows. Each takes the last row of its band,
-// except the last one, which takes the first: its band may end below the image.
+// except those that the image may end in, which take their first.
 class RowChoice {
 public:
-    static RowChoice everyNth(uint32_t step, uint32_t count) { return {step, 1, count}; }
-    static RowChoice spread(uint32_t sourceRows, uint32_t count) { return {sourceRows, count, count}; }
+    // Bands of `step` rows from the first of `sourceRows`, which is the grid of a sample size: only the band
+    // that the source ends in takes its first row, so that a band takes the same row however many follow.
+    static RowChoice onGrid(uint32_t step, uint32_t sourceRows, uint32_t count) {
+        return {step, 1, count, sourceRows > 0 ? (sourceRows - 1) / step : 0};
+    }
+    // The source spread over `count` bands, of which the last takes its first row.
+    static RowChoice spread(uint32_t sourceRows, uint32_t count) {
+        return {sourceRows, count, count, count > 0 ? count - 1 : 0};
+    }
 
     uint32_t count() const { return count_; }
     uint64_t sourceRow(uint32_t row) const {
-        return row + 1 < count_ ? bandStart(row + 1) - 1 : bandStart(row);
+        return row < takingLast_ ? bandStart(row + 1) - 1 : bandStart(row);
     }
 
 private:
-    RowChoice(uint32_t numerator, uint32_t denominator, uint32_t count)
-        : numerator_(numerator), denominator_(denominator), count_(count) {}
+    RowChoice(uint32_t numerator, uint32_t denominator, uint32_t count, uint32_t takingLast)
+        : numerator_(numerator), denominator_(denominator), count_(count), takingLast_(takingLast) {}
 
     uint64_t bandStart(uint32_t row) const { return uint64_t{row} * numerator_ / denominator_; }
 
     uint32_t numerator_;  // over the denominator, the height of a band
     uint32_t denominator_;
     uint32_t count_;
+    uint32_t takingLast_;  // the bands before this one take their last row
 };
 
 class ColumnChoice {

@@ -28,14 +28,14 @@ struct Selection {
     ColumnChoice columns;
 };
 
-// Every s-th row or column stands for its place only when the steps reach the far side of the image, as
-// they do for the sampled side rounded up. A side rounded down is spread over the image instead.
+// A side of the image over the sample size, rounded either way, lies on the grid of the sample size, and each
+// cell takes the row and column that a region over it takes. Other sizes are spread over the image.
 Selection select(const ImageHeader& image, const Output& output, uint32_t sampleSize) {
     const auto isSampled = [sampleSize](uint32_t side, uint32_t imageSide) {
-        return sampleSize > 1 && side == ceilDiv(imageSide, sampleSize);
+        return sampleSize > 1 && (side == imageSide / sampleSize || side == ceilDiv(imageSide, sampleSize));
     };
     const auto rows = isSampled(output.height, image.height)
-                          ? RowChoice::everyNth(sampleSize, output.height)
+                          ? RowChoice::onGrid(sampleSize, image.height, output.height)
                           : RowChoice::spread(image.height, std::min(output.height, image.height));
     if (!isSampled(output.width, image.width)) return {rows, ColumnChoice::spread(image.width, output.width)};
     const auto columns = ColumnChoice::everyNth(sampleSize, image.width, image.width, output.width);

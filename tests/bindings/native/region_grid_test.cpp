@@ -19,19 +19,90 @@ constexpr uint8_t kOtherFill = 0x5A;
 
 int floorOver(int value, int divisor) { return value / divisor - (value % divisor < 0 ? 1 : 0); }
 
+void putLe(Bytes& file, size_t at, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) file[at + i] = uint8_t(value >> (8 * i));
+}
+
+// The file and info headers of a BMP whose pixels start after `colors` entries of colour table.
+Bytes bmpHeaders(int width, int height, int depth, uint32_t compression, int colors) {
+    constexpr int kHeaders = 54;
+    Bytes file(kHeaders + size_t(colors) * 4);
+    file[0] = 'B', file[1] = 'M';
+    putLe(file, 10, uint32_t(file.size()), 4);
+    putLe(file, 14, 40, 4);
+    putLe(file, 18, uint32_t(width), 4);
+    putLe(file, 22, uint32_t(height), 4);
+    putLe(file, 26, 1, 2);
+    putLe(file, 28, uint32_t(depth), 2);
+    putLe(file, 30, compression, 4);
+    putLe(file, 46, uint32_t(colors), 4);
+    return file;
+}
+
+void finishBmp(Bytes& file) { putLe(file, 2, uint32_t(file.size()), 4); }
+
+// A BMP of 32 bits, or with its rows stored top first, which the tools do not write.
+template <int Depth, bool TopDown>
+Bytes bmpOf(const Picture& picture) {
+    constexpr int kPixelBytes = Depth / 8;
+    const int rowSize = (picture.width * kPixelBytes + 3) / 4 * 4;
+    Bytes file = bmpHeaders(picture.width, TopDown ? -picture.height : picture.height, Depth, 0, 0);
+    const size_t start = file.size();
+    file.resize(start + size_t(rowSize) * picture.height);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t* row = &file[start + size_t(TopDown ? y : picture.height - 1 - y) * rowSize];
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* pixel = picture.at(x, y);
+            uint8_t* stored = row + x * kPixelBytes;
+            stored[0] = pixel[2], stored[1] = pixel[1], stored[2] = pixel[0];
+        }
+    }
+    finishBmp(file);
+    return file;
+}
+
+// A run-length coded BMP of 8 bits, each pixel's index its red, literally stored but for runs of one.
+Bytes runLengthBmpOf(const Picture& picture) {
+    constexpr int kColors = 256, kLongestLiteral = 254, kShortestLiteral = 3;
+    Bytes file = bmpHeaders(picture.width, picture.height, 8, 1, kColors);
+    for (int k = 0; k < kColors; ++k) {
+        const uint8_t entry[] = {uint8_t(k * 5), uint8_t(255 - k), uint8_t(k), 0};
+        std::copy_n(entry, 4, &file[54 + 4 * k]);
+    }
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width;) {
+            const int count = std::min(kLongestLiteral, picture.width - x);
+            if (count < kShortestLiteral) {
+                file.insert(file.end(), {1, picture.at(x, y)[0]});
+                ++x;
+                continue;
+            }
+            file.insert(file.end(), {0, uint8_t(count)});
+            for (int i = 0; i < count; ++i, ++x) file.push_back(picture.at(x, y)[0]);
+            if (count % 2) file.push_back(0);
+        }
+        file.insert(file.end(), {0, 0});
+    }
+    file.insert(file.end(), {0, 1});
+    finishBmp(file);
+    return file;
+}
+
 // One sample file at a size of its own, opened for regions.
 struct Opened {
-    Opened(const Sample& type, int imageWidth, int imageHeight)
+    Opened(const Sample& type, int imageWidth, int imageHeight, Bytes (*write)(const Picture&))
         : sample(type),
-          bytes(type.encoder ? run(type.encoder, toPnm(samplePicture(imageWidth, imageHeight)))
-                             : DngFile{.raw = photograph(samplePicture(imageWidth, imageHeight))}.write()),
+          bytes(write          ? write(samplePicture(imageWidth, imageHeight))
+                : type.encoder ? run(type.encoder, toPnm(samplePicture(imageWidth, imageHeight)))
+                               : DngFile{.raw = photograph(samplePicture(imageWidth, imageHeight))}.write()),
           file(bytes),
           instance(newInstanceFile(file.path().c_str(), &opened)),
           width(imageWidth),
           height(imageHeight) {}
 
-    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in; the other
-    // formats are taken at sizes that divide, where every cell is whole.
+    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in, and a
+    // JPEG reduced to a side rounded to nearest has what its transforms make of it; the other formats are
+    // taken at sizes that divide, where every cell is whole.
     Picture whole(int sampleSize) const {
         const int scaledWidth = (width + sampleSize - 1) / sampleSize;
         const int scaledHeight = (height + sampleSize - 1) / sampleSize;
@@ -43,7 +114,11 @@ struct Opened {
                       1);
             return picture;
         }
-        // Each side over the sample size, rounded to the nearest.
+        return rounded(sampleSize);
+    }
+
+    // Each side over the sample size, rounded to the nearest, as the front ends ask.
+    Picture rounded(int sampleSize) const {
         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
         void* picture = decodeByteArray(bytes.data(), int(bytes.size()), &param);
         const int roundedWidth = int(std::lround(double(width) / sampleSize));
@@ -139,13 +214,15 @@ const Entry kEntries[] = {
 struct Case {
     Sample sample;
     int width, height;
+    Bytes (*write)(const Picture&) = nullptr;  // in place of the sample's tools
+    const char* variant = "";
 };
 
 class RegionGrid : public testing::TestWithParam<Case> {};
 
 TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
     const Case& param = GetParam();
-    const Opened image(param.sample, param.width, param.height);
+    const Opened image(param.sample, param.width, param.height, param.write);
     ASSERT_TRUE(image.instance);
     const int width = param.width, height = param.height;
     const Rectangle rectangles[] = {
@@ -157,9 +234,13 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
         {-9, -7, width + 20, height + 15},  // over every edge
     };
     for (int sampleSize = 1; sampleSize <= 8; ++sampleSize) {
-        // A bottom-up BMP at 1/8 takes its rows one below the quarter points of its cells.
-        if (param.sample.type == KORVO_IMAGE_BMP && sampleSize == 8) continue;
         const Picture whole = image.whole(sampleSize);
+        // A side rounded down loses the cells at its end, and takes the same rows and columns in the others.
+        const Picture rounded = image.rounded(sampleSize);
+        EXPECT_TRUE(samePixels(
+            rounded, expectedCrop(whole, {0, 0, rounded.width * sampleSize, rounded.height * sampleSize},
+                                  sampleSize, 0)))
+            << "the whole picture at 1/" << sampleSize;
         for (const Entry& entry : kEntries) {
             if (!entry.takes(param.sample.type, sampleSize)) continue;
             for (const Rectangle rect : rectangles) {
@@ -175,15 +256,20 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
     }
 }
 
-// PNG regions keep the cells that the image ends in, so its size need not divide. The JPEG regions are
-// whole MCUs, and the other formats are only sampled on a grid at sizes that divide.
+// PNG and JPEG regions keep the cells that the image ends in, so their sizes need not divide; the other
+// formats are only sampled on a grid at sizes that divide.
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
-                         testing::Values(Case{kJpeg, 96, 64}, Case{kPng, 101, 75}, Case{kPng, 40, 30},
-                                         Case{kBmp, 96, 72}, Case{kGif, 96, 72}, Case{kWbmp, 96, 72},
-                                         Case{kDng, 96, 72}),
+                         testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kPng, 101, 75},
+                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kBmp, 101, 75},
+                                         Case{kBmp, 101, 75, bmpOf<32, false>, "Of32Bits"},
+                                         Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
+                                         Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72},
+                                         Case{kGif, 101, 75}, Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75},
+                                         Case{kDng, 96, 72}, Case{kDng, 101, 75}),
                          [](const testing::TestParamInfo<Case>& named) {
-                             return std::string(named.param.sample.name) + std::to_string(named.param.width) +
-                                    "x" + std::to_string(named.param.height);
+                             return std::string(named.param.sample.name) + named.param.variant +
+                                    std::to_string(named.param.width) + "x" +
+                                    std::to_string(named.param.height);
                          });
 
 }  // namespace
