@@ -19,7 +19,6 @@ namespace {
 
 constexpr int32_t kMaxReduction = 8;  // of the JPEG and PNG decoders
 constexpr int kAlphaByte = 3;         // of an RGBA8888 pixel
-constexpr uint8_t kOpaque = 0xFF;
 
 struct RegionCall {
     EntryPoint entry;
