@@ -28,14 +28,12 @@ static int fail(const char* path, const char* reason) {
     return EXIT_FAILURE;
 }
 
-/* A folder opens like a file, but gives no bytes. */
+/* The library's own opener, which refuses a folder, a FIFO or a device at once, where fopen could wait. */
 static int canBeRead(const char* path) {
-    FILE* file = fopen(path, "rb");
-    if (!file) return 0;
-    (void)getc(file);
-    const int readable = !ferror(file);
-    fclose(file);
-    return readable;
+    FILE* file = ZIRUDEROR_OpenFile(path);
+    if (file == KORVO_INVALID_FILE) return 0;
+    ZIRUDEROR_CloseFile(file);
+    return 1;
 }
 
 static int makeThumbnail(const char* path) {

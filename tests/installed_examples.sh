@@ -28,8 +28,9 @@ echo "no image at all" >bad.jpg
 if build/thumbnail bad.jpg 2>complaint; then exit 1; fi
 [[ $(<complaint) == "bad.jpg: not an image that Korvo can read" ]]
 mkdir folder
-if build/thumbnail missing.jpg folder 2>complaint; then exit 1; fi
-[[ $(<complaint) == $'missing.jpg: cannot be opened\nfolder: cannot be opened' ]]
+mkfifo fifo  # that nobody writes
+if timeout 10 build/thumbnail missing.jpg folder fifo 2>complaint; then exit 1; fi
+[[ $(<complaint) == $'missing.jpg: cannot be opened\nfolder: cannot be opened\nfifo: cannot be opened' ]]
 
 ./tiles korvo-sample.jpg
 [[ $(ls tile-*.jpg | wc -l) == 12 && $(size_of tile-2-3.jpg) == "256 256" ]]

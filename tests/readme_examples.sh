@@ -45,6 +45,13 @@ eval "$compile -Wall -Wextra -Werror"
 ./"${c_source%.c}"
 upright small.jpg
 rm small.jpg
+# A side shorter than the sample size still gives a pixel, which the program's buffer must hold.
+mv photo.jpg upright.jpg
+awk 'BEGIN { print "P2 3 64 255"; for (i = 0; i < 3 * 64; ++i) print 128 }' | cjpeg >photo.jpg
+valgrind -q --error-exitcode=1 ./"${c_source%.c}"
+[[ $(djpeg small.jpg | pamfile -size) == "1 16" ]]
+mv upright.jpg photo.jpg
+rm small.jpg
 
 javac_line=$(grep -o '`javac [^`]*`' "$readme" | head -n1 | tr -d '`')
 java_source=${javac_line##* }

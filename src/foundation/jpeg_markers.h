@@ -29,6 +29,9 @@ inline constexpr uint8_t kApp14 = 0xEE;
 inline constexpr uint8_t kApp15 = 0xEF;
 inline constexpr uint8_t kCom = 0xFE;
 
+// A marker as it is stored: the prefix byte, then the code.
+constexpr uint16_t withPrefix(uint8_t code) { return kPrefix << 8 | code; }
+
 constexpr bool isRestart(uint32_t code) { return code >= kRst0 && code <= kRst7; }
 constexpr bool isApplication(uint32_t code) { return code >= kApp0 && code <= kApp15; }
 // The segments that a quick walk over the header passes by their length.

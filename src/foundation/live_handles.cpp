@@ -12,6 +12,9 @@ struct Listing {
     const void* handle;
     HandleKind kind;
     void* owner;
+
+    // What a lookup finds.
+    void* found() const { return owner ? owner : const_cast<void*>(handle); }
 };
 
 struct BlockLead {
@@ -83,8 +86,7 @@ void* findListed(const void* handle, HandleKind kind) {
     const auto& listings = registry().listings;
     const auto found = std::ranges::find_if(
         listings, [&](const Listing& entry) { return entry.handle == handle && entry.kind == kind; });
-    if (found == listings.end()) return nullptr;
-    return found->owner ? found->owner : const_cast<void*>(found->handle);
+    return found == listings.end() ? nullptr : found->found();
 }
 
 void* findListedByLowWord(uint32_t lowWord, HandleKind kind) {
@@ -95,8 +97,7 @@ void* findListedByLowWord(uint32_t lowWord, HandleKind kind) {
         if (match) return nullptr;
         match = &entry;
     }
-    if (!match) return nullptr;
-    return match->owner ? match->owner : const_cast<void*>(match->handle);
+    return match ? match->found() : nullptr;
 }
 
 bool leadTo(KvDecodeParam& param, ImageTypeCode type, void* handle) {

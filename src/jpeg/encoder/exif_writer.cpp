@@ -46,7 +46,7 @@ enum Tag : uint16_t {
 
 constexpr uint8_t kIdentifier[] = {'E', 'x', 'i', 'f', 0, 0};
 constexpr uint8_t kTiffHeader[] = {'I', 'I', 42, 0, 8, 0, 0, 0};
-constexpr uint16_t kMarker = marker::kPrefix << 8 | marker::kApp1;
+constexpr uint16_t kMarker = marker::withPrefix(marker::kApp1);
 constexpr uint64_t kMarkerSize = sizeof kMarker;
 constexpr uint64_t kSegmentOverhead = sizeof(uint16_t) + sizeof kIdentifier;
 constexpr uint64_t kMaxSegmentLength = 0xFFFF;

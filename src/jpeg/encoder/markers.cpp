@@ -33,7 +33,7 @@ public:
     }
 
     void writeTo(JEInfo& encoder) const {
-        __rav_jpeg_enc_write_4bytes(&encoder, withPrefix(code_),
+        __rav_jpeg_enc_write_4bytes(&encoder, marker::withPrefix(code_),
                                     static_cast<uint16_t>(sizeof(uint16_t) + size_));
         encoder.stream.dest.write({payload_.data(), size_});
     }
@@ -52,7 +52,7 @@ void writeAdobeSegment(JEInfo& encoder, bool yCbCr) {
 }  // namespace
 
 void writeFileStart(JEInfo& encoder) {
-    __rav_jpeg_enc_write_2bytes(&encoder, withPrefix(marker::kSoi));
+    __rav_jpeg_enc_write_2bytes(&encoder, marker::withPrefix(marker::kSoi));
     __rav_jpeg_enc_write_app0_marker(&encoder);
 }
 
@@ -67,7 +67,7 @@ void __rav_jpeg_enc_make_header(JEInfo* encoder) {
     const int ownTables = encoder->componentCount == 1 ? 1 : 2;
     const int tableCount = encoder->params ? encoder->params->quantTableCount : ownTables;
     for (int table = 0; table < tableCount; ++table) __rav_jpeg_enc_write_dqt_marker(encoder, table);
-    __rav_jpeg_enc_write_sof_marker(encoder, withPrefix(marker::kSof0));
+    __rav_jpeg_enc_write_sof_marker(encoder, marker::withPrefix(marker::kSof0));
     kjpeg_wirte_scan_header(encoder);
 }
 
@@ -75,7 +75,7 @@ void kjpeg_write_frame_header(JEInfo* encoder) {
     for (const Component& component : encoder->frameComponents()) {
         __rav_jpeg_enc_write_dqt_marker(encoder, component.quantTable);
     }
-    __rav_jpeg_enc_write_sof_marker(encoder, withPrefix(marker::kSof2));
+    __rav_jpeg_enc_write_sof_marker(encoder, marker::withPrefix(marker::kSof2));
 }
 
 void kjpeg_wirte_scan_header(JEInfo* encoder) {

@@ -6,8 +6,6 @@
 
 namespace korvo::encoder {
 
-constexpr uint16_t withPrefix(uint8_t code) { return marker::kPrefix << 8 | code; }
-
 // A baseline header without its EXIF segment is never longer.
 inline constexpr int kMaxHeaderSize = 2048;
 

@@ -45,9 +45,12 @@ bool recordIfIndexing(DecoderInfo& decoder) {
     return !indexing || !atSnapshotColumn(decoder) || recordSnapshot(decoder);
 }
 
-template <int Kept>
+// The next MCU in stream order, after the restart and the snapshot that may come before it.
+using McuBody = bool (*)(DecoderInfo&, Coef* const*);
+
+template <int Kept, McuBody decodeMcu = decodeBlocks<Kept>>
 bool decodeInOrder(DecoderInfo& decoder, Coef* const* blocks) {
-    return restartIfDue(decoder) && recordIfIndexing(decoder) && decodeBlocks<Kept>(decoder, blocks);
+    return restartIfDue(decoder) && recordIfIndexing(decoder) && decodeMcu(decoder, blocks);
 }
 
 // Snapshots are taken after restart processing.
@@ -83,7 +86,7 @@ int DRAVJ_DecodeMcu(DecoderInfo* d, Coef* const* b) {
 int DRAVJ_DecodeMcu_2to1(DecoderInfo* d, Coef* const* b) { return decodeInOrder<kKeepForHalf>(*d, b); }
 int DRAVJ_DecodeMcu_4to1(DecoderInfo* d, Coef* const* b) { return decodeInOrder<kKeepForQuarter>(*d, b); }
 int DRAVJ_DecodeMcu_8to1(DecoderInfo* d, Coef* const* b) {
-    return restartIfDue(*d) && recordIfIndexing(*d) && decodePlausibleDc(*d, b);
+    return decodeInOrder<kKeepDc, decodePlausibleDc>(*d, b);
 }
 
 int DRAVJ_DecodeMcuRegion(DecoderInfo* d, Coef* const* b) { return decodeInRegion<kKeepAll>(*d, b); }
