@@ -10,7 +10,6 @@
 namespace korvo::formats::kpng {
 namespace {
 
-constexpr uint32_t kCrcSize = 4;
 constexpr uint32_t kTypeSize = 4;
 constexpr uint32_t kSkipPieceSize = 1024;
 

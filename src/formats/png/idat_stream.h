@@ -11,6 +11,7 @@
 namespace korvo::formats::kpng {
 
 inline constexpr uint32_t kChunkHeaderSize = 8;  // length and type
+inline constexpr uint32_t kCrcSize = 4;          // after the data
 
 [[noreturn]] inline void outOfMemory(png_structp png) { png_error(png, "Out of Memory"); }
 

@@ -39,7 +39,6 @@ namespace korvo::formats::kpng {
 
 void refuseChunksPastTheEnd(png_structp png) {
     constexpr uint32_t kSignatureSize = 8;
-    constexpr uint32_t kCrcSize = 4;
     Reader& reader = *readerOf(png);
     const uint32_t size = inputSize(png, reader);
     uint64_t position = kSignatureSize;
