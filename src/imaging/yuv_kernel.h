@@ -199,19 +199,47 @@ struct Kernel {
     }
 };
 
+// Four-byte pixels store fastest where each block of them starts on a vector's boundary. Rows that an even
+// number of pixels brings there, as chroma comes in pairs, begin with one block where they start and go on
+// from the boundary.
+template <int PixelBytes, size_t Bytes>
+size_t pixelsBeforeAlignment(size_t width, const YuvRows& rows) {
+    const auto address = [](const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); };
+    const size_t bytes = (Bytes - address(rows.out[0]) % Bytes) % Bytes;
+    const bool together = rows.count == 1 || (address(rows.out[1]) - address(rows.out[0])) % Bytes == 0;
+    if (PixelBytes != kRgbaBytes || bytes % (2 * PixelBytes) != 0 || !together) return 0;
+    const size_t pixels = bytes / PixelBytes;
+    return pixels + Bytes <= width ? pixels : 0;
+}
+
 template <int ChromaBytes, int PixelBytes, Rounding Mode, size_t Bytes, Lone Single>
 void convertRowsWith(const ColorMatrix& matrix, int width, const YuvRows& rows) {
     constexpr size_t kPixels = Bytes;  // a vector of luma bytes
     const Kernel<ChromaBytes, PixelBytes, Mode, Bytes, Single> kernel{matrix};
-    const auto u = perTwoPixels<ChromaBytes, kPixels>(rows.u);
-    const auto v = perTwoPixels<ChromaBytes, kPixels>(ChromaBytes == 1 ? rows.v : rows.u);
-    const auto luma = [&](int row) { return perPixel<1, kPixels>(rows.luma[row]); };
-    const auto out = [&](int row) { return perPixel<PixelBytes, kPixels>(rows.out[row]); };
-    if (rows.count == 1) {
-        forEachBlock(width, kernel, u, v, luma(0), out(0));
-    } else {
-        forEachBlock(width, kernel, u, v, luma(0), out(0), luma(1), out(1));
-    }
+    // Pixels [first, first + count) of the rows; `first` is even.
+    const auto convertPart = [&](size_t first, size_t count) {
+        const size_t chroma = first / 2 * ChromaBytes;
+        const auto u = perTwoPixels<ChromaBytes, kPixels>(rows.u + chroma);
+        const auto v = perTwoPixels<ChromaBytes, kPixels>((ChromaBytes == 1 ? rows.v : rows.u) + chroma);
+        const auto luma = [&](int row) { return perPixel<1, kPixels>(rows.luma[row] + first); };
+        const auto out = [&](int row) {
+            return perPixel<PixelBytes, kPixels>(rows.out[row] + first * PixelBytes);
+        };
+        if (rows.count == 1) {
+            forEachBlock(count, kernel, u, v, luma(0), out(0));
+        } else {
+            forEachBlock(count, kernel, u, v, luma(0), out(0), luma(1), out(1));
+        }
+    };
+    // The first and the last block may overlap their neighbours, which then write the same bytes twice.
+    // Rows of an odd width, or narrower than a block, end in a padded copy of their last pixels instead.
+    const size_t pixels = size_t(width);
+    const size_t head = pixelsBeforeAlignment<PixelBytes, Bytes>(pixels, rows);
+    if (head != 0) convertPart(0, kPixels);
+    const size_t body = (pixels - head) / kPixels * kPixels, end = head + body;
+    const bool lastBlockWhole = end < pixels && pixels >= kPixels && (pixels - kPixels) % 2 == 0;
+    convertPart(head, lastBlockWhole ? body : pixels - head);
+    if (lastBlockWhole) convertPart(pixels - kPixels, kPixels);
 }
 
 template <int ChromaBytes, int PixelBytes, Rounding Mode, size_t Bytes>
