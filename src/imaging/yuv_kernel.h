@@ -169,6 +169,11 @@ struct Kernel {
 
     KORVO_INLINE static void convert(const Terms& chroma, const uint8_t* y, uint8_t* out) {
         using namespace simd;
+        // Lines of output are fetched well before they are stored to, which the processor does not do by
+        // itself soon enough where memory is busy.
+        constexpr size_t kAhead = 2048, kLineBytes = 64;
+        for (size_t line = 0; line < PixelBytes * Bytes; line += kLineBytes)
+            prefetchForWrite(reinterpret_cast<uintptr_t>(out) + kAhead + line);
         const auto bytes = arranged(load<Bytes>(y));
         const auto luma = [&] {
             if constexpr (Mode == Rounding::EachTerm) {
@@ -231,6 +236,7 @@ void convertRowsWith(const ColorMatrix& matrix, int width, const YuvRows& rows) 
             forEachBlock(count, kernel, u, v, luma(0), out(0), luma(1), out(1));
         }
     };
+    if (width < 1) return;
     // The first and the last block may overlap their neighbours, which then write the same bytes twice.
     // Rows of an odd width, or narrower than a block, end in a padded copy of their last pixels instead.
     const size_t pixels = size_t(width);
