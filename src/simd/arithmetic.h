@@ -37,6 +37,13 @@ KORVO_BINARY(U16x8, averageRound, vrhaddq_u16, _mm_avg_epu16)
 // (a * b + 2^14) >> 15. The targets differ when both are -32768.
 KORVO_BINARY(I16x8, multiplyQ15, vqrdmulhq_s16, _mm_mulhrs_epi16)
 
+#if KORVO_AVX2
+KORVO_INLINE Vec<int16_t, kWideVectorBytes> multiplyQ15(Vec<int16_t, kWideVectorBytes> a,
+                                                        Vec<int16_t, kWideVectorBytes> b) {
+    return {_mm256_mulhrs_epi16(a.native, b.native)};
+}
+#endif
+
 // Floats agree on both targets, except that ARMv7 flushes subnormal numbers to zero, and that min and max
 // treat NaN and the sign of zero differently; select on greater() where that matters.
 KORVO_BINARY(F32x4, operator+, vaddq_f32, _mm_add_ps)
@@ -83,5 +90,12 @@ KORVO_INLINE U16x8 multiplyHigh(U16x8 a, U16x8 b) {
     return {_mm_mulhi_epu16(a.native, b.native)};
 #endif
 }
+
+#if KORVO_AVX2
+KORVO_INLINE Vec<uint16_t, kWideVectorBytes> multiplyHigh(Vec<uint16_t, kWideVectorBytes> a,
+                                                          Vec<uint16_t, kWideVectorBytes> b) {
+    return {_mm256_mulhi_epu16(a.native, b.native)};
+}
+#endif
 
 }  // namespace korvo::simd

@@ -133,6 +133,12 @@ KORVO_INLINE void store(T* destination, Vec<T, Bytes> v) {
 #endif
 }
 
+// Asks for the cache line that holds `address` ahead of a store to it. Only a hint: it reads and writes no
+// byte and never faults, so the address need not lie in any object.
+KORVO_INLINE void prefetchForWrite(uintptr_t address) {
+    __builtin_prefetch(reinterpret_cast<const void*>(address), 1, 3);
+}
+
 // Eight bytes into the low half; the high half is zero.
 template <class T>
 KORVO_INLINE Vec<T> loadLow(const T* source) {

@@ -271,6 +271,40 @@ TEST(YuvToRgb, EveryWidthOfVectorsGivesTheSameRows) {
     }
 }
 
+// Output rows that begin anywhere off a vector's boundary, both alike or each its own way, get the same bytes
+// and leave those around them alone.
+TEST(YuvToRgb, RowsGiveTheSameBytesWhereverTheyBegin) {
+    using imaging::VectorWidth;
+    constexpr size_t kSpan = 32;  // the widest vector
+    const imaging::YuvConversion conversion{kNv21, kRgba, imaging::kBt601};
+    std::vector<VectorWidth> widths{VectorWidth::Narrow};
+    if (imaging::widestVectors() == VectorWidth::Wide) widths.push_back(VectorWidth::Wide);
+    for (const int width : {64, 70, 129}) {
+        const Planes source = noisePlanes(kNv21, {width, 2});
+        const Bytes expected = toRgb(source, kNv21, kRgba, false, false);
+        const size_t rowBytes = size_t(width) * 4, lowerAt = rowBytes + 2 * kSpan;
+        for (const VectorWidth vectors : widths) {
+            for (size_t upper = 0; upper < kSpan; ++upper) {
+                for (const size_t lower : {upper, (upper + 8) % kSpan, (upper + 3) % kSpan}) {
+                    TRACE("width " << width << ", rows at " << upper << " and " << lower);
+                    GuardedBuffer out(lowerAt + rowBytes + kSpan);
+                    imaging::convertYuvRows(conversion, imaging::Rounding::EachTerm, width,
+                                            {2,
+                                             {source[0].at(0, 0), source[0].at(0, 1)},
+                                             source[1].at(0, 0),
+                                             nullptr,
+                                             {out.data() + upper, out.data() + lowerAt + lower}},
+                                            vectors);
+                    Bytes want(out.size(), kUnwritten);
+                    std::copy_n(expected.begin(), rowBytes, want.begin() + upper);
+                    std::copy_n(expected.begin() + rowBytes, rowBytes, want.begin() + lowerAt + lower);
+                    ASSERT_TRUE(sameBytes(out, want));
+                }
+            }
+        }
+    }
+}
+
 TEST(ChromaRepack, MovesOnlyTheChroma) {
     for (const Size size : {Size{1, 1}, {3, 3}, {35, 9}, {5, 2559}}) {
         TRACE(size);

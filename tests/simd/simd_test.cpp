@@ -196,6 +196,8 @@ TEST(Simd, WideVectorsActAsTwoNarrowOnes) {
             EXPECT_TRUE(same(r.widenedHigh + at, widen(a).high));
             EXPECT_TRUE(same(r.weightedLow + at, weightedSum(a16, 9000, b16, -20000).low));
             EXPECT_TRUE(same(r.weightedHigh + at, weightedSum(a16, 9000, b16, -20000).high));
+            EXPECT_TRUE(same(r.multipliedQ15 + at, multiplyQ15(a16, b16)));
+            EXPECT_TRUE(same(r.multipliedHigh + at, multiplyHigh(as<uint16_t>(a), as<uint16_t>(b))));
             EXPECT_TRUE(same(r.narrowedToU8 + at, narrowToU8(a16, b16)));
             EXPECT_TRUE(same(r.narrowedToI16 + at, narrowToI16(as<int32_t>(a), as<int32_t>(b))));
             EXPECT_TRUE(same(r.narrowedToU16 + at, narrowToU16(as<int32_t>(a), as<int32_t>(b))));

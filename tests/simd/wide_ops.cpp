@@ -34,6 +34,8 @@ KORVO_INLINE void put(uint8_t* to, Wide256<T> v) {
         weightedSum(as<int16_t>(a), 9000, as<int16_t>(b), -20000);
     put(results.weightedLow, weighted.low);
     put(results.weightedHigh, weighted.high);
+    put(results.multipliedQ15, multiplyQ15(as<int16_t>(a), as<int16_t>(b)));
+    put(results.multipliedHigh, multiplyHigh(as<uint16_t>(a), as<uint16_t>(b)));
     put(results.narrowedToU8, narrowToU8(as<int16_t>(a), as<int16_t>(b)));
     put(results.narrowedToI16, narrowToI16(as<int32_t>(a), as<int32_t>(b)));
     put(results.narrowedToU16, narrowToU16(as<int32_t>(a), as<int32_t>(b)));

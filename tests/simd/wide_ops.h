@@ -14,6 +14,7 @@ struct WideResults {
     uint8_t zipLowBytes[32], zipHighWords[32];
     uint8_t widenedLow[32], widenedHigh[32];
     uint8_t weightedLow[32], weightedHigh[32];
+    uint8_t multipliedQ15[32], multipliedHigh[32];
     uint8_t narrowedToU8[32], narrowedToI16[32], narrowedToU16[32];
     uint8_t loadedWidened[32];
     uint8_t threeChannels[96];
