@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DecInfoPtr info(
         ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_MEMORY, file.data(), int32_t(file.size()), format, 0));
     if (!info || !fuzz::isSmallJpeg(*info, kLargestSide * kLargestSide)) return 0;
-    // Those are decoded on one thread, as the other targets do.
+    // These the library decodes on one thread, as the whole-image targets already do.
     if (info->progressive || format == KORVO_PIXEL_RGB565 ||
         (step == 8 && !large && info->restartInterval == 0))
         return 0;
