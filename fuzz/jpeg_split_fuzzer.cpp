@@ -11,15 +11,21 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Splitting starts at 512 pixels a side, and at 1/8 at 1120, where the output has 140. A little above these
-// every strategy still comes into play, with pictures and job counts that a decode under the sanitizers gets
-// through many times a second.
+// A picture is split from 512 pixels a side, when the output has at least 140 and, at 1/2, more than 256.
+// Just above these every strategy still comes into play, with pictures and job counts that a decode under the
+// sanitizers gets through many times a second.
 struct Sides {
     int least, most;
 };
-constexpr Sides kSides = {512, 640};
-constexpr Sides kEighthSides = {1120, 1152};
-constexpr int kLargestSide = kEighthSides.most;
+Sides sidesFor(int step) {
+    switch (step) {
+        case 1: return {512, 560};
+        case 2: return {528, 576};
+        case 4: return {560, 608};
+        default: return {1120, 1152};
+    }
+}
+constexpr int kLargestSide = 1152;
 constexpr size_t kSmallFile = 40'000;
 constexpr size_t kLargeInput = 6000;      // makes a large file
 constexpr size_t kLargeFile = 1'600'000;  // is cut into segments, at any reduction
@@ -57,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool large = size >= kLargeInput;
     const int step = large ? input.oneOf({8, 4, 2}) : input.oneOf({1, 2, 4, 8});
     const int grain = input.oneOf({16, 1});
-    const Sides sides = step == 8 ? kEighthSides : kSides;
+    const Sides sides = sidesFor(step);
     const int imageWidth = roundDown(input.between(sides.least, sides.most), grain);
     const int imageHeight = roundDown(input.between(sides.least, sides.most), grain);
     const Bytes file = stretch(input.file(), imageWidth, imageHeight, large ? kLargeFile : kSmallFile);
@@ -65,6 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DecInfoPtr info(
         ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_MEMORY, file.data(), int32_t(file.size()), format, 0));
     if (!info || !fuzz::isSmallJpeg(*info, kLargestSide * kLargestSide)) return 0;
+    // These the library decodes on one thread, as the whole-image targets already do.
+    if (info->progressive || format == KORVO_PIXEL_RGB565 ||
+        (step == 8 && !large && info->restartInterval == 0))
+        return 0;
     info->imageType = KORVO_IMAGE_JPEG;
     const int width = imageWidth / step, height = imageHeight / step;
     const auto split = fuzz::newPicture(format, width, height);
