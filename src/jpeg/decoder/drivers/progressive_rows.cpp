@@ -71,8 +71,7 @@ bool decodeScanRows(DecoderInfo& decoder, ProgressiveForm form) {
 
 bool decodeScans(DecoderInfo& decoder, ProgressiveForm form) {
     clearCoefficients(decoder, form);
-    const int scans = form == ProgressiveForm::Resume && firstScanSuffices(decoder) ? 1 : decoder.scanCount;
-    for (int scan = 0; scan < scans; ++scan) {
+    for (int scan = 0; scan < decoder.scanCount; ++scan) {
         if (!DRAVJ_LoadScanInfo(&decoder, decoder.scanInfos[scan])) return false;
         // Later scans would refine what this one was to give, so the row is made from the earlier ones.
         if (!hasTables(decoder)) break;

@@ -24,15 +24,26 @@ bool hasValidProgression(const DecoderInfo& scan) {
     return validBand && (scan.Ah == 0 || scan.Al == scan.Ah - 1) && scan.Al <= kMaxPointTransform;
 }
 
-bool hasEnoughForScale(const DecoderInfo& decoder) {
+// The number of leading scans after which every component has its coefficients up to the scale's band; 0
+// when the listed ones fall short of it, or the scale wants every coefficient.
+int scansUpToBand(const DecoderInfo& decoder) {
     if (decoder.onePass || (decoder.scaleIndex != kHalfScale && decoder.scaleIndex != kQuarterScale))
-        return false;
+        return 0;
     const int band = decoder.scaleIndex == kHalfScale ? kHalfScaleBand : kQuarterScaleBand;
+    const unsigned all = (1u << decoder.numComponents) - 1;
     unsigned complete = 0;
-    for (const ScanInfo* scan : std::span(decoder.scanInfos, decoder.scanCount)) {
-        if (scan->Se >= band) complete |= 1u << scan->scanCompIndex;
+    for (int scan = 0; scan < decoder.scanCount; ++scan) {
+        if (decoder.scanInfos[scan]->Se >= band) complete |= 1u << decoder.scanInfos[scan]->scanCompIndex;
+        if (complete == all) return scan + 1;
     }
-    return complete == (1u << decoder.numComponents) - 1;
+    return 0;
+}
+
+// Of the listed scans, those that the whole picture at this scale is made from.
+int scansForScale(const DecoderInfo& decoder) {
+    if (decoder.scanCount > 0 && firstScanSuffices(decoder) && decoder.scanInfos[0]->Se == 0) return 1;
+    const int upToBand = scansUpToBand(decoder);
+    return upToBand ? upToBand : decoder.scanCount;
 }
 
 bool registerScan(DecoderInfo& decoder) {
@@ -85,7 +96,7 @@ bool allocateCoefficients(DecoderInfo& decoder, const ScanListPoints& points) {
 ScanList listScan(DecoderInfo& decoder, const ScanListPoints& points) {
     if (!hasValidProgression(decoder)) return failAt(points.operation, points.badHeader, ScanList::Failed);
     if (!registerScan(decoder)) return failWith(KORVO_ERROR_OUT_OF_MEMORY, ScanList::Failed);
-    if (decoder.scanCount == kMaxScans || hasEnoughForScale(decoder)) return endList(decoder, points);
+    if (decoder.scanCount == kMaxScans || scansUpToBand(decoder) != 0) return endList(decoder, points);
 
     DecodeResult status = kDecodeOk;
     const int lastMarker = DRAVJ_ParseNextMarker(&decoder, &status);
@@ -103,9 +114,14 @@ ScanList listScan(DecoderInfo& decoder, const ScanListPoints& points) {
 
 bool listAllScans(DecoderInfo& decoder, const ScanListPoints& points) {
     if (!allocateCoefficients(decoder, points)) return false;
-    ScanList list = decoder.regionMode == RegionMode::None ? ScanList::Growing : ScanList::Complete;
-    while (list == ScanList::Growing) list = listScan(decoder, points);
-    return list == ScanList::Complete;
+    if (decoder.regionMode == RegionMode::None) {
+        ScanList list = ScanList::Growing;
+        while (list == ScanList::Growing) list = listScan(decoder, points);
+        if (list != ScanList::Complete) return false;
+    }
+    // An index lists every scan. Regions and parts take those of the whole picture, so that they tile it.
+    decoder.scanCount = scansForScale(decoder);
+    return true;
 }
 
 }  // namespace korvo

@@ -27,7 +27,8 @@ enum class ScanList { Growing, Complete, Failed };
 // Registers the scan that is set up, and sets up the next unless the image has no more that this scale needs.
 ScanList listScan(DecoderInfo& decoder, const ScanListPoints& points);
 
-// Allocates the coefficients and lists every scan; a decoder that reads an index has its list already.
+// Allocates the coefficients and lists the scans that the scale needs; a decoder that reads an index has
+// its list already, and keeps of it what the scale needs.
 bool listAllScans(DecoderInfo& decoder, const ScanListPoints& points);
 
 }  // namespace korvo

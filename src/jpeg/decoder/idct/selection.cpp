@@ -30,10 +30,6 @@ constexpr SizedMember kMembersBySize[] = {
 constexpr IdctFunc kWideMembers[] = {DRAVJ_DoIdct_4x4_t, DRAVJ_DoIdct_2x2_t, DRAVJ_DoIdct_4x4,
                                      DRAVJ_DoIdct_2x2,   DRAVJ_DoIdct_1x1,   DRAVJ_DoIdct_8to3};
 
-// The 4:2:0 chroma of a progressive region in one-pass decoding, by scale index.
-constexpr IdctFunc kRegionChromaMembers[] = {DRAVJ_DoIdct_islow, DRAVJ_DoIdct_islow, DRAVJ_DoIdct_4x4_Prog,
-                                             DRAVJ_DoIdct_2x2_Prog};
-
 bool sizesPerComponent(const DecoderInfo& decoder) {
     return decoder.onePass && decoder.scaleIndex <= kEighthScale;
 }
@@ -72,17 +68,6 @@ std::span<const IdctFunc> tableForScale(const DecoderInfo& decoder) {
     }
 }
 
-// What a progressive region uses in place of the installed member, if anything.
-IdctFunc progressiveRegionIdct(const DecoderInfo& decoder, int c) {
-    const ComponentInfo& component = decoder.components[c];
-    const auto hasSide = [&](int side) {
-        return component.dctHScaledSize == side && component.dctVScaledSize == side;
-    };
-    const int side = scaledBlockSide(decoder);
-    if (hasSide(2 * side)) return kRegionChromaMembers[decoder.scaleIndex];
-    return hasSide(side) && (c == 0 || !decoder.onePass) ? pIDctRegionProgFunc[decoder.scaleIndex] : nullptr;
-}
-
 }  // namespace
 
 int scaledBlockSide(const DecoderInfo& decoder) {
@@ -101,10 +86,8 @@ void installIdcts(DecoderInfo& decoder) {
 }
 
 IdctFunc componentIdct(const DecoderInfo& decoder, int component) {
+    // Regions use the members of the whole picture, so that they tile it without seams.
     if (decoder.scaleIndex > kEighthScale) return DRAVJ_DoIdct_1x1;
-    if (decoder.isProgressive() && decoder.regionMode != RegionMode::None) {
-        if (const IdctFunc member = progressiveRegionIdct(decoder, component)) return member;
-    }
     if (sizesPerComponent(decoder)) return decoder.idctSlots[component];
     // The last slot of each table serves blocks of any shape.
     return decoder.idctSlots[(decoder.scaleIndex == kFullScale ? kIdctSlots : kResizeIdctSlots) - 1];

@@ -38,7 +38,8 @@ struct EdgeCase {
 };
 
 // Rounded down, each side is a whole number of MCUs at 1/2, 1/4 and 1/8, though the image's is not; or it
-// ends inside the last MCU; or the image has a last MCU of one pixel.
+// ends inside the last MCU; or the image has a last MCU of one pixel. Progressive images that are whole
+// numbers of MCUs take other transforms than those that are not.
 constexpr EdgeCase kEdgeCases[] = {
     {"", 517, 100, 16},
     {"", 513, 97, 16},
@@ -50,14 +51,15 @@ constexpr EdgeCase kEdgeCases[] = {
     {"-grayscale", 517, 100, 8},
     {"-rgb", 513, 97, 8},
     {"-progressive", 513, 97, 16},
+    {"-progressive", 512, 96, 16},
     {"-progressive -sample 2x1", 527, 111, 16},
+    {"-progressive -sample 1x1", 520, 104, 8},
     {"-progressive -grayscale", 517, 100, 8},
 };
 
 TEST(RegionEdges, AreCropsOfTheWholeReducedPicture) {
     for (const auto& [coding, width, height, mcuSide] : kEdgeCases) {
         const Bytes file = sampleJpeg(width, height, coding);
-        const bool progressive = std::string(coding).find("-progressive") != std::string::npos;
         for (const int step : {2, 4, 8}) {
             SCOPED_TRACE(std::string(coding) + " " + std::to_string(width) + "x" + std::to_string(height) +
                          " 1/" + std::to_string(step));
@@ -76,14 +78,10 @@ TEST(RegionEdges, AreCropsOfTheWholeReducedPicture) {
             const DecInfoPtr plain = source.open();
             const JpegHandle indexed = openIndexed(source);
             ASSERT_TRUE(indexed);
-            // A whole decode makes 1/8 of a progressive image from its first scan alone, whose DC values
-            // may lack their last bit; and an index keeps every scan. So the index has a picture of its
-            // own, which its regions must be crops of.
-            const int plainTolerance = progressive && step == 8 ? 1 : 0;
             // Given the sides rounded to nearest, a region reaches the last column and row; given them
             // rounded down, it leaves those unwritten.
             const Rect all{0, 0, rounded.width, rounded.height};
-            EXPECT_TRUE(samePixels(regionOf(*plain, rounded, all, step), whole, plainTolerance)) << "rounded";
+            EXPECT_TRUE(samePixels(regionOf(*plain, rounded, all, step), whole)) << "rounded";
             Picture beyond = whole;
             for (int y = 0; y < whole.height; ++y) {
                 for (int x = reduced.width; x < whole.width; ++x) std::fill_n(beyond.at(x, y), 4, kUnwritten);
@@ -91,20 +89,14 @@ TEST(RegionEdges, AreCropsOfTheWholeReducedPicture) {
             for (int y = reduced.height; y < whole.height; ++y) {
                 std::fill_n(beyond.at(0, y), 4 * whole.width, kUnwritten);
             }
-            EXPECT_TRUE(samePixels(regionOf(*plain, reduced, all, step), beyond, plainTolerance)) << "beyond";
-            const Picture ofIndex =
-                progressive ? regionOf(*indexed, reduced, {0, 0, reduced.width, reduced.height}, step)
-                            : whole;
+            EXPECT_TRUE(samePixels(regionOf(*plain, reduced, all, step), beyond)) << "beyond";
             for (const Rect& rect : edgeRectangles(reduced, mcuSide / step)) {
                 const Picture expected = crop(whole, rect.x, rect.y, rect.width, rect.height);
-                EXPECT_TRUE(samePixels(regionOf(*plain, reduced, rect, step), expected, plainTolerance))
-                    << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y;
-                EXPECT_TRUE(samePixels(regionOf(*indexed, reduced, rect, step),
-                                       crop(ofIndex, rect.x, rect.y, rect.width, rect.height)))
-                    << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y << " indexed";
-            }
-            if (progressive) {
-                EXPECT_GT(psnr(ofIndex.pixels, crop(whole, 0, 0, reduced.width, reduced.height).pixels), 30);
+                for (DecInfo* info : {plain.get(), indexed.get()}) {
+                    EXPECT_TRUE(samePixels(regionOf(*info, reduced, rect, step), expected))
+                        << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y
+                        << (info == plain.get() ? "" : " from the index");
+                }
             }
         }
     }

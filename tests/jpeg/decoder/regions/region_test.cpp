@@ -66,29 +66,11 @@ TEST(Regions, OfSequentialImagesAreExactAtEveryScale) {
     }
 }
 
-TEST(Regions, OfProgressiveImagesAreExactAtFullScale) {
+// A region is made from the scans and with the transforms of the whole picture at its scale.
+TEST(Regions, OfProgressiveImagesAreExactAtEveryScale) {
     for (const std::string layout :
-         {"", "-sample 2x1", "-sample 1x2 -restart 3B", "-grayscale -sample 2x2"}) {
-        expectCrops(layout + " -progressive", 1);
-    }
-}
-
-// An index has transforms of its own for these, and keeps the scans that a whole decode drops.
-TEST(Regions, OfReducedProgressiveImagesAgreeWithEachOther) {
-    for (const std::string layout : {"-sample 2x2", "-sample 2x1", "-sample 1x1"}) {
-        const Bytes file = sampleJpeg(kWidth, kHeight, layout + " -progressive");
-        TestSource source(file);
-        const JpegHandle info = openIndexed(source);
-        for (const int step : {2, 4, 8, 16}) {
-            const Picture whole = wholePicture(file, step);
-            const Rect all{0, 0, whole.width, whole.height};
-            const Picture indexed{all.width, all.height, 4, decodeRegion(*info, all, step).value()};
-            EXPECT_GT(psnr(indexed.pixels, whole.pixels), 18) << layout << " 1/" << step;
-            for (const Rect& rect : someRectangles(all.width, all.height)) {
-                EXPECT_TRUE(isCrop(decodeRegion(*info, rect, step), indexed, rect))
-                    << layout << " 1/" << step;
-            }
-        }
+         {"", "-sample 2x1", "-sample 1x1", "-sample 1x2 -restart 3B", "-grayscale -sample 2x2"}) {
+        for (const int step : {1, 2, 4, 8}) expectCrops(layout + " -progressive", step);
     }
 }
 
