@@ -12,6 +12,9 @@ namespace {
 using Instance = Owned<KvRegionHandle, recycle>;
 
 constexpr Sample kProgressiveJpeg = {"ProgressiveJpeg", KORVO_IMAGE_JPEG, "cjpeg -progressive", nullptr};
+// Four components in MCUs of one block each.
+constexpr Sample kCmykJpeg = {"CmykJpeg", KORVO_IMAGE_JPEG,
+                              "convert - -colorspace CMYK -sampling-factor 1x1 jpeg:-", nullptr};
 
 struct Rectangle {
     int left, top, width, height;  // in pixels of the full image
@@ -261,10 +264,10 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
 // PNG and JPEG regions keep the cells that the image ends in, so their sizes need not divide; the other
 // formats are only sampled on a grid at sizes that divide.
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
-                         testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75},
-                                         Case{kProgressiveJpeg, 96, 64}, Case{kProgressiveJpeg, 101, 75},
-                                         Case{kPng, 101, 75}, Case{kPng, 40, 30}, Case{kBmp, 96, 72},
-                                         Case{kBmp, 101, 75},
+                         testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kJpeg, 106, 53},
+                                         Case{kCmykJpeg, 106, 53}, Case{kProgressiveJpeg, 96, 64},
+                                         Case{kProgressiveJpeg, 101, 75}, Case{kPng, 101, 75},
+                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kBmp, 101, 75},
                                          Case{kBmp, 101, 75, bmpOf<32, false>, "Of32Bits"},
                                          Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
                                          Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72},

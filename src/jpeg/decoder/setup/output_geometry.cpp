@@ -33,7 +33,10 @@ Size reducedSize(Size image, Size box, uint32_t sizing, bool roundUp) {
     const auto atHeight = [&](bool up) {
         return Size{proportion(image.width, box.height, image.height, up), box.height};
     };
-    const bool sameShape = fitsIn(box, image) && (atWidth(false) == box || atHeight(false) == box);
+    // The image's own shape, rounded either way: a region decoder rounds down, but its caller may have
+    // rounded the sides to nearest, and the last row or column is then still the image's.
+    const auto shapeOf = [&](bool up) { return atWidth(up) == box || atHeight(up) == box; };
+    const bool sameShape = fitsIn(box, image) && (shapeOf(false) || shapeOf(true));
     if (sameShape || sizing == KORVO_OPTION_STRETCH) return box;
 
     Size size = image.width > box.width ? atWidth(roundUp) : image;

@@ -81,7 +81,10 @@ TEST(RegionEdges, AreCropsOfTheWholeReducedPicture) {
             // Given the sides rounded to nearest, a region reaches the last column and row; given them
             // rounded down, it leaves those unwritten.
             const Rect all{0, 0, rounded.width, rounded.height};
-            EXPECT_TRUE(samePixels(regionOf(*plain, rounded, all, step), whole)) << "rounded";
+            for (DecInfo* info : {plain.get(), indexed.get()}) {
+                EXPECT_TRUE(samePixels(regionOf(*info, rounded, all, step), whole))
+                    << "rounded" << (info == plain.get() ? "" : " from the index");
+            }
             Picture beyond = whole;
             for (int y = 0; y < whole.height; ++y) {
                 for (int x = reduced.width; x < whole.width; ++x) std::fill_n(beyond.at(x, y), 4, kUnwritten);
