@@ -10,7 +10,8 @@ inline bool hasWideVectors() {
 #if KORVO_NEON
     return false;
 #else
-    static const bool has = __builtin_cpu_supports("avx2");
+    // The processor is asked here, since this may run in a static constructor before the runtime has asked.
+    static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
     return has;
 #endif
 }

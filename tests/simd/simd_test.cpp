@@ -171,10 +171,12 @@ TEST(Simd, HalfVectorsTouchEightBytes) {
 }
 
 #if !KORVO_NEON
-// Each 256-bit operation does to both halves what its 128-bit form does to one vector. ARM has no such
-// vectors.
-TEST(Simd, WideVectorsActAsTwoNarrowOnes) {
-    if (!hasWideVectors()) GTEST_SKIP() << "this processor has no AVX2";
+// Each 256-bit operation does to both halves what its 128-bit form does to one vector.
+class WideVectorsActAsTwoNarrowOnes : public testing::Test {
+    void TestBody() override;
+};
+
+void WideVectorsActAsTwoNarrowOnes::TestBody() {
     const auto same = [](const uint8_t* got, auto expected) {
         uint8_t bytes[kVectorBytes];
         store(bytes, as<uint8_t>(expected));
@@ -213,6 +215,12 @@ TEST(Simd, WideVectorsActAsTwoNarrowOnes) {
         for (int i = 0; i < 128; ++i) ASSERT_EQ(r.fourChannelsInOrder[i], operands[32 * (i % 4) + i / 4]);
     }
 }
+
+// The test exists only where the processor has the 256-bit vectors, as it does not exist on ARM.
+[[maybe_unused]] const bool kWideVectorsTested =
+    hasWideVectors() &&
+    testing::RegisterTest("Simd", "WideVectorsActAsTwoNarrowOnes", nullptr, nullptr, __FILE__, __LINE__,
+                          []() -> testing::Test* { return new WideVectorsActAsTwoNarrowOnes; });
 #endif
 
 }  // namespace
