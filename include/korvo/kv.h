@@ -25,10 +25,10 @@ KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, in
                                    KvDecodeParam* param);
 
 /* From another thread: stops the decode that is running with `param`, and answers 1; or 0 when there is none
- * to reach. JPEG and DNG decodes then fail; the others run to their end. A block that opened a region handle
- * leads to that handle instead, until the handle is recycled or the block is used again. The block is only
- * compared by its address, never read, so a cancel may come at any time, even while the caller clears its
- * activeHandle, and never reaches a handle that has been released. */
+ * to reach. Sequential JPEG and DNG decodes then fail; progressive JPEG decodes and the others run to their
+ * end. A block that opened a region handle leads to that handle instead, until the handle is recycled or the
+ * block is used again. The block is only compared by its address, never read, so a cancel may come at any
+ * time, even while the caller clears its activeHandle, and never reaches a handle that has been released. */
 KORVO_API int decodeCancel(KvDecodeParam* param);
 /* The same for a handle and the handles that work for it: 1, or 0 for null or a handle that has been
  * destroyed. */
@@ -104,7 +104,8 @@ KORVO_API void* decodeRegion(KvRegionHandle* handle, int left, int right, int to
 
 /* From any thread, even while the handle is recycled: makes a JPEG or DNG handle that newInstanceFile or
  * newInstanceByteArray made decode nothing ever again, and answers 1; else 0, also when the handle no longer
- * exists. Later decodes of a JPEG fail, while those of a DNG succeed with a blank picture. */
+ * exists. Later decodes of a JPEG fail, and so does a sequential one that is running, while those of a DNG
+ * succeed with a blank picture. */
 KORVO_API int decodeRegionCancel(KvRegionHandle* handle);
 
 /* The steps beneath decodeRegion2, which answer 1 or 0. Pixels outside the image are left as they are, but

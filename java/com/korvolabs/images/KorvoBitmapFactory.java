@@ -107,7 +107,10 @@ public final class KorvoBitmapFactory {
     /** The older name of {@link #nativeCreateDecBufferInfo}. */
     public static native int CreateDecodeInfoFromBuffer(byte[] data, int offset, int length, Options options);
 
-    /** Stops the handle's running decode, and answers CANCELLED. Harmless once the handle is gone. */
+    /**
+     * Stops the handle's running decode, unless it is of a progressive image, and answers CANCELLED. Harmless
+     * once the handle is gone.
+     */
     public static native int DecodeCancel(long handle);
 
     /** The same, except that a region decode which has begun runs to its end. */
