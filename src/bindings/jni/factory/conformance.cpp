@@ -1,4 +1,6 @@
 // The method that compares two bitmaps for a device's conformance report.
+#include <korvo/os.h>
+
 #include <cstdio>
 
 #include "bindings/jni/factory/factory.h"
@@ -19,7 +21,7 @@ constexpr jdouble kFailed = -1;
 long lowWord(jlong figure) { return static_cast<int32_t>(figure); }
 
 bool appendToReport(const char* name, jint quality, long first, long second, long third, double psnr) {
-    const FilePtr report(std::fopen(kReportPath, "a"));
+    const FilePtr report(ZIRUDEROR_OsFopen(kReportPath, "a"));
     if (!report) return kLog.fail("resWriter Error!");
     std::fprintf(report.get(), "%s\t", name);
     if (quality == kQualityOfADecode) {
