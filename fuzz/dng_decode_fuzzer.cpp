@@ -1,6 +1,7 @@
 // Whole DNG pictures and previews, from any bytes.
 #include <korvo/dng.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/owning.h"
@@ -16,8 +17,9 @@ constexpr int64_t kMostPixels = 1 << 18;
 // The caller's buffer is sized from the summary, as a gallery's bitmap is.
 void decodeIntoBuffer(const char* file, int size, const DngMetaDataSummary& summary, bool rgba,
                       KvDecodeParam& params) {
+    // Each side to nearest, and never below 1, as the header sizes a picture.
     const auto scaled = [&](int side) {
-        return std::lround(static_cast<float>(side) / static_cast<float>(params.sampleSize));
+        return std::max(std::lround(static_cast<float>(side) / static_cast<float>(params.sampleSize)), 1L);
     };
     const auto out =
         Buffer<uint8_t>::uninitialized(scaled(summary.cropWidth), scaled(summary.cropHeight), rgba ? 4 : 2);
