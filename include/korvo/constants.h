@@ -36,6 +36,7 @@ enum {
     KORVO_OPTION_ROTATE_270 = 0xC,
     KORVO_OPTION_ROTATE_MASK = 0xC,
 
+    /* Only STRETCH enlarges: the others leave a smaller image at its own size */
     KORVO_OPTION_FIT_CENTERED = 0x000, /* fit inside the requested size, in its centre */
     KORVO_OPTION_FIT_TIGHT = 0x100,    /* fit inside it, and make the output the fitted size */
     KORVO_OPTION_FIT_TOP_LEFT = 0x200, /* fit inside it, in its top-left corner */

@@ -20,7 +20,10 @@ public final class KvBitmapFactory {
         public int inQualityOverSpeed;
         /** The decoder's KORVO_OPTION flags: rotation, sizing and placement. */
         public int inDecodeFromOption;
-        /** Divides both sides; below 1 counts as 1. */
+        /**
+         * Divides both sides of a whole picture, each rounded to nearest but to at least 1 pixel; a sample
+         * size below 1 counts as 1.
+         */
         public int inSampleSize;
         /** Makes a one-shot decode report the size and the type, and then answer as if it had failed. */
         public boolean inJustDecodeBounds;

@@ -147,6 +147,23 @@ TEST(Cancellation, StopsARunningDecodeAndNotTheNext) {
     EXPECT_TRUE(decodeWhole(*info, kWidth, kHeight));
 }
 
+// A progressive image heeds a cancel only while a region skips the rows above it, so a whole one runs on.
+TEST(Cancellation, LeavesAProgressiveDecodeWhole) {
+    const Bytes file = sampleJpeg(kWidth, kHeight, "-progressive");
+    for (const int reduction : {1, 2}) {
+        TestSource source(file);
+        const DecInfoPtr info = source.open();
+        info->checkFn = [](DecInfo* handle, uint32_t rows) {
+            if (rows >= 32) cancelDecInfo(*handle);
+            return 1;
+        };
+        const Decoded cancelled = decodeWhole(*info, kWidth / reduction, kHeight / reduction);
+        ASSERT_EQ(info->status, uint32_t{KORVO_STATUS_CANCELLED});
+        ASSERT_TRUE(cancelled) << reduction;
+        EXPECT_EQ(*cancelled, decodeWhole(file, kWidth / reduction, kHeight / reduction)) << reduction;
+    }
+}
+
 TEST(Cancellation, TheProgressCheckStopsEveryCoding) {
     for (const char* coding : {"", "-progressive"}) {
         TestSource source(sampleJpeg(kWidth, kHeight, coding));
