@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "dng/api/fixtures.h"
+#include "dng/buffer_api.h"
 #include "dng/decoder.h"
 #include "support/dng_errors.h"
 #include "support/jpeg.h"
@@ -87,6 +88,20 @@ TEST(DngMetadata, NoSizeBeyondThePixelCapOrTheDataIsReported) {
         EXPECT_EQ(parseDNGPreviewImageBuffer2(charsOf(file), sizeOf(file), &width, &height),
                   KORVO_DNG_UNAVAILABLE);
         EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+    }
+}
+
+// Callers size their pictures by the answer, before the raw image is read.
+TEST(DngMetadata, TheSizeQueryRefusesARawImageThatCouldNotBeRead) {
+    DngFile pastCap = sampleDng(), pastData = sampleDng();
+    pastCap.rawTags.set(tag::kImageWidth, kTypeLong, {30000}).set(tag::kImageLength, kTypeLong, {7501});
+    pastData.rawTags.set(tag::kImageWidth, kTypeLong, {15000}).set(tag::kImageLength, kTypeLong, {15000});
+    for (const DngFile& source : {pastCap, pastData}) {
+        const Bytes file = source.write();
+        saveFuzzSeed("dng_decode", file);
+        decInfo info{};
+        EXPECT_EQ(parseDNGImageBuffer(charsOf(file), sizeOf(file), &info), KORVO_DNG_ERROR_BAD_FORMAT);
+        EXPECT_EQ(std::pair(info.width, info.height), std::pair(0U, 0U));
     }
 }
 
