@@ -133,6 +133,9 @@ bool KorvoDngDecoder::parseSize(decInfo* info) {
     if (!parseValidDng()) return false;
     parseNegative();
     const KorvoDngIFD& ifd = mainIfd();
+    // Callers size their pictures by the answer, so it names none that reading the raw image would refuse:
+    // beyond the pixel cap, or more than its bytes could hold.
+    locateTiles(ifd, *mStream, ifd.mSamplesPerPixel);
     info->width = ifd.mImageWidth;
     info->height = ifd.mImageLength;
     DefaultCrop::of(ifd).clippedTo(info->width, info->height).storeIn(*info);

@@ -53,7 +53,8 @@ public:
 
     // The raw image's width and height, or 0 x 0.
     bool parseSize(uint32_t size[2]);
-    // Fills in the raw image's size, its levels, and the default crop clipped to it.
+    // Fills in the raw image's size, its levels, and the default crop clipped to it. Raises the bad-format
+    // error for a raw image that could not be read.
     bool parseSize(decInfo* info);
     // Also fills in the make, and reads the raw image for region decodes to come.
     bool parseSize_for_RD(decInfo* info);

@@ -23,6 +23,19 @@ std::unique_ptr<KorvoDngImage> resized(std::unique_ptr<KorvoDngImage> rgb, const
     return result;
 }
 
+// Only JPEG data is read as the preview; the raw image stands in for any other.
+bool isStoredPreview(const KorvoDngIFD& preview) {
+    return preview.mCompression == kCompressionJpeg || preview.mCompression == kCompressionLossyJpeg;
+}
+
+// The reader refuses data that are too few for the picture they claim before it allocates that picture.
+bool canBeRead(const KorvoDngIFD& preview, KorvoDngStream& stream) try {
+    locateTiles(preview, stream, preview.mSamplesPerPixel);
+    return true;
+} catch (const KorvoDngException&) {
+    return false;
+}
+
 }  // namespace
 
 // Everything before the raw samples. False also for a region that misses the image.
@@ -125,11 +138,13 @@ void KorvoDngDecoder::parsePreviewSize(uint32_t size[2]) {
     if (!parseValidDng()) return;
     parseNegative();
     const int index = findIndex(kSubFilePreview);
-    // Callers size their pictures by the answer.
-    if (index != kNoIndex && isWithinPixelCap(ifdAt(index).mImageWidth, ifdAt(index).mImageLength)) {
-        size[0] = ifdAt(index).mImageWidth;
-        size[1] = ifdAt(index).mImageLength;
-    }
+    if (index == kNoIndex) return;
+    // Callers size their pictures by the answer, so it names none that the decode would refuse.
+    const KorvoDngIFD& preview = ifdAt(index);
+    if (!isWithinPixelCap(preview.mImageWidth, preview.mImageLength)) return;
+    if (isStoredPreview(preview) && !canBeRead(preview, *mStream)) return;
+    size[0] = preview.mImageWidth;
+    size[1] = preview.mImageLength;
 }
 
 std::unique_ptr<KorvoDngImage> KorvoDngDecoder::readPreviewImage() {
@@ -151,8 +166,7 @@ std::unique_ptr<KorvoDngImage> KorvoDngDecoder::decodePreviewImage(uint32_t widt
     parseNegative();
     const int index = findIndex(kSubFilePreview);
     if (index == kNoIndex || width == 0 || height == 0) return nullptr;
-    const uint32_t compression = ifdAt(index).mCompression;
-    if (compression == kCompressionJpeg || compression == kCompressionLossyJpeg) return readPreviewImage();
+    if (isStoredPreview(ifdAt(index))) return readPreviewImage();
 
     mOwnRequest = std::make_unique<decInfo>();
     mOwnRequest->preferredSize = std::max(width, height);

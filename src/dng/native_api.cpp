@@ -116,6 +116,13 @@ int summarize(const Source& source, MetadataParser parser, DngMetaDataSummary* s
 
 }  // namespace
 
+bool isDecodable(const Source& source) {
+    decInfo request{};
+    return !source.isEmpty() && resultOrErrorCode([&] {
+                                    return source.open()->parseSize(&request) ? KORVO_DNG_OK : 0;
+                                }) == KORVO_DNG_OK;
+}
+
 int decodeInto(const Source& source, const Output& output, int rgbaFlag, KvDecodeParam* params) {
     Pixels picture;
     return output.pixels ? guardedDecode(source, output, rgbaFlag, params, picture)

@@ -63,6 +63,10 @@ struct Output {
     std::optional<Size> size;
 };
 
+// Whether the size query that every decode begins with accepts the source, which a caller can ask before
+// it makes a picture by the size of the metadata summary.
+bool isDecodable(const Source& source);
+
 // KDngDecodeFile2Buf and KDngDecodeBuffer2Buf. A picture of another size than the output's is not decodable.
 int decodeInto(const Source& source, const Output& output, int rgbaFlag, KvDecodeParam* params);
 

@@ -20,6 +20,7 @@ constexpr uint32_t kWbmpFixedFields = 2;
 constexpr uint32_t kWbmpMinimumSize = 4;
 constexpr uint32_t kWbmpMaxSizeBytes = 17;  // of width and height together
 constexpr uint8_t kWbmpContinues = 0x80;
+constexpr uint64_t kBitsPerByte = 8;
 
 ImageTypeCode notRecognized() { return failWith(KORVO_ERROR_NOT_RECOGNIZED, KORVO_IMAGE_UNKNOWN); }
 
@@ -120,6 +121,10 @@ ImageTypeCode __DRAV_ParserWBMP(DecInfo* info, StreamContext* stream) {
     const auto width = readWbmpInteger(cursor, budget);
     const auto height = width ? readWbmpInteger(cursor, budget) : std::nullopt;
     if (!width || !height) return KORVO_IMAGE_UNKNOWN;
+    // The decoder refuses a file too short for its rows of a bit per pixel, so no picture is made for one.
+    const uint64_t rowBytes = (uint64_t{*width} + kBitsPerByte - 1) / kBitsPerByte;
+    const uint64_t dataStart = static_cast<uint32_t>(cursor.offset());
+    if (dataStart + uint64_t{*height} * rowBytes > stream->totalSize) return KORVO_IMAGE_UNKNOWN;
     info->imageWidth = *width;
     info->imageHeight = *height;
     return KORVO_IMAGE_WBMP;

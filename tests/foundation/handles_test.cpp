@@ -9,8 +9,12 @@
 namespace korvo::test {
 namespace {
 
-// A WBMP header: 128 x 64.
-const Bytes kImage = {0, 0, 0x81, 0, 0x40, 0, 0, 0};
+// A black WBMP of 128 x 64: its header, then 64 rows of 16 bytes.
+const Bytes kImage = [] {
+    Bytes image = {0, 0, 0x81, 0, 0x40};
+    image.resize(image.size() + 64 * 16);
+    return image;
+}();
 
 TEST(DecInfo, ReportsProgressOnEveryThirdCheckUntilToldToStop) {
     TestSource source(kImage);
@@ -59,7 +63,8 @@ TEST(DecInfo, CancellingReachesChildrenThatComeAndGo) {
 TEST(DecHandle, ProbesOnFirstUseWithOrWithoutASetter) {
     const TempFile file(kImage);
     const int path = ZIRUDEROR_OpenDecHandle(file.path().c_str(), 0, KORVO_SOURCE_PATH);
-    const int memory = ZIRUDEROR_OpenDecHandle(kImage.data(), 8, KORVO_SOURCE_MEMORY);
+    const int memory =
+        ZIRUDEROR_OpenDecHandle(kImage.data(), static_cast<uint32_t>(kImage.size()), KORVO_SOURCE_MEMORY);
     EXPECT_EQ(ZIRUDEROR_GetDecInfoFromHandle(path)->imageWidth, 128u);
     EXPECT_EQ(ZIRUDEROR_SetDecInfoFromHandle(path, KORVO_PIXEL_BGRA8888)->outputFormat, KORVO_PIXEL_BGRA8888);
     EXPECT_EQ(ZIRUDEROR_SetDecInfoFromHandle(memory, KORVO_PIXEL_RGB565)->imageHeight, 64u);
@@ -85,7 +90,10 @@ TEST(DecHandle, AFailedAllocationLeavesItsSlotFree) {
 }
 
 TEST(DecHandle, TakesTheLowestFreeOf255) {
-    const auto open = [] { return ZIRUDEROR_OpenDecHandle(kImage.data(), 8, KORVO_SOURCE_MEMORY); };
+    const auto open = [] {
+        return ZIRUDEROR_OpenDecHandle(kImage.data(), static_cast<uint32_t>(kImage.size()),
+                                       KORVO_SOURCE_MEMORY);
+    };
     EXPECT_EQ(ZIRUDEROR_OpenDecHandle("/", 0, KORVO_SOURCE_PATH), 0);
     EXPECT_EQ(ZIRUDEROR_OpenDecHandle(kImage.data(), 8, KORVO_SOURCE_OWNED_MEMORY), 0);
     for (int handle = 1; handle <= KORVO_MAX_DEC_HANDLE; ++handle) ASSERT_EQ(open(), handle);

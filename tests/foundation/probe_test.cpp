@@ -92,6 +92,19 @@ TEST(Probe, ATruncatedFileIsRefusedOrHasItsTrueSize) {
     }
 }
 
+// Its decoder refuses one that is cut short, and callers make the picture first.
+TEST(Probe, AWbmpMustHoldItsRows) {
+    const std::pair<Bytes, ImageTypeCode> cases[] = {
+        {{0, 0, 9, 2, 0, 0, 0, 0}, KORVO_IMAGE_WBMP},  // two bytes a row
+        {{0, 0, 9, 2, 0, 0, 0}, KORVO_IMAGE_UNKNOWN},
+        {{0, 0, 0xF5, 0x18, 0xF5, 0x18, 0, 0, 0, 0}, KORVO_IMAGE_UNKNOWN},  // 15000 x 15000
+    };
+    for (const auto& [file, type] : cases) {
+        saveFuzzSeed("probe", file);
+        EXPECT_EQ(probe(file).type, type) << file.size();
+    }
+}
+
 TEST(Probe, AppliesTheSizeLimits) {
     const std::tuple<int32_t, int32_t, bool> cases[] = {{30000, 7500, true}, {30000, 7501, false},
                                                         {30001, 1, false},   {0, 5, false},

@@ -38,6 +38,27 @@ DngFile cameraDng() {
     return file;
 }
 
+// A raw image, or a JPEG preview, that claims a picture far larger than its few bytes could hold.
+DngFile claimingDng(bool byPreview) {
+    constexpr double kClaimedSide = 6000;
+    DngFile file = {.raw = randomSamples(64, 48)};
+    TiffDirectory& claimant = byPreview ? file.tags.children[tag::kSubIfds].emplace_back() : file.rawTags;
+    if (byPreview) {
+        const Bytes jpeg = jpegOfSize(40, 24);
+        claimant =
+            imageDirectory(randomSamples(40, 24, 3, 8), {.bits = 8}, kSubFilePreview, kPhotometricYCbCr);
+        claimant.set(tag::kCompression, kTypeShort, {kCompressionJpeg})
+            .set(tag::kRowsPerStrip, kTypeLong, {kClaimedSide})
+            .set(tag::kStripByteCounts, kTypeLong, {double(jpeg.size())})
+            .blocks[tag::kStripOffsets] = {jpeg};
+    } else {
+        claimant.set(tag::kDefaultCropSize, kTypeLong, {kClaimedSide, kClaimedSide});
+    }
+    claimant.set(tag::kImageWidth, kTypeLong, {kClaimedSide})
+        .set(tag::kImageLength, kTypeLong, {kClaimedSide});
+    return file;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,4 +88,6 @@ int main(int argc, char** argv) {
     DngFile warped = cameraDng();
     warped.opcodes[2] = {opcode::warp(opcode::kWarpRectilinear, {{1, 0, 0, 0, 0, 0}})};
     save("warped.dng", warped.write());
+    save("claiming.dng", claimingDng(false).write());
+    save("claiming-preview.dng", claimingDng(true).write());
 }

@@ -3,8 +3,10 @@
 #include <sstream>
 
 #include "dng/api/fixtures.h"
+#include "dng/buffer_api.h"
 #include "dng/decoder.h"
 #include "support/dng_errors.h"
+#include "support/jpeg.h"
 
 namespace korvo::dng {
 namespace {
@@ -51,7 +53,7 @@ TEST(DngMetadata, DescribesTheMainImageAndCopiesItsBlocks) {
     EXPECT_STREQ(metadata.defaults.Make, "");
 }
 
-TEST(DngMetadata, NoSizeBeyondThePixelCapIsReported) {
+TEST(DngMetadata, NoSizeBeyondThePixelCapOrTheDataIsReported) {
     // Callers allocate their pictures by these sizes before anything is decoded.
     DngFile image = sampleDng(), crop = sampleDng(), fits = sampleDng();
     image.rawTags.set(tag::kImageWidth, kTypeLong, {30000}).set(tag::kImageLength, kTypeLong, {7501});
@@ -65,15 +67,42 @@ TEST(DngMetadata, NoSizeBeyondThePixelCapIsReported) {
         EXPECT_EQ(std::pair(fast.valid, full.valid), std::pair(valid, valid)) << fast.cropWidth;
     }
 
-    TiffDirectory preview = imageDirectory(randomSamples(4, 3, 3, 8), {.bits = 8}, kSubFilePreview, 2);
-    preview.set(tag::kImageWidth, kTypeLong, {30001});
-    image = sampleDng();
-    image.tags.children[tag::kSubIfds] = {preview};
-    const Bytes file = image.write();
-    int width = 9, height = 9;
-    EXPECT_EQ(parseDNGPreviewImageBuffer2(charsOf(file), sizeOf(file), &width, &height),
-              KORVO_DNG_UNAVAILABLE);
-    EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+    TiffDirectory pastCap = imageDirectory(randomSamples(4, 3, 3, 8), {.bits = 8}, kSubFilePreview, 2);
+    pastCap.set(tag::kImageWidth, kTypeLong, {30001});
+    // A JPEG preview is read as it is stored, which its few bytes could not be at the size it claims.
+    const Bytes jpeg = sampleJpeg(40, 24);
+    TiffDirectory pastData =
+        imageDirectory(randomSamples(40, 24, 3, 8), {.bits = 8}, kSubFilePreview, kPhotometricYCbCr);
+    pastData.set(tag::kCompression, kTypeShort, {kCompressionJpeg})
+        .set(tag::kImageWidth, kTypeLong, {15000})
+        .set(tag::kImageLength, kTypeLong, {15000})
+        .set(tag::kRowsPerStrip, kTypeLong, {15000})
+        .set(tag::kStripByteCounts, kTypeLong, {double(jpeg.size())})
+        .blocks[tag::kStripOffsets] = {jpeg};
+    for (const TiffDirectory& preview : {pastCap, pastData}) {
+        image = sampleDng();
+        image.tags.children[tag::kSubIfds] = {preview};
+        const Bytes file = image.write();
+        saveFuzzSeed("dng_decode", file);
+        int width = 9, height = 9;
+        EXPECT_EQ(parseDNGPreviewImageBuffer2(charsOf(file), sizeOf(file), &width, &height),
+                  KORVO_DNG_UNAVAILABLE);
+        EXPECT_EQ(std::pair(width, height), std::pair(0, 0));
+    }
+}
+
+// Callers size their pictures by the answer, before the raw image is read.
+TEST(DngMetadata, TheSizeQueryRefusesARawImageThatCouldNotBeRead) {
+    DngFile pastCap = sampleDng(), pastData = sampleDng();
+    pastCap.rawTags.set(tag::kImageWidth, kTypeLong, {30000}).set(tag::kImageLength, kTypeLong, {7501});
+    pastData.rawTags.set(tag::kImageWidth, kTypeLong, {15000}).set(tag::kImageLength, kTypeLong, {15000});
+    for (const DngFile& source : {pastCap, pastData}) {
+        const Bytes file = source.write();
+        saveFuzzSeed("dng_decode", file);
+        decInfo info{};
+        EXPECT_EQ(parseDNGImageBuffer(charsOf(file), sizeOf(file), &info), KORVO_DNG_ERROR_BAD_FORMAT);
+        EXPECT_EQ(std::pair(info.width, info.height), std::pair(0U, 0U));
+    }
 }
 
 TEST(DngMetadata, TheSizeQueryReportsTheLevels) {

@@ -6,6 +6,8 @@ import android.graphics.Bitmap;
 import android.graphics.BitmapFactory;
 import android.graphics.Rect;
 import com.tav.halvern.gallery.decoder.KorvoCodecMetadata;
+import java.lang.management.BufferPoolMXBean;
+import java.lang.management.ManagementFactory;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
@@ -115,6 +117,26 @@ class GalleryTest extends Fixture {
         assertEquals(0, nativeParseMetadataBA(file, file.length + 1, found[0]));
         assertEquals(0, nativeParseMetadata(path("small.jpg"), found[0]));
         assertEquals(MAKE, found[0].make);
+    }
+
+    /** Bitmaps are direct buffers here, and stay in the pool until they are collected. */
+    static long directBytes() {
+        return ManagementFactory.getPlatformMXBeans(BufferPoolMXBean.class)
+            .stream()
+            .filter(pool -> pool.getName().equals("direct"))
+            .mapToLong(BufferPoolMXBean::getMemoryUsed)
+            .sum();
+    }
+
+    @Test
+    void aDngThatClaimsMoreThanItsBytesHoldGetsNoBitmap() {
+        // Either picture would take 144 MB.
+        long before = directBytes();
+        assertNull(nativeDecodeFile(path("claiming.dng"), request(RGBA, 1)));
+        byte[] file = file("claiming.dng");
+        assertNull(nativeDecodeByteArray(file, 0, file.length, request(RGBA, 1)));
+        assertNull(nativeDecodePreview(path("claiming-preview.dng")));
+        assertTrue(directBytes() - before < (1 << 20), () -> (directBytes() - before) + " bytes were taken");
     }
 
     @Test

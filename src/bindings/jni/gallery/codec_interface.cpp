@@ -51,12 +51,15 @@ Size outputSize(const Input& input, Probe image, int32_t sampleSize) {
     return {-size.width, -size.height};
 }
 
+dng::Source dngSource(const Input& input) {
+    return input.path() ? dng::Source::file(input.path())
+                        : dng::Source::memory(input.pathOrBytes(), input.size());
+}
+
 bool decodeInto(const Input& input, bool isDng, void* out, Size size, KvDecodeParam& param) {
     const int format = param.colorFormat;
     if (!isDng) return decodeImage(input.pathOrBytes(), input.size(), out, size, format, param) != 0;
-    const auto source = input.path() ? dng::Source::file(input.path())
-                                     : dng::Source::memory(input.pathOrBytes(), input.size());
-    return dng::decodeInto(source, {out, size}, format, &param) == KORVO_DNG_OK;
+    return dng::decodeInto(dngSource(input), {out, size}, format, &param) == KORVO_DNG_OK;
 }
 
 jobject decodeBitmap(JNIEnv* env, const Input& input, jobject optionObject) {
@@ -66,6 +69,10 @@ jobject decodeBitmap(JNIEnv* env, const Input& input, jobject optionObject) {
     if (!image) return nullptr;
     reportOutSize(options, image->size);
     if (options.getBoolean("inJustDecodeBounds") || !options) return nullptr;
+
+    // The metadata of a DNG may be whole where its raw image is not, and a bitmap of its size would be made
+    // for nothing.
+    if (image->isDng && !dng::isDecodable(dngSource(input))) return nullptr;
 
     KvDecodeParam param = request.param();
     const Size size = outputSize(input, *image, param.sampleSize);

@@ -34,8 +34,10 @@ public:
             if (!entry.ok()) return failAt("DRAVJ_ReadTiffIFDInfo", __LINE__, 0);
             if (tag == kJpegInterchangeFormat && value < size_)
                 info_.jpegOffset = static_cast<int32_t>(value);
-            // A single offset lies in the entry itself.
-            if (tag == kSubIfds) walk(values == 1 ? value : read(value, TiffView::kOffsetSize).u32());
+            // A single offset lies in the entry itself. Past the last visit a walk would only fail, but
+            // each try would cost a seek away and back, so a directory of such entries is just read through.
+            if (tag == kSubIfds && visited_ < kMaxDirectories)
+                walk(values == 1 ? value : read(value, TiffView::kOffsetSize).u32());
         }
         return read(TiffView::entryOffset(directory, count), TiffView::kOffsetSize).u32();
     }

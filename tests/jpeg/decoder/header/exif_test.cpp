@@ -189,5 +189,24 @@ TEST(TiffPreview, IsFoundInTheFirstSubDirectory) {
     EXPECT_EQ(findPreview(endless), std::pair(1, 0));
 }
 
+// Every entry of the directory leads back to it. The walk stops going round, and reads on through the
+// directory instead of seeking out each entry's directory only to refuse it.
+TEST(TiffPreview, ManyLinksBackCostOnlyTheVisitsAllowed) {
+    constexpr int kLinks = 4000;
+    Bytes file = {'I', 'I', 42, 0, 8, 0, 0, 0, uint8_t(kLinks), uint8_t(kLinks >> 8)};
+    for (int link = 0; link < kLinks; ++link) {
+        const uint8_t entry[] = {0x4A, 0x01, 4, 0, 1, 0, 0, 0, 8, 0, 0, 0};
+        file.insert(file.end(), std::begin(entry), std::end(entry));
+    }
+    file.resize(file.size() + 4);
+    saveFuzzSeed("jpeg_header", file);
+
+    TestSource source(file, KORVO_SOURCE_PATH);
+    const DecInfoPtr info = source.open();
+    Pass pass(*info->source);
+    EXPECT_EQ(DRAVJ_ReadTiffInfo(info.get(), &pass.stream(), static_cast<uint32_t>(file.size())), 1);
+    EXPECT_LT(pass.stream().fetched, 32 * file.size());
+}
+
 }  // namespace
 }  // namespace korvo::test
