@@ -34,15 +34,6 @@ struct Placement {
     size_t offsetOfRow(int32_t row) const {
         return static_cast<size_t>(target.y + row) * canvas.width + target.x;
     }
-
-    // The same on a 4:2:0 chroma plane, whose rows are those of the canvas's even rows.
-    Placement forChroma() const {
-        Placement half = *this;
-        half.canvas = canvas.chroma();
-        const int32_t top = halfUp(target.y);
-        half.target = {target.x / 2, top, halfUp(target.width), halfUp(target.bottom()) - top};
-        return half;
-    }
 };
 
 void placePlane(const uint8_t* decoded, uint8_t* out, const Placement& place, size_t pixelBytes) {
@@ -52,17 +43,37 @@ void placePlane(const uint8_t* decoded, uint8_t* out, const Placement& place, si
     }
 }
 
+// A 4:2:0 chroma plane of the target onto the canvas's. Every canvas sample that covers a pixel of the target
+// is written: at an odd offset it covers pixels of two target samples, or a single pixel beside the margin,
+// and takes the sample of the first target pixel that it covers.
+void placeChroma(const uint8_t* decoded, uint8_t* out, const Placement& place, size_t sampleBytes) {
+    const Rect target = place.target;
+    const size_t decodedStep = static_cast<size_t>(halfUp(target.width)) * sampleBytes;
+    const size_t canvasStep = static_cast<size_t>(halfUp(place.canvas.width)) * sampleBytes;
+    const auto sampleOf = [](int32_t canvasSample, int32_t offset, int32_t length) {
+        return static_cast<size_t>(std::clamp(2 * canvasSample - offset, 0, length - 1) / 2);
+    };
+    for (int32_t row = target.y / 2; row < halfUp(target.bottom()); ++row) {
+        const uint8_t* from = decoded + sampleOf(row, target.y, target.height) * decodedStep;
+        uint8_t* to = out + static_cast<size_t>(row) * canvasStep;
+        for (int32_t column = target.x / 2; column < halfUp(target.right()); ++column) {
+            std::memcpy(to + column * sampleBytes,
+                        from + sampleOf(column, target.x, target.width) * sampleBytes, sampleBytes);
+        }
+    }
+}
+
 void placeYuv(const uint8_t* decoded, uint8_t* out, const Placement& place, PixelFormat format) {
-    const Placement chroma = place.forChroma();
     const Size visible = place.target.size();
     const uint8_t* decodedChroma = decoded + visible.area();
     uint8_t* outChroma = std::fill_n(out, place.canvas.area(), 0);
-    std::fill_n(outChroma, 2 * chroma.canvas.area(), kNeutralChroma);
+    const size_t chromaArea = place.canvas.chroma().area();
+    std::fill_n(outChroma, 2 * chromaArea, kNeutralChroma);
 
     placePlane(decoded, out, place, 1);
-    if (format == KORVO_PIXEL_NV12) return placePlane(decodedChroma, outChroma, chroma, 2);
-    placePlane(decodedChroma, outChroma, chroma, 1);
-    placePlane(decodedChroma + visible.chroma().area(), outChroma + chroma.canvas.area(), chroma, 1);
+    if (format == KORVO_PIXEL_NV12) return placeChroma(decodedChroma, outChroma, place, 2);
+    placeChroma(decodedChroma, outChroma, place, 1);
+    placeChroma(decodedChroma + visible.chroma().area(), outChroma + chromaArea, place, 1);
 }
 
 // From RGBA8888 rows that lie `stride` pixels apart.
