@@ -11,6 +11,7 @@
 #include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
+#include "imaging/planes.h"
 
 namespace korvo {
 namespace {
@@ -43,26 +44,6 @@ void placePlane(const uint8_t* decoded, uint8_t* out, const Placement& place, si
     }
 }
 
-// A 4:2:0 chroma plane of the target onto the canvas's. Every canvas sample that covers a pixel of the target
-// is written: at an odd offset it covers pixels of two target samples, or a single pixel beside the margin,
-// and takes the sample of the first target pixel that it covers.
-void placeChroma(const uint8_t* decoded, uint8_t* out, const Placement& place, size_t sampleBytes) {
-    const Rect target = place.target;
-    const size_t decodedStep = static_cast<size_t>(halfUp(target.width)) * sampleBytes;
-    const size_t canvasStep = static_cast<size_t>(halfUp(place.canvas.width)) * sampleBytes;
-    const auto sampleOf = [](int32_t canvasSample, int32_t offset, int32_t length) {
-        return static_cast<size_t>(std::clamp(2 * canvasSample - offset, 0, length - 1) / 2);
-    };
-    for (int32_t row = target.y / 2; row < halfUp(target.bottom()); ++row) {
-        const uint8_t* from = decoded + sampleOf(row, target.y, target.height) * decodedStep;
-        uint8_t* to = out + static_cast<size_t>(row) * canvasStep;
-        for (int32_t column = target.x / 2; column < halfUp(target.right()); ++column) {
-            std::memcpy(to + column * sampleBytes,
-                        from + sampleOf(column, target.x, target.width) * sampleBytes, sampleBytes);
-        }
-    }
-}
-
 void placeYuv(const uint8_t* decoded, uint8_t* out, const Placement& place, PixelFormat format) {
     const Size visible = place.target.size();
     const uint8_t* decodedChroma = decoded + visible.area();
@@ -71,9 +52,14 @@ void placeYuv(const uint8_t* decoded, uint8_t* out, const Placement& place, Pixe
     std::fill_n(outChroma, 2 * chromaArea, kNeutralChroma);
 
     placePlane(decoded, out, place, 1);
-    if (format == KORVO_PIXEL_NV12) return placeChroma(decodedChroma, outChroma, place, 2);
-    placeChroma(decodedChroma, outChroma, place, 1);
-    placeChroma(decodedChroma + visible.chroma().area(), outChroma + chromaArea, place, 1);
+    const auto chroma = [&](const uint8_t* from, uint8_t* to, int sampleBytes) {
+        imaging::placeChroma(imaging::packedPlane(from, visible.chroma().width, sampleBytes),
+                             imaging::packedPlane(to, place.canvas.chroma().width, sampleBytes), place.target,
+                             sampleBytes);
+    };
+    if (format == KORVO_PIXEL_NV12) return chroma(decodedChroma, outChroma, 2);
+    chroma(decodedChroma, outChroma, 1);
+    chroma(decodedChroma + visible.chroma().area(), outChroma + chromaArea, 1);
 }
 
 // From RGBA8888 rows that lie `stride` pixels apart.
