@@ -21,23 +21,30 @@ struct RowPair {
 
 // One source plane. A chroma plane has `Shift` 1: it is sampled at the even output positions, with half
 // their source coordinates but the same weights. A neighbour beyond the edge is the edge itself.
+//
+// On a canvas the picture may start at an odd column or row. Each canvas chroma sample then covers the
+// margin and the first output pixel, or the pixels of two pairs, and one more sample holds the last pixel.
 template <int Channels, int Shift>
 class PlaneScaler {
 public:
     PlaneScaler(const BilinearStrip& strip, ConstPlane source) : strip_(strip), source_(source) {}
 
-    void scaleRow(int y, uint8_t* out) const {
+    // `phase` is 1 when the picture starts at an odd canvas column.
+    void scaleRow(int y, uint8_t* out, int phase) const {
         const RowPair rows = rowsFor(y);
-        ptrdiff_t x = 0;
-        if constexpr (Channels == kRgbaBytes) x = scaleInnerPixels(rows, out);
+        ptrdiff_t sample = 0;
+        if constexpr (Channels == kRgbaBytes) sample = scaleInnerPixels(rows, out);
         const ptrdiff_t lastColumn = (strip_.src_width - 1) >> Shift;
-        for (out += x * Channels; x < strip_.visible_width; x += 1 << Shift, out += Channels) {
+        const ptrdiff_t width = strip_.visible_width;
+        const ptrdiff_t samples = (width + phase + (1 << Shift) - 1) >> Shift;
+        for (; sample < samples; ++sample) {
+            const ptrdiff_t x = std::min(sample << Shift, width - 1);
             const ptrdiff_t left = strip_.xpos[x] >> Shift, right = std::min(left + 1, lastColumn);
             const uint32_t rightWeight = x < strip_.trailing_column ? strip_.xfrac[x] : 0;
             for (int c = 0; c < Channels; ++c) {
                 const uint32_t sum = column(rows, left * Channels + c) * (kFractionOne - rightWeight) +
                                      column(rows, right * Channels + c) * rightWeight;
-                out[c] = static_cast<uint8_t>(sum >> (2 * kFractionBits));
+                out[sample * Channels + c] = static_cast<uint8_t>(sum >> (2 * kFractionBits));
             }
         }
     }
@@ -91,8 +98,12 @@ void scalePlane(const BilinearStrip& strip, ConstPlane source, Plane canvas) {
     const Placement place = placementOf(strip);
     const Plane picture = canvas.from(ptrdiff_t{place.x >> Shift} * Channels, place.y >> Shift);
     const PlaneScaler<Channels, Shift> scaler(strip, source);
+    const int columnPhase = Shift ? place.x & 1 : 0, rowPhase = Shift ? place.y & 1 : 0;
     for (int y = strip.first_row; y < strip.end_row; ++y) {
-        if (y % (1 << Shift) == 0) scaler.scaleRow(y, picture.row(y >> Shift));
+        const bool lastBelowOddRow = rowPhase && y == strip.visible_height - 1;
+        if (y % (1 << Shift) == 0 || lastBelowOddRow) {
+            scaler.scaleRow(y, picture.row((y + rowPhase) >> Shift), columnPhase);
+        }
     }
 }
 

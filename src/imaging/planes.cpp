@@ -1,5 +1,6 @@
 #include "imaging/planes.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvo::imaging {
@@ -18,6 +19,28 @@ void copyPlane(Plane from, Plane to, Size size, int sampleBytes) {
     if (size.empty()) return;
     for (int y = 0; y < size.height; ++y) {
         std::memcpy(to.row(y), from.row(y), size_t(size.width) * sampleBytes);
+    }
+}
+
+void placeChroma(ConstPlane from, Plane canvas, Rect place, int sampleBytes) {
+    if (place.empty()) return;
+    const auto sampleOf = [](int canvasSample, int offset, int length) {
+        return std::clamp(2 * canvasSample - offset, 0, length - 1) / 2;
+    };
+    const int firstColumn = place.x / 2, endColumn = halfUp(place.right());
+    for (int row = place.y / 2; row < halfUp(place.bottom()); ++row) {
+        const uint8_t* source = from.row(sampleOf(row, place.y, place.height));
+        uint8_t* target = canvas.row(row);
+        if (place.x % 2 == 0) {
+            std::memcpy(target + ptrdiff_t{firstColumn} * sampleBytes, source,
+                        size_t(endColumn - firstColumn) * sampleBytes);
+            continue;
+        }
+        for (int column = firstColumn; column < endColumn; ++column) {
+            std::memcpy(target + ptrdiff_t{column} * sampleBytes,
+                        source + ptrdiff_t{sampleOf(column, place.x, place.width)} * sampleBytes,
+                        sampleBytes);
+        }
     }
 }
 

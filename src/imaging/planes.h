@@ -88,4 +88,10 @@ void clearPixels(uint8_t* image, Size size, int pixelBytes);
 // Copies `size` samples of `sampleBytes` each between the top left corners of two planes.
 void copyPlane(Plane from, Plane to, Size size, int sampleBytes);
 
+// Copies the 4:2:0 chroma of a picture, from the top left corner of `from`, onto the chroma plane of the
+// canvas on which the picture covers `place`. Every canvas sample that covers a pixel of the picture is
+// written. At an odd position a canvas sample covers pixels of two of the picture's samples, or a single
+// pixel beside the margin, and takes the sample of the first picture pixel that it covers.
+void placeChroma(ConstPlane from, Plane canvas, Rect place, int sampleBytes);
+
 }  // namespace korvo::imaging

@@ -129,13 +129,9 @@ void copyVisiblePart(uint8_t* working, uint8_t* canvas, const Placement& place, 
     const YuvPlanes from = packedYuv(working, workingSize(place.picture), layout);
     const YuvPlanes to = packedYuv(canvas, place.canvas, layout);
     copyPlane(from.luma, to.luma.from(place.x, place.y), visible, 1);
-
-    // Rounding the position up can push the last chroma column or row off the canvas.
-    const Placement chroma{place.canvas.chroma(), visible.chroma(), halfUp(place.x), halfUp(place.y)};
-    if (chroma.visible().empty()) return;
     for (int p = 0; p < layout.planes; ++p) {
-        const Plane corner = to.chroma[p].from(ptrdiff_t{chroma.x} * layout.sampleBytes, chroma.y);
-        copyPlane(from.chroma[p], corner, chroma.visible(), layout.sampleBytes);
+        placeChroma({from.chroma[p].data, from.chroma[p].pitch}, to.chroma[p],
+                    Rect::at(place.x, place.y, visible), layout.sampleBytes);
     }
 }
 

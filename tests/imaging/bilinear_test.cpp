@@ -33,8 +33,14 @@ Planes bilinear(const Planes& source, int format, Size scaled, Size canvas, int 
     for (size_t p = 0; p < source.size(); ++p) {
         const Picture& plane = source[p];
         const int step = p == 0 ? 1 : 2;
-        for (int j = 0; j < visible.height; j += step) {
-            for (int i = 0; i < visible.width; i += step) {
+        // Each canvas chroma sample that covers a visible pixel takes the first of them.
+        const auto samples = [&](int length, int offset) {
+            return (length + offset % step + step - 1) / step;
+        };
+        for (int v = 0; v < samples(visible.height, top); ++v) {
+            const int j = std::min(v * step, visible.height - 1);
+            for (int u = 0; u < samples(visible.width, left); ++u) {
+                const int i = std::min(u * step, visible.width - 1);
                 const auto sample = [&](int right, int down, int c) {
                     const uint8_t* pixel =
                         plane.at(std::min(columns[i].position / step + right, plane.width - 1),
@@ -42,7 +48,7 @@ Planes bilinear(const Planes& source, int format, Size scaled, Size canvas, int 
                     return pixel[c] * (right ? columns[i].weight : 4096 - columns[i].weight) *
                            (down ? rows[j].weight : 4096 - rows[j].weight);
                 };
-                uint8_t* out = result[p].at(left / step + i / step, top / step + j / step);
+                uint8_t* out = result[p].at(left / step + u, top / step + v);
                 for (int c = 0; c < plane.channels; ++c)
                     out[c] = (sample(0, 0, c) + sample(1, 0, c) + sample(0, 1, c) + sample(1, 1, c)) >> 24;
             }
@@ -78,6 +84,7 @@ TEST(Bilinear, PlacesAndClipsOnACanvas) {
         const Planes source = noisePlanes(format, {10, 8});
         const PaddedSource padded(source, format);
         for (const auto& [scaled, canvas, x, y] : {std::tuple{Size{7, 5}, Size{12, 11}, 3, 1},
+                                                   {{8, 6}, {13, 9}, 1, 3},
                                                    {{25, 20}, {27, 30}, 3, 2},
                                                    {{25, 20}, {30, 15}, 1, 3},
                                                    {{7, 5}, {6, 6}, 9, 0},

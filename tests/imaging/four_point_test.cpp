@@ -155,15 +155,33 @@ Bytes toFourBytes(Converter convert, const Planes& yuv) {
     return pixels;
 }
 
-TEST(FourPointPlaced, YuvRoundsTheChromaPositionUp) {
+// Each canvas chroma sample that covers a pixel of the picture, which lies on the canvas at `left`, `top`
+// with `visible` pixels, takes the chroma of the first such pixel.
+void pasteChroma(const Picture& chroma, Picture& canvas, Size visible, int left, int top) {
+    if (visible.width < 1 || visible.height < 1) return;
+    const auto sampleOf = [](int canvasSample, int offset, int length) {
+        return std::clamp(2 * canvasSample - offset, 0, length - 1) / 2;
+    };
+    for (int y = top / 2; y < half(top + visible.height); ++y) {
+        for (int x = left / 2; x < half(left + visible.width); ++x) {
+            const uint8_t* sample =
+                chroma.at(sampleOf(x, left, visible.width), sampleOf(y, top, visible.height));
+            std::copy_n(sample, chroma.channels, canvas.at(x, y));
+        }
+    }
+}
+
+TEST(FourPointPlaced, YuvChromaCoversEveryPixelOfThePicture) {
     for (const Placing& placing : kPlacings) {
         const auto& [scale, canvas, x, y] = placing;
         TRACE(scale << " at " << x << ',' << y);
+        const Size visible{std::min(scale.to.width, canvas.width - x),
+                           std::min(scale.to.height, canvas.height - y)};
         for (const int format : {kI420, kNv12}) {
             const Planes source = noisePlanes(format, scale.from), scaled = fourPointYuv(source, scale.to);
             Planes expected = black(format, canvas);
             paste(scaled[0], expected[0], x, y);
-            for (size_t p = 1; p < scaled.size(); ++p) paste(scaled[p], expected[p], half(x), half(y));
+            for (size_t p = 1; p < scaled.size(); ++p) pasteChroma(scaled[p], expected[p], visible, x, y);
 
             const PaddedSource padded(source, format);
             const auto place = [&](auto planar, auto paired) {

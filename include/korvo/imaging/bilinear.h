@@ -9,7 +9,9 @@
 #include <korvo/imaging/transform.h>
 
 /* With a `desc`, the source size, pitch, format and chroma planes come from it, and `dst` is its
- * canvas, the chroma placed at x / 2, y / 2. Uses threads from 1024 output rows. */
+ * canvas, the chroma placed at x / 2, y / 2: every chroma sample that covers a pixel of the picture is
+ * written, at an odd position also the one it shares with the margin. Uses threads from 1024 output
+ * rows. */
 KORVO_API void kv_bilinear(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH,
                            int format, KvTransformDesc* desc);
 KORVO_API void kv_bilinear_sg(const uint8_t* src, uint8_t* dst, int srcW, int srcH, int dstW, int dstH,

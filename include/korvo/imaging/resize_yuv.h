@@ -26,9 +26,10 @@ KORVO_API void korvo_resize_y_u_v(const uint8_t* y, const uint8_t* u, const uint
 KORVO_API void korvo_resize_y_nv21(const uint8_t* y, const uint8_t* uv, uint8_t* dst, int srcW, int srcH,
                                    int dstW, int dstH);
 
-/* Separate planes onto the canvas of `desc`, the chroma at (x + 1) / 2, (y + 1) / 2. Write nothing
- * if `desc` is null, `x` or `y` exceeds the canvas size, or `scaled_height` is 0. Only on threads
- * does a `src_stride` below 1 stand for the source width. */
+/* Separate planes onto the canvas of `desc`, the chroma at x / 2, y / 2: every chroma sample that
+ * covers a pixel of the picture is written, at an odd position also the one it shares with the
+ * margin. Write nothing if `desc` is null, `x` or `y` exceeds the canvas size, or `scaled_height` is
+ * 0. Only on threads does a `src_stride` below 1 stand for the source width. */
 KORVO_API void korvo_resize_y_u_v_keep_ratio(const uint8_t* y, const uint8_t* u, const uint8_t* v, int srcW,
                                              int srcH, KvTransformDesc* desc);
 KORVO_API void korvo_resize_y_nv21_keep_ratio(const uint8_t* y, const uint8_t* uv, int srcW, int srcH,

@@ -11,6 +11,7 @@
 #include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
+#include "imaging/planes.h"
 
 namespace korvo {
 namespace {
@@ -34,15 +35,6 @@ struct Placement {
     size_t offsetOfRow(int32_t row) const {
         return static_cast<size_t>(target.y + row) * canvas.width + target.x;
     }
-
-    // The same on a 4:2:0 chroma plane, whose rows are those of the canvas's even rows.
-    Placement forChroma() const {
-        Placement half = *this;
-        half.canvas = canvas.chroma();
-        const int32_t top = halfUp(target.y);
-        half.target = {target.x / 2, top, halfUp(target.width), halfUp(target.bottom()) - top};
-        return half;
-    }
 };
 
 void placePlane(const uint8_t* decoded, uint8_t* out, const Placement& place, size_t pixelBytes) {
@@ -53,16 +45,21 @@ void placePlane(const uint8_t* decoded, uint8_t* out, const Placement& place, si
 }
 
 void placeYuv(const uint8_t* decoded, uint8_t* out, const Placement& place, PixelFormat format) {
-    const Placement chroma = place.forChroma();
     const Size visible = place.target.size();
     const uint8_t* decodedChroma = decoded + visible.area();
     uint8_t* outChroma = std::fill_n(out, place.canvas.area(), 0);
-    std::fill_n(outChroma, 2 * chroma.canvas.area(), kNeutralChroma);
+    const size_t chromaArea = place.canvas.chroma().area();
+    std::fill_n(outChroma, 2 * chromaArea, kNeutralChroma);
 
     placePlane(decoded, out, place, 1);
-    if (format == KORVO_PIXEL_NV12) return placePlane(decodedChroma, outChroma, chroma, 2);
-    placePlane(decodedChroma, outChroma, chroma, 1);
-    placePlane(decodedChroma + visible.chroma().area(), outChroma + chroma.canvas.area(), chroma, 1);
+    const auto chroma = [&](const uint8_t* from, uint8_t* to, int sampleBytes) {
+        imaging::placeChroma(imaging::packedPlane(from, visible.chroma().width, sampleBytes),
+                             imaging::packedPlane(to, place.canvas.chroma().width, sampleBytes), place.target,
+                             sampleBytes);
+    };
+    if (format == KORVO_PIXEL_NV12) return chroma(decodedChroma, outChroma, 2);
+    chroma(decodedChroma, outChroma, 1);
+    chroma(decodedChroma + visible.chroma().area(), outChroma + chromaArea, 1);
 }
 
 // From RGBA8888 rows that lie `stride` pixels apart.

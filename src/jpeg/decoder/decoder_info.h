@@ -115,6 +115,7 @@ struct DecoderState : FrameState, ScanParameters, OutputGeometry, OutputCursors 
     int decodeMode;
     bool keepDecoder;  // this decoder is building the region index, and writes no pixels
     RegionMode regionMode;
+    bool settlesForHalf;  // data that fails after half the rows leaves the rest flat, as in the last rows
 
     // The input
     InputIO* io;

@@ -132,16 +132,36 @@ TEST(FrontEnd, AClippedYuvTileIsBlackOutsideAndKeepsCbAndCrApart) {
     TestSource source(file);
     const JpegHandle info = openIndexed(source);
 
-    // 7 x 5 pixels, of which the image holds the last four columns and three rows.
-    const GuardedBuffer planar(35 + 2 * 12), pairs(35 + 2 * 12);
-    ASSERT_EQ(KvDoDecodeRegionEx(info.get(), planar.data(), -3, -2, 7, 5, KORVO_REGION_I420, 1), 1);
-    ASSERT_EQ(KvDoDecodeRegionEx(info.get(), pairs.data(), -3, -2, 7, 5, KORVO_REGION_NV12, 1), 1);
-    for (int i = 0; i < 35; ++i) EXPECT_NEAR(planar[i], i % 7 >= 3 && i / 7 >= 2 ? 76 : 0, 1) << i;
-    for (int i = 0; i < 12; ++i) {
-        const bool visible = i / 4 >= 1 && (i % 4 == 1 || i % 4 == 2);
-        EXPECT_NEAR(planar[35 + i], visible ? 85 : 128, 1) << i;
-        EXPECT_NEAR(planar[47 + i], visible ? 255 : 128, 1) << i;
-        EXPECT_EQ(std::pair(pairs[35 + 2 * i], pairs[36 + 2 * i]), std::pair(planar[35 + i], planar[47 + i]));
+    // The image holds the last four columns of each tile and its last three rows; at an odd offset a chroma
+    // sample beside the margin covers one image pixel, and shows it.
+    struct Case {
+        Tile tile, visibleChroma;
+    };
+    for (const auto& [tile, visibleChroma] : {Case{{-3, -2, 7, 5}, {1, 1, 3, 2}},
+                                              {{-3, -3, 7, 6}, {1, 1, 3, 2}},
+                                              {{-2, -2, 6, 5}, {1, 1, 2, 2}}}) {
+        SCOPED_TRACE(testing::Message() << tile.x << ", " << tile.y);
+        const int chromaWidth = (tile.width + 1) / 2;
+        const int lumaSize = tile.width * tile.height, chromaSize = chromaWidth * ((tile.height + 1) / 2);
+        const GuardedBuffer planar(lumaSize + 2 * chromaSize), pairs(lumaSize + 2 * chromaSize);
+        for (const auto& [out, selector] :
+             {std::pair(&planar, KORVO_REGION_I420), {&pairs, KORVO_REGION_NV12}}) {
+            ASSERT_EQ(KvDoDecodeRegionEx(info.get(), out->data(), tile.x, tile.y, tile.width, tile.height,
+                                         selector, 1),
+                      1);
+        }
+        for (int i = 0; i < lumaSize; ++i) {
+            const bool visible = i % tile.width >= -tile.x && i / tile.width >= -tile.y;
+            EXPECT_NEAR(planar[i], visible ? 76 : 0, 1) << i;
+        }
+        for (int i = 0; i < chromaSize; ++i) {
+            const int x = i % chromaWidth - visibleChroma.x, y = i / chromaWidth - visibleChroma.y;
+            const bool visible = x >= 0 && x < visibleChroma.width && y >= 0 && y < visibleChroma.height;
+            EXPECT_NEAR(planar[lumaSize + i], visible ? 85 : 128, 1) << i;
+            EXPECT_NEAR(planar[lumaSize + chromaSize + i], visible ? 255 : 128, 1) << i;
+            EXPECT_EQ(std::pair(pairs[lumaSize + 2 * i], pairs[lumaSize + 2 * i + 1]),
+                      std::pair(planar[lumaSize + i], planar[lumaSize + chromaSize + i]));
+        }
     }
 }
 

@@ -38,8 +38,9 @@ ColumnRange windowColumns(const DecoderInfo& decoder) {
 }
 
 bool isInToleratedTail(const DecoderInfo& decoder) {
-    return decoder.cropY + decoder.sourceHeight - scaledRowOf(decoder, decoder.iMcuRowCounter) <=
-           kToleratedRows;
+    const int rowsLeft = decoder.cropY + decoder.sourceHeight - scaledRowOf(decoder, decoder.iMcuRowCounter);
+    const int halfLeft = decoder.sourceHeight - std::max(1, decoder.sourceHeight / 2);
+    return rowsLeft <= kToleratedRows || (decoder.settlesForHalf && rowsLeft <= halfLeft);
 }
 
 void noteFailedMcu(DecoderInfo& decoder) {

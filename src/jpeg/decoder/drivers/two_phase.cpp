@@ -19,11 +19,11 @@ Size sampledSize(const DecoderInfo& decoder, int sampleSize) {
             std::max(1, divideToNearest(decoder.imageHeight, sampleSize))};
 }
 
-// Half a picture is worth showing.
+// Half a picture is worth showing; the rows that the data no longer reaches come out flat.
 bool decodeSingleScan(DecoderInfo& decoder) {
-    if (driveRows(decoder, chooseRowDriver(decoder)) != kRowFailed) return true;
-    const int rowsProduced = decoder.curOutputRow - decoder.cropY;
-    return loadStatus(*decoder.owner) == 0 && rowsProduced >= std::max(1, decoder.sourceHeight / 2);
+    decoder.settlesForHalf = true;
+    if (decoder.secondDecoder) decoder.secondDecoder->settlesForHalf = true;
+    return driveRows(decoder, chooseRowDriver(decoder)) != kRowFailed;
 }
 
 bool decodeAllScans(DecoderInfo& decoder) {

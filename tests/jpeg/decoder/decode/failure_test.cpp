@@ -44,13 +44,27 @@ TEST(Truncation, WhatDecodesCanBeIndexed) {
     EXPECT_FALSE(openIndexed(damaged));
 }
 
+// The rows that the data no longer reaches come out flat, as they do in the last rows of any decode.
 TEST(Truncation, TwoPhasesSettleForHalfTheRows) {
+    const Picture whole = referenceDecode(sampleJpeg(kWidth, kHeight));
     for (const auto& [row, expected] : {std::pair(6, 1), {4, 0}}) {
+        SCOPED_TRACE(row);
         TestSource source(cutInMcuRow(row));
-        const DecInfoPtr info = source.open();
-        const GuardedBuffer output(kWidth * kHeight * 4);
-        ASSERT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), 1), 1);
-        EXPECT_EQ(ZIRUDEROR_SkiaDecodeJPEG(info.get(), output.data(), 1), expected);
+        for (const uint8_t fill : {0x00, 0xFF}) {
+            const DecInfoPtr info = source.open();
+            const GuardedBuffer output(kWidth * kHeight * 4, fill);
+            ASSERT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), 1), 1);
+            ASSERT_EQ(ZIRUDEROR_SkiaDecodeJPEG(info.get(), output.data(), 1), expected);
+            if (expected == 0) continue;
+
+            const int decodedRows = row * 16;  // the MCU rows before the cut; the one after it is flat
+            const Bytes pixels = output.bytes();
+            EXPECT_TRUE(samePixels(ByteSpan(pixels).first(kWidth * decodedRows * 4),
+                                   crop(whole, 0, 0, kWidth, decodedRows)));
+            for (size_t at = size_t(kWidth) * (decodedRows + 32) * 4; at < pixels.size(); at += 4)
+                ASSERT_EQ(Bytes(pixels.begin() + at, pixels.begin() + at + 4), (Bytes{128, 128, 128, 255}))
+                    << at;
+        }
     }
 }
 
