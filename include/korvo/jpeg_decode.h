@@ -112,7 +112,8 @@ KORVO_API int ZIRUDEROR_DecodeJPEGIter(DecInfo* info, void* output, uint32_t wid
 /* Decodes the next strip of stripHeight rows between margins that hold the neighbouring rows: one above and
  * below, or two of luma and one of chroma in the 4:2:0 formats. `output` is a picture `width` wide of strip
  * and margins together, in an RGB or 4:2:0 format or GRAY8. stripHeight should be even. Needs
- * KORVO_STRIP_FLAG_STRIP_BUFFER. */
+ * KORVO_STRIP_FLAG_STRIP_BUFFER. In the last strip the rows below the picture's margin are 0, and its
+ * chroma 128. */
 KORVO_API int ZIRUDEROR_DecodeJPEGIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t height,
                                            uint32_t flags, uint32_t stripHeight);
 /* The same from the top for index 1, and from midpoints[index - 2] for a higher index: the first strip then

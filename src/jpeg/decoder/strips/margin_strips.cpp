@@ -136,8 +136,9 @@ int decodeStrip(DecoderInfo& decoder, const StripRequest& request) {
     const bool carried = state.carryTop != kNoCarry;
     const int top = carried ? state.carryTop : roundUp(state.nextRow, height);
     if (top >= state.picture.height) return finishStrips(decoder);
+    // The rows of the last strip below the picture's margin are cleared, also when it is the first.
     const bool last = top + height >= state.picture.height;
-    if (carried && last) strip.clear();
+    if (last) strip.clear();
     if (carried) strip.copyRows(0, carry, 0, shared);
 
     if (const int answer = fillStrip(decoder, strip, top, carried, request.flags); answer != KORVO_STRIP_MORE)

@@ -131,8 +131,7 @@ void expectMarginStrips(const Strips& strips, const Bytes& whole, const Request&
     const int margin = chromaSubsampling(request.format) ? 2 : 1;
     for (int top = range.top; top < range.top + range.rows; top += rows) {
         const bool last = top + rows >= request.size.height;
-        Band band{top - margin, rows + 2 * margin, margin, range.first};
-        if (top != range.top) std::tie(band.fill, band.chromaFill) = std::pair(0, 128);
+        const Band band{top - margin, rows + 2 * margin, margin, range.first, 0, 128};
         const GuardedBuffer out(bytesOf(request.format, {request.size.width, band.rows}));
         ASSERT_EQ(strips.nextWithMargins(out.data(), rows, index, flags),
                   last ? KORVO_STRIP_FINISHED : KORVO_STRIP_MORE)
