@@ -8,6 +8,7 @@ import android.graphics.Rect;
 import com.tav.halvern.gallery.decoder.KorvoCodecMetadata;
 import java.lang.management.BufferPoolMXBean;
 import java.lang.management.ManagementFactory;
+import java.nio.ByteBuffer;
 import java.util.Arrays;
 import java.util.List;
 import org.junit.jupiter.api.Test;
@@ -74,6 +75,30 @@ class GalleryTest extends Fixture {
             assertEquals(name.endsWith("dng") ? 0 : 1, nativeRecycle(handle));
         }
         assertSize(WIDTH, HEIGHT, found.outWidth, found.outHeight);
+    }
+
+    @ParameterizedTest
+    @CsvSource({"small.jpg, 1", "small.jpg, 2", "small.png, 1", "small.png, 4", "small.bmp, 1",
+        "small.gif, 2", "small.wbmp, 1", "small.dng, 1", "small.dng, 2"})
+    void
+    aReusedBitmapShowsNothingOfItsLastPictureBeyondTheImage(String name, int s) {
+        long handle = nativeNewInstance(path(name), null);
+        for (int format : new int[] {RGBA, RGB565}) {
+            for (Rect rect :
+                List.of(new Rect(-5, -3, 27, 21), new Rect(WIDTH - 20, HEIGHT - 12, WIDTH + 8, HEIGHT))) {
+                Bitmap fresh = nativeDecodeRegion(handle, rect, request(format, s));
+                assertNotNull(fresh);
+                for (int stale : new int[] {0x11, 0xEE}) {
+                    var options = request(format, s);
+                    options.inBitmap = bitmap(fresh.getWidth(), fresh.getHeight(), format);
+                    byte[] old = new byte[options.inBitmap.getByteCount()];
+                    Arrays.fill(old, (byte) stale);
+                    options.inBitmap.copyPixelsFromBuffer(ByteBuffer.wrap(old));
+                    assertPicture(Picture.of(fresh), nativeDecodeRegion(handle, rect, options));
+                }
+            }
+        }
+        nativeRecycle(handle);
     }
 
     @Test

@@ -79,6 +79,28 @@ class RegionDecoderTest extends Fixture {
         assertEquals(1, nativeClean(handle));
     }
 
+    // 101 x 75 is reduced to 51 x 38, 25 x 19 and 13 x 9, as a whole picture is.
+    @ParameterizedTest
+    @ValueSource(ints = {2, 4, 8})
+    void theLastRowAndColumnOfAReducedImageAreDecoded(int s) {
+        long handle = instance("small.jpg", false, new Options()).mHandle;
+        int width = Math.round((float) WIDTH / s), height = Math.round((float) HEIGHT / s);
+        int x = width - 6, y = height - 5;
+        for (int[] selector :
+            new int[][] {{RGBA_8888, 6 * 5 * 4}, {RGB_565, 6 * 5 * 2}, {I420, 30 + 2 * 9}}) {
+            long[] result = {0};
+            assertEquals(1, nativeDoDecodeRegionExToNativeBuffer(result, handle, x, y, 6, 5, selector[0], s));
+            byte[] clipped = take(result[0], selector[1]);
+            for (int stale : new int[] {0x11, 0xEE}) {
+                Guarded out = new Guarded(selector[1]);
+                for (int i = 0; i < selector[1]; i++) out.buffer.put(i, (byte) stale);
+                assertEquals(1, nativeDoDecodeRegionToBuffer(out.buffer, handle, x, y, 6, 5, selector[0], s));
+                assertArrayEquals(clipped, out.bytes(), "selector " + selector[0]);
+            }
+        }
+        nativeClean(handle);
+    }
+
     @Test
     void yuvRegionsOfOddSizesKeepTheirPlanesApart() {
         long handle = instance("large.jpg", false, new Options()).mHandle;

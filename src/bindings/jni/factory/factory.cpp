@@ -6,6 +6,7 @@
 
 #include "bindings/jni/support/scoped.h"
 #include "bindings/native/kv_decode.h"
+#include "formats/common/fit.h"
 #include "foundation/pixel_format.h"
 
 namespace korvo::jni {
@@ -32,7 +33,9 @@ Rect reducedRect(Rect rect, Size image, int32_t sampleSize) {
 
 int decodeRectangle(const ImageSource& source, void* out, Rect rect, int32_t sampleSize) {
     if (source.type() != KORVO_IMAGE_JPEG || sampleSize < 1) return 0;
-    const Size image = {source.size().width / sampleSize, source.size().height / sampleSize};
+    // The reduced image is as large as a whole picture at that sample size: rounding its sides down would
+    // leave the last row and column of a rectangle that reaches them unwritten.
+    const Size image = formats::sampledSize(source.size(), sampleSize, formats::SideRounding::Nearest);
     if (!visiblePart(rect, image)) return 0;
     return ZIRUDEROR_DecodeRegion(&source.info(), out, image.width, image.height, rect.x, rect.y, rect.width,
                                   rect.height, sampleSize);

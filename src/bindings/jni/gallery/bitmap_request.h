@@ -3,6 +3,8 @@
 
 #include <korvo/kv_param.h>
 
+#include <algorithm>
+
 #include "bindings/jni/support/bitmap.h"
 #include "bindings/jni/support/java_object.h"
 #include "bindings/jni/support/pixels.h"
@@ -34,8 +36,12 @@ public:
     jobject fill(Size size, Decode decode) const {
         const jobject bitmap = obtain(size);
         if (!bitmap) return nullptr;
+        // A reused bitmap still shows its last picture, which must not show through where a region leaves
+        // the image: it starts as blank as a new one.
         const auto decodeInto = [&](const Pixels& out) {
-            return out.holds(format(), size) && decode(out.data());
+            if (!out.holds(format(), size)) return false;
+            if (reusable_) std::fill_n(out.data(), *bytesToDecode(format(), size), uint8_t{0});
+            return decode(out.data());
         };
         const Target target = {Target::Bitmap, bitmap, kGalleryLockFailed, log_};
         if (!reusable_) return keepIfFilled(env_, target, decodeInto);
