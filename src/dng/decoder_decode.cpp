@@ -29,8 +29,8 @@ bool isStoredPreview(const KorvoDngIFD& preview) {
 }
 
 // The reader refuses data that are too few for the picture they claim before it allocates that picture.
-bool canBeRead(const KorvoDngIFD& preview, KorvoDngStream& stream) try {
-    locateTiles(preview, stream, preview.mSamplesPerPixel);
+bool canBeRead(const KorvoDngIFD& ifd, KorvoDngStream& stream) try {
+    locateTiles(ifd, stream, ifd.mSamplesPerPixel);
     return true;
 } catch (const KorvoDngException&) {
     return false;
@@ -142,7 +142,7 @@ void KorvoDngDecoder::parsePreviewSize(uint32_t size[2]) {
     // Callers size their pictures by the answer, so it names none that the decode would refuse.
     const KorvoDngIFD& preview = ifdAt(index);
     if (!isWithinPixelCap(preview.mImageWidth, preview.mImageLength)) return;
-    if (isStoredPreview(preview) && !canBeRead(preview, *mStream)) return;
+    if (!canBeRead(isStoredPreview(preview) ? preview : mainIfd(), *mStream)) return;
     size[0] = preview.mImageWidth;
     size[1] = preview.mImageLength;
 }

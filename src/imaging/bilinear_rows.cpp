@@ -23,7 +23,8 @@ struct RowPair {
 // their source coordinates but the same weights. A neighbour beyond the edge is the edge itself.
 //
 // On a canvas the picture may start at an odd column or row. Each canvas chroma sample then covers the
-// margin and the first output pixel, or the pixels of two pairs, and one more sample holds the last pixel.
+// margin and the first output pixel, or the pixels of two pairs, and is computed at the even output position
+// among them, or at the last pixel where it covers no even one.
 template <int Channels, int Shift>
 class PlaneScaler {
 public:

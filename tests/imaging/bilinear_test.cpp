@@ -33,7 +33,8 @@ Planes bilinear(const Planes& source, int format, Size scaled, Size canvas, int 
     for (size_t p = 0; p < source.size(); ++p) {
         const Picture& plane = source[p];
         const int step = p == 0 ? 1 : 2;
-        // Each canvas chroma sample that covers a visible pixel takes the first of them.
+        // Each canvas chroma sample that covers a visible pixel is computed at the even one among them, or at
+        // the last pixel where it covers no even one.
         const auto samples = [&](int length, int offset) {
             return (length + offset % step + step - 1) / step;
         };

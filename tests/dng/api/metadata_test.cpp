@@ -79,8 +79,15 @@ TEST(DngMetadata, NoSizeBeyondThePixelCapOrTheDataIsReported) {
         .set(tag::kRowsPerStrip, kTypeLong, {15000})
         .set(tag::kStripByteCounts, kTypeLong, {double(jpeg.size())})
         .blocks[tag::kStripOffsets] = {jpeg};
-    for (const TiffDirectory& preview : {pastCap, pastData}) {
+    // Any other preview is developed from the raw image, which here claims more than its bytes could hold.
+    const TiffDirectory developed =
+        imageDirectory(randomSamples(4, 3, 3, 8), {.bits = 8}, kSubFilePreview, 2);
+    for (const auto& [preview, rawPastData] :
+         {std::pair(pastCap, false), {pastData, false}, {developed, true}}) {
         image = sampleDng();
+        if (rawPastData)
+            image.rawTags.set(tag::kImageWidth, kTypeLong, {15000})
+                .set(tag::kImageLength, kTypeLong, {15000});
         image.tags.children[tag::kSubIfds] = {preview};
         const Bytes file = image.write();
         saveFuzzSeed("dng_decode", file);
