@@ -60,6 +60,12 @@ Buffer<uint8_t> blankPicture(Size size, PixelFormat format = KORVO_PIXEL_RGBA888
     return Buffer<uint8_t>::zeroed(size.width, size.height, bytesPerPixel(format));
 }
 
+// The size of the whole cells of the grid that lie between the edges, so that the cut lies on it.
+std::optional<Size> wholeCells(int left, int right, int top, int bottom, int64_t sampleSize) {
+    return narrowSize(roundDown(int64_t{right} - left, sampleSize),
+                      roundDown(int64_t{bottom} - top, sampleSize));
+}
+
 // The rectangle moved up and left onto the grid of the sample size, so that output pixel (i, j) stands for
 // pixel (floor(left / s) + i, floor(top / s) + j) of the scaled image; nothing if that leaves the numbers.
 std::optional<Rect> onGrid(Rect rect, int32_t sampleSize) {
@@ -311,9 +317,7 @@ int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight
     // A DNG takes its size from the rectangle, and every other type from the output.
     const int64_t sampleSize = param->sampleSize;
     const bool isDng = handle->type == KORVO_IMAGE_DNG;
-    // Whole cells of the grid, so that the cut lies on it.
-    const auto covered = isDng ? narrowSize(roundDown(int64_t{right} - left, sampleSize),
-                                            roundDown(int64_t{bottom} - top, sampleSize))
+    const auto covered = isDng ? wholeCells(left, right, top, bottom, sampleSize)
                                : narrowSize(outWidth * sampleSize, outHeight * sampleSize);
     if (!covered) return 0;
     const Size outSize = over(*covered, param->sampleSize);
@@ -325,10 +329,7 @@ int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight
 void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom, KvDecodeParam* param) {
     if (!acceptArguments(kIntoNewPicture, handle, param)) return nullptr;
     const bool wantsRgb565 = param->colorFormat == KORVO_PIXEL_RGB565;
-    // Whole cells of the grid, so that the cut lies on it.
-    const int32_t sampleSize = param->sampleSize;
-    const auto covered = narrowSize(roundDown(int64_t{right} - left, sampleSize),
-                                    roundDown(int64_t{bottom} - top, sampleSize));
+    const auto covered = wholeCells(left, right, top, bottom, param->sampleSize);
     if (!covered || (wantsRgb565 && handle->type != KORVO_IMAGE_JPEG)) return nullptr;
     const Size outSize = over(*covered, param->sampleSize);
     const auto rect = onGrid(Rect::at(left, top, *covered), param->sampleSize);
