@@ -14,11 +14,16 @@ add_compile_options(-Wall -Wextra -Wshadow -Werror -Wno-missing-field-initialize
 # Fused multiply-adds would make the architectures disagree in the last bit.
 add_compile_options(-ffp-contract=off -fno-semantic-interposition)
 
-# The baseline that the library then needs: SSE4.2 and POPCNT, which comes with it, or NEON.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86|i686|AMD64")
+# The processors built for, and the baseline that the library then needs: SSE4.2 and POPCNT, which comes with
+# it, on x86-64 (where a few kernels also have an AVX2 form, taken at run time), or NEON on ARMv7-A.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(KORVO_X86_64 ON)
     add_compile_options(-msse4.2)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv7")
+    set(KORVO_X86_64 OFF)
     add_compile_options(-mfpu=neon)
+else()
+    message(FATAL_ERROR "Korvo is built for x86-64 and for ARMv7-A with NEON, not for ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 
 if(KORVO_SANITIZE)
