@@ -1,5 +1,5 @@
 // Built for AVX2 whatever the rest of the tests are built for, and called only where the processor has it.
-// It uses nothing but the vector layer, so that it leaves no AVX2 copy of a function that others call.
+// Like the library's AVX2 file, it is renamed apart by the build, but for runWideOperations.
 #include "wide_ops.h"
 
 #include "simd/simd.h"
