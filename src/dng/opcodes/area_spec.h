@@ -66,6 +66,9 @@ public:
     void processArea(const StageContext& context, KorvoDngImage& image,
                      const KorvoDngRect& quadrant) const final;
     uint64_t workOn(const KorvoDngRect& bounds) const final;
+    KorvoDngRect getModifiedBounds(const KorvoDngRect& imageBounds) const final {
+        return mAreaSpec.getOverlap(imageBounds);
+    }
 
     KorvoDngAreaSpec mAreaSpec;
 

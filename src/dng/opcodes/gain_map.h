@@ -71,9 +71,6 @@ public:
     KorvoDngOpcodeGainMap(const KorvoDngAreaSpec& areaSpec, KorvoDngGainMap map);
 
     uint32_t getBufferPixelType(uint32_t) const override { return kTypeFloat; }
-    KorvoDngRect getModifiedBounds(const KorvoDngRect& imageBounds) const override {
-        return mAreaSpec.getOverlap(imageBounds);
-    }
     void doPrepare(const StageContext& context, const KorvoDngImage& image) override {
         mapBounds_ = context.lensBounds(image.bounds);
     }

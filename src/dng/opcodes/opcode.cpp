@@ -32,12 +32,22 @@ bool KorvoDngOpcode::aboutToApply(const StageContext& context) const {
 }
 
 void KorvoDngInplaceOpcode::doApply(const StageContext& context, KorvoDngImage& image) {
+    // Starting four threads costs about as much as visiting this many samples.
+    constexpr uint64_t kLeastThreadedWork = 1 << 16;
+
     getBufferPixelType(image.pixelType);  // here, a refusal is logged once and not by every thread
+    const KorvoDngRect placed = image.bounds.movedBy(context.stageOrigin(mStage));
+    // A file may hold any number of opcodes for areas that this image, or this region of it, does not reach.
+    if ((getModifiedBounds(placed) & placed).isEmpty()) return;
     doPrepare(context, image);
     const auto inplaceOpcodeTask = [&](const KorvoDngRect& quadrant) {
         processArea(context, image, quadrant);
     };
-    runQuadrants(image.bounds, inplaceOpcodeTask);
+    if (workOn(placed) < kLeastThreadedWork) {
+        runQuadrantsHere(image.bounds, inplaceOpcodeTask);
+    } else {
+        runQuadrants(image.bounds, inplaceOpcodeTask);
+    }
 }
 
 void KorvoDngFilterOpcode::doApply(const StageContext& context, KorvoDngImage& image) {

@@ -65,15 +65,16 @@ protected:
     }
 };
 
-// Changes each sample without looking at others, on four threads.
+// Changes each sample without looking at others, on four threads when there is enough of them.
 class KorvoDngInplaceOpcode : public KorvoDngOpcode {
 public:
     void doApply(const StageContext& context, KorvoDngImage& image) override;
 
     // The type in which samples of `pixelType` are worked on. Raises an error if they cannot be.
     virtual uint32_t getBufferPixelType(uint32_t pixelType) const { return pixelType; }
+    // The part of `imageBounds` (in the parameters' coordinates) that the opcode may change.
     virtual KorvoDngRect getModifiedBounds(const KorvoDngRect& imageBounds) const { return imageBounds; }
-    // Runs before the threads start.
+    // Runs before the threads start, and not at all if the opcode changes nothing in the image.
     virtual void doPrepare(const StageContext&, const KorvoDngImage&) {}
     // `quadrant` is in the image's own coordinates.
     virtual void processArea(const StageContext& context, KorvoDngImage& image,

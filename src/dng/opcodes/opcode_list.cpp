@@ -47,20 +47,25 @@ void KorvoDngOpcodeList::doAppend(std::unique_ptr<KorvoDngOpcode> opcode) {
 }
 
 // A few bytes can ask for a pass over the whole image, so a small file could keep a decode busy for hours.
-// Cameras ask for a handful of passes.
-void KorvoDngOpcodeList::requireProportion(const KorvoDngRect& bounds) const {
+// Cameras ask for a handful of passes, and a handful of opcodes.
+void KorvoDngOpcodeList::requireProportion(const StageContext& context, const KorvoDngRect& bounds) const {
     constexpr uint64_t kMaxPasses = 64;
     constexpr uint64_t kLeastPixels = 1 << 20;  // a smaller image is allowed as much as one of this size
-    uint64_t allowance = kMaxPasses * std::max(bounds.pixelCount(), kLeastPixels);
+    // What an opcode costs however little it selects: reading it, and setting up (a full map table, say).
+    constexpr uint64_t kLeastWork = 1 << 16;
+    // A region is allowed what the whole picture is, so that it refuses no list that the whole accepts.
+    const uint64_t pixels =
+        std::max({bounds.pixelCount(), context.lensBounds(bounds).pixelCount(), kLeastPixels});
+    uint64_t allowance = kMaxPasses * pixels;
     for (const auto& opcode : opcodes_) {
-        const uint64_t work = opcode->workOn(bounds);
+        const uint64_t work = kLeastWork + opcode->workOn(bounds);
         if (work > allowance) ThrowBadFormat("KorvoDngOpcodeList::doApply");
         allowance -= work;
     }
 }
 
 void KorvoDngOpcodeList::doApply(const StageContext& context, KorvoDngImage& image) {
-    requireProportion(image.bounds.movedBy(context.stageOrigin(mStage)));
+    requireProportion(context, image.bounds.movedBy(context.stageOrigin(mStage)));
     for (const auto& opcode : opcodes_) {
         if (context.cancel.isSet()) return;
         if (opcode->aboutToApply(context)) opcode->doApply(context, image);

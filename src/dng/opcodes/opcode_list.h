@@ -33,7 +33,7 @@ public:
     uint32_t mStage;
 
 private:
-    void requireProportion(const KorvoDngRect& bounds) const;
+    void requireProportion(const StageContext& context, const KorvoDngRect& bounds) const;
 
     std::vector<std::unique_ptr<KorvoDngOpcode>> opcodes_;
 };

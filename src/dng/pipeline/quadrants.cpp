@@ -46,4 +46,8 @@ void runQuadrants(const KorvoDngRect& bounds, const QuadrantTask& task) {
     }
 }
 
+void runQuadrantsHere(const KorvoDngRect& bounds, const QuadrantTask& task) {
+    for (const KorvoDngRect& quadrant : quadrantsOf(bounds)) task(quadrant);
+}
+
 }  // namespace korvo::dng

@@ -20,4 +20,8 @@ std::array<KorvoDngRect, kQuadrants> quadrantsOf(const KorvoDngRect& bounds);
 // the first such quadrant is rethrown here. A quadrant whose thread cannot start runs on the caller's.
 void runQuadrants(const KorvoDngRect& bounds, const QuadrantTask& task);
 
+// The same, one quadrant after the other on the calling thread, for work too small to be worth a thread.
+// The quadrants are those of runQuadrants(), so that the result is the same to the bit.
+void runQuadrantsHere(const KorvoDngRect& bounds, const QuadrantTask& task);
+
 }  // namespace korvo::dng

@@ -1,6 +1,7 @@
-// Small files whose many tiles all point at the bytes of one: the starting points from which the fuzz targets
-// find work and memory that trust what a file declares. The test checks that the files still declare it.
+// Small files that declare far more work than their size: the starting points from which the fuzz targets
+// find work and memory that trust what a file declares. The tests check that the files still declare it.
 #include "dng/api/fixtures.h"
+#include "support/failure_injection.h"
 
 namespace korvo::test {
 namespace {
@@ -78,6 +79,23 @@ TEST(FuzzSeeds, ManyTilesShareTheBytesOfOne) {
         EXPECT_EQ(summary.width, shape.tileSide * shape.across);
         EXPECT_EQ(summary.height, shape.tileSide * shape.across);
     }
+}
+
+// Opcodes are cheap to store and dear to run, however little of the picture they select.
+TEST(FuzzSeeds, ManyOpcodesThatMissThePicture) {
+    // Near the most that the list is allowed, and small enough for a fuzz target's inputs.
+    DngFile dng = sampleDng(64, 64);
+    dng.opcodes[1] = std::vector(800, opcode::mapPolynomial({{100, 100, 101, 101}}, {0.1, 0.5}));
+    const Bytes file = dng.write();
+    for (const char* target : {"dng_decode", "dng_region"}) saveFuzzSeed(target, file);
+
+    const size_t before = threadsStarted();
+    EXPECT_EQ(develop(file).pixels, develop(sampleDng(64, 64)).pixels);
+    const Regions regions(file);
+    ASSERT_EQ(regions.result, KORVO_DNG_OK);
+    regions.pixels({8, 8, 24, 24});
+    // The stages of each decode start theirs, and none of the opcodes does.
+    EXPECT_LT(threadsStarted() - before, 100U);
 }
 
 }  // namespace

@@ -167,13 +167,43 @@ TEST(DngOpcodeList, RefusesWorkOutOfProportionToTheImage) {
         std::vector(65, mapTable({all}, {1})),
         {badPixelsList(0, {}, std::vector(100, all))},
         {badPixelsList(0, {}, std::vector(10000, KorvoDngRect{5, 5, 6, 6}))},
-        {badPixelsList(0, std::vector(10000, KorvoDngPoint{5, 5}), std::vector(10000, KorvoDngRect{}))}};
+        {badPixelsList(0, std::vector(10000, KorvoDngPoint{5, 5}), std::vector(10000, KorvoDngRect{}))},
+        // Each opcode costs something, even one whose area misses the image or selects one pixel.
+        std::vector(1100, mapPolynomial({{2000, 2000, 2001, 2001}}, {0.1, 0.5})),
+        std::vector(1100, mapTable({{5, 5, 6, 6}}, {1}))};
     for (const auto& opcodes : hostile)
         EXPECT_TRUE(isRefused([&] { apply(opcodes); }, "KorvoDngOpcodeList::doApply")) << &opcodes - hostile;
 
     // Only what an opcode selects counts against the list.
     apply(std::vector(70, mapTable({.rect = all, .rowPitch = 512}, {7})));
     EXPECT_EQ(*image.view.at<uint16_t>(512, 3), 7);
+}
+
+TEST(DngOpcodeList, StartsThreadsOnlyForLargeAreas) {
+    const auto threadsFor = [](const std::vector<Opcode>& opcodes, const KorvoDngRect& bounds,
+                               const StageContext& context = {}) {
+        const Bytes stored = opcodeList(opcodes);
+        KorvoDngStream stream = streamOver(stored);
+        KorvoDngOpcodeList list(kStageLinear);
+        list.parse(stream, stream.length(), 0);
+        KorvoDngImage image(bounds, 1, kTypeShort);
+        std::fill_n(image.view.data, image.view.dataSize, 0);
+        const size_t before = threadsStarted();
+        list.doApply(context, image);
+        return threadsStarted() - before;
+    };
+    const KorvoDngRect large = {0, 0, 512, 512};
+    EXPECT_EQ(threadsFor(std::vector(900, mapPolynomial({{600, 0, 601, 1}}, {0.1, 0.5})), large), 0U);
+    EXPECT_EQ(threadsFor(std::vector(900, mapTable({{5, 5, 6, 6}}, {1})), large), 0U);
+    EXPECT_EQ(threadsFor({mapTable({large}, {1}), vignette({0.1, 0, 0, 0, 0})}, large), 8U);
+
+    // A region is allowed the work of the whole picture, and pays for none of the opcodes that miss it.
+    const StageContext region = {.mRegionArea = {100, 100, 164, 164},
+                                 .mActiveArea = {0, 0, 4096, 4096},
+                                 .mActiveBounds = {0, 0, 4096, 4096}};
+    EXPECT_EQ(threadsFor(std::vector(2000, mapPolynomial({{3000, 0, 3001, 1}}, {0.1, 0.5})), {0, 0, 64, 64},
+                         region),
+              0U);
 }
 
 TEST(DngOpcodeList, EveryKindOfOpcodeSurvivesRunningOutOfMemory) {
