@@ -131,7 +131,10 @@ private:
     bool beginDecode(decInfo* request);
     bool developStage1(const decInfo* request);
     KorvoDngPoint chooseDownScale() const;
-    KorvoDngRect defaultCropOfFinalImage() const;
+    // The default crop as the whole picture shows it, in an image of `bounds` at the origin.
+    KorvoDngRect defaultCropWithin(const KorvoDngRect& bounds) const;
+    // The part of the request's region that lies in the whole picture, in the active area's coordinates.
+    KorvoDngRect shownPartOfRegion(const decInfo& request) const;
     CancelFlags cancelFlags();
     StageContext stageContext();
 

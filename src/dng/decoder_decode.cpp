@@ -80,14 +80,18 @@ void KorvoDngDecoder::borrowRawImage(KorvoDngDecoder& regionDecoder) {
 }
 
 // In a direction where the crop is empty or misses the image, the picture shows all that there is.
-KorvoDngRect KorvoDngDecoder::defaultCropOfFinalImage() const {
-    const KorvoDngRect& bounds = mFinalImage->bounds;
+KorvoDngRect KorvoDngDecoder::defaultCropWithin(const KorvoDngRect& bounds) const {
     DefaultCrop crop = DefaultCrop::rounded({mDefaultCropOriginH, mDefaultCropOriginV},
                                             {mDefaultCropSizeH, mDefaultCropSizeV})
                            .clippedTo(bounds.width(), bounds.height());
     if (crop.width <= 0) crop = {0, crop.y, bounds.right, crop.height};
     if (crop.height <= 0) crop = {crop.x, 0, crop.width, bounds.bottom};
     return {crop.y, crop.x, crop.y + crop.height, crop.x + crop.width};
+}
+
+// A region sees the picture through the same crop at every sample size: the margin beyond it stays black.
+KorvoDngRect KorvoDngDecoder::shownPartOfRegion(const decInfo& request) const {
+    return regionOf(request) & defaultCropWithin(mActiveBounds);
 }
 
 bool KorvoDngDecoder::writePicture(uint8_t* out, decInfo* request) {
@@ -98,11 +102,16 @@ bool KorvoDngDecoder::writePicture(uint8_t* out, decInfo* request) {
     }
     const RgbaPicture picture = {out, request->width, request->height};
     if (region.isEmpty()) {
-        picture.drawCentred(*mFinalImage, defaultCropOfFinalImage());
+        picture.drawCentred(*mFinalImage, defaultCropWithin(mFinalImage->bounds));
     } else {
-        // The image starts where the region enters the active area.
-        const auto outside = [](int64_t start) { return saturateToInt32(std::max<int64_t>(-start, 0)); };
-        picture.draw(*mFinalImage, mFinalImage->bounds, {outside(region.top), outside(region.left)});
+        // The image starts where the region enters the crop.
+        const KorvoDngRect shown = shownPartOfRegion(*request);
+        const auto inset = [](int32_t shownStart, int32_t start) {
+            return saturateToInt32(int64_t{shownStart} - start);
+        };
+        if (!shown.isEmpty())
+            picture.draw(*mFinalImage, mFinalImage->bounds,
+                         {inset(shown.top, region.top), inset(shown.left, region.left)});
     }
     if (request->nrCount >= 1 && !picture.bounds().isEmpty()) {
         const KorvoDngPoint size = picture.bounds().size();

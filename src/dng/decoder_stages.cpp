@@ -212,8 +212,7 @@ bool KorvoDngDecoder::rendering() {
 void KorvoDngDecoder::finalizeImageByRD(const decInfo* request) {
     if (regionOf(*request).isEmpty()) return;
     // An opcode may have trimmed the image, so it need not cover mRegionArea any more.
-    const KorvoDngRect wanted =
-        (regionOf(*request) & mActiveBounds).movedBy({-mRegionArea.top, -mRegionArea.left});
+    const KorvoDngRect wanted = shownPartOfRegion(*request).movedBy({-mRegionArea.top, -mRegionArea.left});
     mFinalImage = mFinalImage->copyOf(wanted & mFinalImage->bounds);
 }
 

@@ -93,6 +93,19 @@ Bytes runLengthBmpOf(const Picture& picture) {
     return file;
 }
 
+// A DNG whose default crop holds the picture inside a bright border of the raw image, which no region shows.
+Bytes croppedDngOf(const Picture& picture) {
+    constexpr int kLeft = 6, kTop = 8, kRight = 9, kBottom = 9;
+    Picture raw = {picture.width + kLeft + kRight, picture.height + kTop + kBottom, picture.channels, {}};
+    raw.pixels.assign(size_t(raw.width) * raw.height * raw.channels, UINT8_MAX);
+    for (int y = 0; y < picture.height; ++y)
+        std::copy_n(picture.at(0, y), size_t(picture.width) * picture.channels, raw.at(kLeft, kTop + y));
+    DngFile file = {.raw = photograph(raw)};
+    file.rawTags.set(tag::kDefaultCropOrigin, dng::kTypeLong, {kLeft, kTop})
+        .set(tag::kDefaultCropSize, dng::kTypeLong, {double(picture.width), double(picture.height)});
+    return file.write();
+}
+
 // One sample file at a size of its own, opened for regions.
 struct Opened {
     Opened(const Sample& type, int imageWidth, int imageHeight, Bytes (*write)(const Picture&))
@@ -272,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
                                          Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
                                          Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72},
                                          Case{kGif, 101, 75}, Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75},
-                                         Case{kDng, 96, 72}, Case{kDng, 101, 75}),
+                                         Case{kDng, 96, 72}, Case{kDng, 101, 75},
+                                         Case{kDng, 101, 75, croppedDngOf, "Cropped"}),
                          [](const testing::TestParamInfo<Case>& named) {
                              return std::string(named.param.sample.name) + named.param.variant +
                                     std::to_string(named.param.width) + "x" +

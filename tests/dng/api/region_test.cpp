@@ -95,6 +95,28 @@ TEST(DngRegion, WhatLiesOutsideTheImageIsBlank) {
     }
 }
 
+// The raw image goes on beyond the default crop, but the whole picture ends there, and so does every region.
+TEST(DngRegion, BeyondTheDefaultCropIsBlack) {
+    const Bytes file = framed().write();
+    const Picture whole = develop(file);
+    const Regions regions(file);
+    const int w = whole.width, h = whole.height;
+    constexpr int kBefore = 6, kAfter = 7;
+    for (const KorvoDngRect& inside :
+         std::initializer_list<KorvoDngRect>{{0, 0, 20, 30}, {h - 20, w - 30, h, w}}) {
+        const KorvoDngRect rect = {inside.top - kBefore, inside.left - kBefore, inside.bottom + kAfter,
+                                   inside.right + kAfter};
+        const Picture around = {int(rect.width()), int(rect.height()), 4, regions.pixels(rect)};
+        SCOPED_TRACE(testing::Message() << "region at row " << rect.top << ", column " << rect.left);
+        Picture expected = {around.width, around.height, 4, Bytes(around.pixels.size())};
+        for (int y = std::max(0, -rect.top); y < std::min(around.height, h - rect.top); ++y) {
+            for (int x = std::max(0, -rect.left); x < std::min(around.width, w - rect.left); ++x)
+                std::copy_n(whole.at(rect.left + x, rect.top + y), 4, expected.at(x, y));
+        }
+        EXPECT_TRUE(samePixels(around, expected));
+    }
+}
+
 TEST(DngRegion, AnInstanceDescribesItsFileAndAllocatesPictures) {
     DngFile source = framed();
     source.tags.setText(tag::kMake, std::string(300, 'k'));
