@@ -104,8 +104,8 @@ KORVO_API void* decodeRegion(KvRegionHandle* handle, int left, int right, int to
 
 /* From any thread, even while the handle is recycled: makes a JPEG or DNG handle that newInstanceFile or
  * newInstanceByteArray made decode nothing ever again, and answers 1; else 0, also when the handle no longer
- * exists. Later decodes of a JPEG fail, and so does a sequential one that is running, while those of a DNG
- * succeed with a blank picture. */
+ * exists. Later decodes of either fail, and so does a sequential JPEG one that is running; a DNG one that is
+ * running finishes. */
 KORVO_API int decodeRegionCancel(KvRegionHandle* handle);
 
 /* The steps beneath decodeRegion2, which answer 1 or 0. Pixels outside the image are left as they are, but

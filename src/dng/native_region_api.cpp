@@ -34,10 +34,11 @@ int decodeRegion(const Source& source, void* out, decInfo* request) {
     return resultOrErrorCode([&] {
         const std::unique_ptr<KorvoDngDecoder> decoder = source.open();
         decoder->borrowRawImage(*request->handle);
-        // A cancel and a region without pixels leave the picture blank, and that counts as success.
+        // A region without pixels leaves the picture blank, and that counts as success. A cancelled one
+        // stops as a whole decode does: a blank or half-drawn tile must not pass for the picture.
         const bool drew = decoder->decode_for_RD(static_cast<uint8_t*>(out), request);
-        return drew || decoder->isCancelled() || decoder->isValidDng() ? KORVO_DNG_OK
-                                                                       : KORVO_DNG_NOT_DECODABLE;
+        if (decoder->isCancelled()) return source.path ? KORVO_DNG_FILE_STOPPED : KORVO_DNG_NOT_DECODABLE;
+        return drew || decoder->isValidDng() ? KORVO_DNG_OK : KORVO_DNG_NOT_DECODABLE;
     });
 }
 

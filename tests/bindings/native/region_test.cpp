@@ -100,6 +100,23 @@ TEST_P(RegionDecode, HostileRectanglesFailWithoutTouchingMemory) {
     EXPECT_EQ(decodeRegion(instance.get(), INT32_MIN, INT32_MAX, 0, 1, &param), nullptr);
 }
 
+// A cancel reaches the JPEG and DNG decoders, and from then on every region of theirs fails: a blank tile
+// would be cached as the picture. The other formats cannot be cancelled, and go on decoding.
+TEST_P(RegionDecode, ACancelledHandleDecodesNoRegionAtAnySize) {
+    const bool cancels = isDng || GetParam().type == KORVO_IMAGE_JPEG;
+    ASSERT_EQ(decodeRegionCancel(instance.get()), cancels ? 1 : 0);
+    for (const int sampleSize : {1, 2, 8, 16}) {
+        for (const PixelFormat format : {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_RGB565}) {
+            EXPECT_EQ(decodeTile(instance, {8, 8, 32, 32}, sampleSize, format).empty(), cancels)
+                << sampleSize << " " << format;
+        }
+        KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
+        void* picture = decodeRegion(instance.get(), 8, 40, 8, 40, &param);
+        EXPECT_EQ(picture == nullptr, cancels) << sampleSize;
+        std::free(picture);
+    }
+}
+
 TEST_P(RegionDecode, AFailedOpeningLeavesTheBlocksEarlierInstanceAlone) {
     EXPECT_EQ(decodeCancel(&opened), !isDng && GetParam().type != KORVO_IMAGE_PNG);
     void* junk = std::calloc(1, 64);  // freed by the call

@@ -180,12 +180,21 @@ TEST(DngRegion, AFileThatChangesFailsItsDecodesButNotTheInstance) {
     EXPECT_EQ(regions.pixels(rect), expected);
 }
 
-TEST(DngRegion, ACancelledDecoderStaysBlank) {
-    const Bytes file = sampleDng().write();
-    const Regions regions(file);
-    decInfo request = {.handle = regions.decoder()};
-    EXPECT_EQ(cancelDecoding_for_RD(&request), 1);
-    for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(regions.pixels({0, 0, 4, 4}), Bytes(64));
+// A blank tile would pass for the picture.
+TEST(DngRegion, ACancelledDecoderDecodesNothing) {
+    const Bytes bytes = sampleDng().write();
+    const TempFile file(bytes);
+    const Regions fromMemory(bytes), fromFile(file.path());
+    for (const Regions* regions : {&fromMemory, &fromFile}) {
+        decInfo request = {.handle = regions->decoder()};
+        EXPECT_EQ(cancelDecoding_for_RD(&request), 1);
+        const int stopped = regions == &fromFile ? KORVO_DNG_FILE_STOPPED : KORVO_DNG_NOT_DECODABLE;
+        const GuardedBuffer out(4 * 4 * 4);
+        for (int attempt = 0; attempt < 2; ++attempt) EXPECT_EQ(regions->decode({0, 0, 4, 4}, out), stopped);
+        EXPECT_EQ(
+            DngDecodeRegion(0, 4, 0, 4, &regions->params, regions->decoder(), regions->params.dngInstance),
+            nullptr);
+    }
 }
 
 }  // namespace

@@ -72,8 +72,9 @@ class DngBitmapTest extends Fixture {
                 assertPicture(whole.crop(corner[0], corner[1], 30, 20), develop(options, 30, 20));
             }
             assertEquals(byRegion ? 0 : -1, cancelDecodingDNGImageBufferJNI(options));
+            // A cancelled region decoder fails, where a blank tile would pass for the picture.
             if (byRegion)
-                assertPicture(Picture.of(bitmap(30, 20)), develop(options, 30, 20));
+                assertEquals(-1, decode(camera, bitmap(options.width = 30, options.height = 20), options));
             assertEquals(0, finalizeRegionDecoderHandle(options));
             assertEquals(0, options.handle);
             assertEquals(byRegion ? -1 : 1, decode(camera, bitmap(30, 20), options));

@@ -72,6 +72,9 @@ class GalleryTest extends Fixture {
             for (int s : new int[] {0, 3})
                 assertNull(nativeDecodeRegion(handle, new Rect(0, 0, 30, 30), request(RGBA, s)));
             assertEquals(name.matches(".*(jpg|dng)") ? 1 : 0, nativeRegionCancel(handle));
+            // No blank tile passes for the picture once the handle is cancelled.
+            assertEquals(name.matches(".*(jpg|dng)"),
+                nativeDecodeRegion(handle, new Rect(0, 0, 30, 30), request(RGBA, 1)) == null);
             assertEquals(name.endsWith("dng") ? 0 : 1, nativeRecycle(handle));
         }
         assertSize(WIDTH, HEIGHT, found.outWidth, found.outHeight);

@@ -48,8 +48,8 @@ public final class KorvoDngBitmap {
         byte[] data, int length, double[] blackLevels, double[] whiteLevels, Options options);
 
     /**
-     * A region fills the bitmap in rows of its own width. A cancelled region decoder answers 1, and is
-     * blank.
+     * A region fills the bitmap in rows of its own width. A cancelled region decoder answers -1 for every
+     * region decode that starts after the cancel.
      */
     public static native int DecodeDNGImageBufferJNI(byte[] data, Bitmap bitmap, int length,
         double[] userBlackLevels, double[] userWhiteLevels, Options options);
