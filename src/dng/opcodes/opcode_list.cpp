@@ -48,15 +48,12 @@ void KorvoDngOpcodeList::doAppend(std::unique_ptr<KorvoDngOpcode> opcode) {
 
 // A few bytes can ask for a pass over the whole image, so a small file could keep a decode busy for hours.
 // Cameras ask for a handful of passes, and a handful of opcodes.
-void KorvoDngOpcodeList::requireProportion(const StageContext& context, const KorvoDngRect& bounds) const {
+void KorvoDngOpcodeList::requireProportion(const KorvoDngRect& bounds) const {
     constexpr uint64_t kMaxPasses = 64;
     constexpr uint64_t kLeastPixels = 1 << 20;  // a smaller image is allowed as much as one of this size
     // What an opcode costs however little it selects: reading it, and setting up (a full map table, say).
     constexpr uint64_t kLeastWork = 1 << 16;
-    // A region is allowed what the whole picture is, so that it refuses no list that the whole accepts.
-    const uint64_t pixels =
-        std::max({bounds.pixelCount(), context.lensBounds(bounds).pixelCount(), kLeastPixels});
-    uint64_t allowance = kMaxPasses * pixels;
+    uint64_t allowance = kMaxPasses * std::max(bounds.pixelCount(), kLeastPixels);
     for (const auto& opcode : opcodes_) {
         const uint64_t work = kLeastWork + opcode->workOn(bounds);
         if (work > allowance) ThrowBadFormat("KorvoDngOpcodeList::doApply");
@@ -65,7 +62,9 @@ void KorvoDngOpcodeList::requireProportion(const StageContext& context, const Ko
 }
 
 void KorvoDngOpcodeList::doApply(const StageContext& context, KorvoDngImage& image) {
-    requireProportion(context, image.bounds.movedBy(context.stageOrigin(mStage)));
+    // A region is judged as the whole picture is, so that each of its rectangles refuses just the lists that
+    // the whole refuses, and does no more than its share of their work.
+    requireProportion(context.isRegion() ? context.wholeStageBounds(mStage) : image.bounds);
     for (const auto& opcode : opcodes_) {
         if (context.cancel.isSet()) return;
         if (opcode->aboutToApply(context)) opcode->doApply(context, image);

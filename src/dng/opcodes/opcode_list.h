@@ -33,7 +33,8 @@ public:
     uint32_t mStage;
 
 private:
-    void requireProportion(const StageContext& context, const KorvoDngRect& bounds) const;
+    // `bounds` are those of the image in the parameters' coordinates.
+    void requireProportion(const KorvoDngRect& bounds) const;
 
     std::vector<std::unique_ptr<KorvoDngOpcode>> opcodes_;
 };

@@ -28,6 +28,12 @@ struct StageContext {
         return (stage == kStageRaw ? mRegionArea.movedBy(mActiveArea.corner()) : mRegionArea).corner();
     }
 
+    // A region's stage image as the whole picture's would be, in that image's coordinates; the raw image is
+    // taken to end at the active area.
+    KorvoDngRect wholeStageBounds(uint32_t stage) const {
+        return stage == kStageRaw ? mActiveArea : mActiveBounds;
+    }
+
     // The rectangle over which gain maps and vignettes are laid when they work on an image of `imageBounds`.
     KorvoDngRect lensBounds(const KorvoDngRect& imageBounds) const {
         return mActiveBounds.isEmpty() ? imageBounds : mActiveBounds;

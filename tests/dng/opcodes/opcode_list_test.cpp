@@ -177,6 +177,16 @@ TEST(DngOpcodeList, RefusesWorkOutOfProportionToTheImage) {
     // Only what an opcode selects counts against the list.
     apply(std::vector(70, mapTable({.rect = all, .rowPitch = 512}, {7})));
     EXPECT_EQ(*image.view.at<uint16_t>(512, 3), 7);
+
+    // A region of the image refuses what the whole refuses.
+    const Bytes stored = opcodeList(hostile[1]);
+    KorvoDngStream stream = streamOver(stored);
+    KorvoDngOpcodeList list(kStageLinear);
+    list.parse(stream, stream.length(), 0);
+    KorvoDngImage tile({0, 0, 64, 64}, 1, kTypeShort);
+    const StageContext region = {
+        .mRegionArea = {100, 100, 164, 164}, .mActiveArea = all, .mActiveBounds = all};
+    EXPECT_TRUE(isRefused([&] { list.doApply(region, tile); }, "KorvoDngOpcodeList::doApply"));
 }
 
 TEST(DngOpcodeList, StartsThreadsOnlyForLargeAreas) {
