@@ -147,11 +147,11 @@ typedef struct DngInstance {
 KORVO_API int DngNewInstanceBuffer(const char* buffer, int length, KvDecodeParam* params);
 KORVO_API int DngNewInstanceFile(const char* path, KvDecodeParam* params);
 
-/* Decode a rectangle, given from the corner of the default crop, as RGBA8888 at full size; pixels outside the
- * image are 0. Only the noise-reduction rounds of `params` are read. The first returns a picture that the
- * caller frees with free(), or null; the second a result code. Once the decoder is cancelled, every decode
- * that starts fails: KORVO_DNG_FILE_STOPPED for an instance over a file, KORVO_DNG_NOT_DECODABLE over
- * memory. */
+/* Decode a rectangle, given from the corner of the default crop, as RGBA8888 at full size; pixels beyond the
+ * crop, where the whole picture ends, are 0. Only the noise-reduction rounds of `params` are read. The first
+ * returns a picture that the caller frees with free(), or null; the second a result code. Once the decoder is
+ * cancelled, every decode that starts fails: KORVO_DNG_FILE_STOPPED for an instance over a file,
+ * KORVO_DNG_NOT_DECODABLE over memory. */
 KORVO_API unsigned char* DngDecodeRegion(int top, int bottom, int left, int right,
                                          const KvDecodeParam* params, KorvoDngDecoder* decoder,
                                          const DngInstance* instance);
