@@ -39,7 +39,8 @@ KORVO_API int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t 
 KORVO_API int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize);
 KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize);
 
-/* Regions. A rectangle is given in pixels of the image reduced by sampleSize, a power of two; width and
+/* Regions. A rectangle is given in pixels of the image reduced by sampleSize, a power of two or any size past
+ * 8, where the picture is resampled from 1/8 as the whole picture at that size is; width and
  * height are those of the whole reduced image: the image's sides over sampleSize, rounded down, as the Kv
  * calls give them. `output` holds regionWidth x regionHeight pixels, of which those that lie outside that
  * size are left unwritten, even where the image has part of a further row or column; with the sides rounded

@@ -1,5 +1,6 @@
-// decodeRegion2 and decodeRegion. A rectangle is decoded at the reduction that its format offers, resized if
-// the sample size asks for more, and converted if RGB565 is wanted.
+// decodeRegion2 and decodeRegion. A rectangle is decoded at its sample size by its format's own decoder where
+// that can place it on the whole picture's grid (JPEG, PNG), else sampled as that decoder samples a whole
+// picture, and converted if RGB565 is wanted.
 #include <korvo/imaging.h>
 
 #include <algorithm>
@@ -17,8 +18,8 @@ using namespace korvo;
 
 namespace {
 
-constexpr int32_t kMaxReduction = 8;  // of the JPEG and PNG decoders
-constexpr int kAlphaByte = 3;         // of an RGBA8888 pixel
+constexpr int32_t kSmallestLargeSampleSize = 8;  // from which on every sample size is taken
+constexpr int kAlphaByte = 3;                    // of an RGBA8888 pixel
 
 struct RegionCall {
     EntryPoint entry;
@@ -42,7 +43,8 @@ bool acceptArguments(const RegionCall& call, const KvRegionHandle* handle, const
     if (!handle || !param) return call.entry.fail(call.argumentPoint, false);
     const int32_t sampleSize = param->sampleSize;
     if (sampleSize == 0 || !handle->decoder) return call.entry.fail(call.decoderPoint, false);
-    if (sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize >= kMaxReduction) return true;
+    if (sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize >= kSmallestLargeSampleSize)
+        return true;
     KORVO_LOG_INFO(kTagRegion, "[%s:%d] - invalid sampleSize : %d\n", call.entry.name, call.sampleSizePoint,
                    sampleSize);
     return false;
@@ -196,14 +198,11 @@ public:
           param_(param),
           kind_(regionKindOf(handle.type)),
           rect_(rect),
-          outSize_(outSize),
-          reduction_(kind_ == RegionKind::Jpeg || kind_ == RegionKind::Png
-                         ? std::min(param.sampleSize, kMaxReduction)
-                         : 1) {}
+          outSize_(outSize) {}
 
     int run(void* out) const {
         if (param_.colorFormat != KORVO_PIXEL_RGB565) return toRgba(static_cast<uint8_t*>(out));
-        if (kind_ == RegionKind::Jpeg && !resizes()) return decodeJpeg(out, KORVO_REGION_RGB565);
+        if (kind_ == RegionKind::Jpeg) return decodeJpeg(out, KORVO_REGION_RGB565);
 
         const auto rgba = blankPicture(outSize_);
         if (!rgba) return call_.failToAllocate(kind_);
@@ -214,20 +213,14 @@ public:
     }
 
 private:
-    bool resizes() const { return reduction_ != param_.sampleSize; }
-    Size decodedSize() const { return over(rect_.size(), reduction_); }
+    // The JPEG and PNG decoders place a region on the grid of any sample size themselves.
+    bool decodesAtSampleSize() const {
+        return kind_ == RegionKind::Jpeg || kind_ == RegionKind::Png || param_.sampleSize == 1;
+    }
 
     int toRgba(uint8_t* out) const {
-        if (!resizes()) return decode(out);
-        if (kind_ == RegionKind::WholeImage) return sampleWholeImage(out);
-        if (kind_ == RegionKind::Dng) return sampleDng(out);
-        const Size size = decodedSize();
-        const auto decoded = blankPicture(size);
-        if (!decoded) return call_.failToAllocate(kind_);
-        const int result = decode(decoded.data());
-        if (result != 1) return result;
-        korvo_resize_rgba8888(decoded.data(), out, size.width, size.height, outSize_.width, outSize_.height);
-        return result;
+        if (decodesAtSampleSize()) return decode(out);
+        return kind_ == RegionKind::WholeImage ? sampleWholeImage(out) : sampleDng(out);
     }
 
     // The cells of the picture at the sample size that the output shows.
@@ -267,7 +260,7 @@ private:
             case RegionKind::Jpeg: return decodeJpeg(out, KORVO_REGION_RGBA8888);
             case RegionKind::Png:
                 return KvDoDecodeRegionPNGEx(indexOf(handle_), out, x, y, width, height,
-                                             KORVO_REGION_RGBA8888, reduction_);
+                                             KORVO_REGION_RGBA8888, param_.sampleSize);
             case RegionKind::WholeImage:
                 return KvDoDecodeRegionStdEx(handle_.wholeImage, out,
                                              static_cast<int>(infoOf(handle_)->imageWidth),
@@ -293,9 +286,10 @@ private:
     }
 
     int decodeJpeg(void* out, int selector) const {
-        return KvDoDecodeRegionEx(infoOf(handle_), out, static_cast<int>(floorDiv(rect_.x, reduction_)),
-                                  static_cast<int>(floorDiv(rect_.y, reduction_)), decodedSize().width,
-                                  decodedSize().height, selector, reduction_);
+        const int32_t sampleSize = param_.sampleSize;
+        return KvDoDecodeRegionEx(infoOf(handle_), out, static_cast<int>(floorDiv(rect_.x, sampleSize)),
+                                  static_cast<int>(floorDiv(rect_.y, sampleSize)), outSize_.width,
+                                  outSize_.height, selector, sampleSize);
     }
 
     const RegionCall& call_;
@@ -304,7 +298,6 @@ private:
     RegionKind kind_;
     Rect rect_;
     Size outSize_;
-    int32_t reduction_;  // the part of the sample size that the decoder takes care of
 };
 
 }  // namespace

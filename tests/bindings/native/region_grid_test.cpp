@@ -173,9 +173,14 @@ struct Entry {
     std::function<uint8_t(ImageTypeCode, int sampleSize, uint8_t fill)> outside;
 };
 
-bool isPowerOfTwoUpTo8(int sampleSize) {
-    return sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize == 8;
+// The sample sizes past 1/8 that the tests try, besides 1 to 8.
+constexpr int kLargeSampleSizes[] = {9, 10, 12, 16, 32};
+
+bool takesRegionSampleSize(int sampleSize) {
+    return sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize >= 8;
 }
+
+bool isPowerOfTwo(int sampleSize) { return (sampleSize & (sampleSize - 1)) == 0; }
 
 // A DNG region is black where it leaves the image, and so is a resized cut of a whole picture.
 uint8_t outsideOfKvCalls(ImageTypeCode type, int sampleSize, uint8_t fill) {
@@ -194,7 +199,7 @@ const Entry kEntries[] = {
                                           rect.left + rect.width, rect.top, rect.top + rect.height, &param);
          return result == 1 ? out.bytes() : Bytes();
      },
-     [](ImageTypeCode, int sampleSize) { return isPowerOfTwoUpTo8(sampleSize); }, outsideOfKvCalls},
+     [](ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); }, outsideOfKvCalls},
     {"decodeRegion",
      [](const Opened& image, Rectangle rect, int sampleSize, uint8_t) {
          KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
@@ -202,7 +207,7 @@ const Entry kEntries[] = {
                                       rect.top + rect.height, &param);
          return adopt(picture, size_t(rect.width / sampleSize) * (rect.height / sampleSize) * 4);
      },
-     [](ImageTypeCode, int sampleSize) { return isPowerOfTwoUpTo8(sampleSize); },
+     [](ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); },
      [](ImageTypeCode, int, uint8_t) -> uint8_t { return 0; }},
     {"KvDoDecodeRegionEx",  // in scaled pixels
      [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
@@ -214,7 +219,7 @@ const Entry kEntries[] = {
          return result == 1 ? out.bytes() : Bytes();
      },
      [](ImageTypeCode type, int sampleSize) {
-         return type == KORVO_IMAGE_JPEG && isPowerOfTwoUpTo8(sampleSize);
+         return type == KORVO_IMAGE_JPEG && (isPowerOfTwo(sampleSize) || sampleSize > 8);
      },
      [](ImageTypeCode, int, uint8_t fill) { return fill; }},
     {"KvDoDecodeRegionPNGEx",
@@ -243,16 +248,33 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
     const Opened image(param.sample, param.width, param.height, param.write);
     ASSERT_TRUE(image.instance);
     const int width = param.width, height = param.height;
-    const Rectangle rectangles[] = {
-        {0, 0, width, height},  // the whole image
-        {-3, -5, 23, 19},       // over the top and left edges
-        {-3, -3, 20, 20},
-        {13, 7, 31, 17},                    // at odd offsets inside
-        {width - 11, height - 9, 24, 20},   // over the right and bottom edges
-        {-9, -7, width + 20, height + 15},  // over every edge
-    };
-    for (int sampleSize = 1; sampleSize <= 8; ++sampleSize) {
+    std::vector<int> sampleSizes = {1, 2, 3, 4, 5, 6, 7, 8};
+    sampleSizes.insert(sampleSizes.end(), std::begin(kLargeSampleSizes), std::end(kLargeSampleSizes));
+    for (const int sampleSize : sampleSizes) {
+        // The same rectangles in pixels, and in cells of the sample size so that large ones show some.
+        std::vector<Rectangle> rectangles = {
+            {0, 0, width, height},  // the whole image
+            {-3, -5, 23, 19},       // over the top and left edges
+            {-3, -3, 20, 20},
+            {13, 7, 31, 17},                    // at odd offsets inside
+            {width - 11, height - 9, 24, 20},   // over the right and bottom edges
+            {-9, -7, width + 20, height + 15},  // over every edge
+        };
+        const int s = sampleSize;
+        if (s > 1) {
+            rectangles.insert(rectangles.end(), {
+                                                    {-3 * s + 1, -2 * s - 3, 7 * s + 2, 5 * s + 3},
+                                                    {2 * s + 3, s + 5, 5 * s + 7, 3 * s + 1},
+                                                    {width - 4 * s - 3, height - 3 * s + 2, 6 * s + 5, 5 * s},
+                                                });
+        }
         const Picture whole = image.whole(sampleSize);
+        // The calls refuse a rectangle that shows no pixel of the picture at its sample size.
+        std::erase_if(rectangles, [&](const Rectangle& r) {
+            const int left = floorOver(r.left, s), top = floorOver(r.top, s);
+            return std::max(left, 0) >= std::min(left + r.width / s, whole.width) ||
+                   std::max(top, 0) >= std::min(top + r.height / s, whole.height);
+        });
         // A side rounded down loses the cells at its end, and takes the same rows and columns in the others.
         const Picture rounded = image.rounded(sampleSize);
         EXPECT_TRUE(samePixels(
@@ -276,22 +298,21 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
 
 // PNG and JPEG regions keep the cells that the image ends in, so their sizes need not divide; the other
 // formats are only sampled on a grid at sizes that divide.
-INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionGrid,
-                         testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kJpeg, 106, 53},
-                                         Case{kCmykJpeg, 106, 53}, Case{kProgressiveJpeg, 96, 64},
-                                         Case{kProgressiveJpeg, 101, 75}, Case{kPng, 101, 75},
-                                         Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kBmp, 101, 75},
-                                         Case{kBmp, 101, 75, bmpOf<32, false>, "Of32Bits"},
-                                         Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
-                                         Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72},
-                                         Case{kGif, 101, 75}, Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75},
-                                         Case{kDng, 96, 72}, Case{kDng, 101, 75},
-                                         Case{kDng, 101, 75, croppedDngOf, "Cropped"}),
-                         [](const testing::TestParamInfo<Case>& named) {
-                             return std::string(named.param.sample.name) + named.param.variant +
-                                    std::to_string(named.param.width) + "x" +
-                                    std::to_string(named.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    FrontEnd, RegionGrid,
+    testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kJpeg, 106, 53}, Case{kCmykJpeg, 106, 53},
+                    Case{kProgressiveJpeg, 96, 64}, Case{kProgressiveJpeg, 101, 75}, Case{kJpeg, 1700, 131},
+                    Case{kProgressiveJpeg, 1650, 123}, Case{kCmykJpeg, 1630, 97}, Case{kPng, 101, 75},
+                    Case{kPng, 1650, 123}, Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kBmp, 101, 75},
+                    Case{kBmp, 101, 75, bmpOf<32, false>, "Of32Bits"},
+                    Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
+                    Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72}, Case{kGif, 101, 75},
+                    Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75}, Case{kDng, 96, 72}, Case{kDng, 101, 75},
+                    Case{kDng, 101, 75, croppedDngOf, "Cropped"}),
+    [](const testing::TestParamInfo<Case>& named) {
+        return std::string(named.param.sample.name) + named.param.variant +
+               std::to_string(named.param.width) + "x" + std::to_string(named.param.height);
+    });
 
 }  // namespace
 }  // namespace korvo::test

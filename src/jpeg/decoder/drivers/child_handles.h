@@ -18,7 +18,10 @@ inline void forgetSharedIndex(DecInfo& info) {
     if (info.keptDecoder && info.keptDecoder->owner != &info) info.keptDecoder = nullptr;
 }
 
-constexpr bool isRegionSampleSize(uint32_t sampleSize) { return std::has_single_bit(sampleSize); }
+// Powers of two, and past 1/8 any size, at which the picture is resampled from 1/8 as a whole one is.
+constexpr bool isRegionSampleSize(uint32_t sampleSize) {
+    return std::has_single_bit(sampleSize) || sampleSize > 1u << kEighthScale;
+}
 
 // makeChild, refusing a stdio source, whose one position its children would disturb.
 KORVO_API DecInfo* DRAVJ_CreateTemporaryDecInfo(DecInfo* parent, int32_t x, int32_t y, int32_t width,

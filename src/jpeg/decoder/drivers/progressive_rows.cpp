@@ -10,7 +10,7 @@
 namespace korvo {
 namespace {
 
-constexpr uint32_t kFirstSampleSizeBelowEighth = 16;
+constexpr uint32_t kFirstSampleSizePastEighth = 9;
 
 Coef* blockAt(const DecoderInfo& decoder, const ComponentInfo& component, int row, int column) {
     return decoder.coefComponentStart[component.index] + row * decoder.coefRowStride + column * kBlockCoefs;
@@ -88,8 +88,7 @@ iMcuDecodeFunc transformStage(const DecoderInfo& decoder) {
         return owner.regionFlag ? DRAVJ_ProgIDctPartial : DRAVJ_ProgIDct;
     // Without a sample size, the requested size has decided.
     if (owner.sampleSize == 0) return DRAVJ_ProgIDctPartial;
-    return owner.sampleSize >= kFirstSampleSizeBelowEighth ? DRAVJ_RegionProgIDctMore16
-                                                           : DRAVJ_RegionProgIDct;
+    return owner.sampleSize >= kFirstSampleSizePastEighth ? DRAVJ_RegionProgIDctMore16 : DRAVJ_RegionProgIDct;
 }
 
 }  // namespace

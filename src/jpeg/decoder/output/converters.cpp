@@ -157,11 +157,6 @@ int convertByNearest(DecoderInfo* d, int rowCount, WriteThreeRows* writer) {
     });
 }
 
-int convertYcbcrRegion(DecoderInfo* d, int rowCount) {
-    const bool mapped = d->regionMode != RegionMode::None && d->owner->sampleSize <= 1u << kEighthScale;
-    return convertByBox<YcbcrSource>(d, rowCount, mapped ? topLeftPoint : quarterPoints);
-}
-
 // Whether the box filter is not worth its cost.
 bool prefersNearest(const DecoderInfo& d) {
     constexpr int kTinySide = 99;
@@ -169,6 +164,14 @@ bool prefersNearest(const DecoderInfo& d) {
     const auto keepsSevenTwelfths = [](int64_t output, int64_t scaled) { return 12 * output >= 7 * scaled; };
     return d.decodeMode == kModeFast && keepsSevenTwelfths(d.outputWidth, d.scaledWidth) &&
            keepsSevenTwelfths(d.outputHeight, d.scaledHeight);
+}
+
+// A region past 1/8 is resampled as the whole picture at its size is, so that it is a crop of that.
+int convertYcbcrRegion(DecoderInfo* d, int rowCount) {
+    const bool mapped = d->regionMode != RegionMode::None && d->owner->sampleSize <= 1u << kEighthScale;
+    if (mapped) return convertByBox<YcbcrSource>(d, rowCount, topLeftPoint);
+    if (prefersNearest(*d)) return convertByNearest(d, rowCount, DRAVJ_FastYcbcrWriteOutput);
+    return convertByBox<YcbcrSource>(d, rowCount, quarterPoints);
 }
 
 }  // namespace
