@@ -69,15 +69,20 @@ TEST(Png, ScalesByChoosingRowsAndColumns) {
         int width, height, sampleSize;
         Indices columns, rows;
     } cases[] = {
-        {10, 10, 1, {1, 5, 8}, {1, 4, 6, 7}},
+        // Each cell takes its middle column and its last row, the last cell too, whether the image fills it
+        // or ends in it, when the last row and column of the image stand in.
+        {10, 10, 1, {1, 5, 8}, {1, 4, 6, 9}},
         {11,
          10,
          3,
          {1, 4, 7, 10},
          {2, 5, 8}},  // rounded down: a cell the image goes on past takes its last row
-        {3, 10, 4, {1}, {3, 7, 8}},
-        {5, 5, 2, {1, 3, 4}, {1, 3, 4}},        // rounded up: the last column stands in
-        {10, 10, 2, {1, 5, 8}, {1, 4, 6, 7}},   // not the sampled size, so resampled
+        {3, 10, 4, {1}, {3, 7, 9}},
+        {5, 5, 2, {1, 3, 4}, {1, 3, 4}},  // rounded up
+        {6, 6, 2, {1, 3, 5}, {1, 3, 5}},
+        {16, 16, 8, {4, 12}, {7, 15}},
+        {16, 17, 8, {4, 12}, {7, 15, 16}},
+        {10, 10, 2, {1, 5, 8}, {1, 4, 6, 9}},   // not the sampled size, so resampled
         {3, 2, 4, {0, 1, 2}, {0, 1}},           // its own size
         {2, 2, 1, {0, 0, 1, 1, 1}, {0, 1, 1}},  // enlarged
     };
@@ -105,7 +110,7 @@ TEST(Png, DamagedImagesDeliverWhatCameFirstFinished) {
         draw(8, 8, [&](int x, int y) { return y == 7 || y == 5 ? Pixel{} : pixelOf(full, x, y); });
     EXPECT_TRUE(samePixels(decodePng(file, 8, 8).picture, expected));
     EXPECT_TRUE(samePixels(decodePng(file, 4, 4, 2, KORVO_PIXEL_RGB565).picture,
-                           inFormat(picked(expected, {1, 3, 5, 7}, {1, 3, 5, 6}), KORVO_PIXEL_RGB565)));
+                           inFormat(picked(expected, {1, 3, 5, 7}, {1, 3, 5, 7}), KORVO_PIXEL_RGB565)));
 
     // The error comes only after the last row.
     const PngFile unchecked{8, 8};
@@ -178,7 +183,7 @@ TEST(PngRegion, SamplesAndToleratesAnyRectangle) {
         EXPECT_TRUE(samePixels(regions.decode(15, 23, 12, 12, 3).picture,
                                placed(picked(full, {16, 19}, {25, 28, 29}), 4, 4, 0, 0)));
         EXPECT_TRUE(samePixels(regions.decode(0, 0, 100, 100, 50).picture,
-                               placed(picked(full, {10}, {0}), 2, 2, 0, 0)));
+                               placed(picked(full, {10}, {29}), 2, 2, 0, 0)));
         EXPECT_TRUE(samePixels(regions.decode(UINT32_MAX, 0, 3, 3).picture, placed({}, 3, 3, 0, 0)));
         EXPECT_EQ(regions.decode(0, 0, 8, 3, 4).result, 1);
         EXPECT_EQ(regions.decode(0, 30, 1, 1).result, 0);

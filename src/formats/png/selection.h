@@ -1,41 +1,44 @@
 // Which rows and columns of an image make up a scaled output.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "formats/common/sampling.h"
 
 namespace korvo::formats::kpng {
 
-// The source is cut into bands, one for each of `count` output rows. Each takes the last row of its band,
-// except those that the image may end in, which take their first.
+// The source is cut into bands, one for each of `count` output rows, and each takes the last row of its band
+// that the source has: a band that the source ends in takes the source's last row, as a cell that the image
+// ends in takes the image's last column.
 class RowChoice {
 public:
-    // Bands of `step` rows from the first of `sourceRows`, which is the grid of a sample size: only the band
-    // that the source ends in takes its first row, so that a band takes the same row however many follow.
+    // Bands of `step` rows from the first of `sourceRows`, which is the grid of a sample size, so that a band
+    // takes the same row however many follow.
     static RowChoice onGrid(uint32_t step, uint32_t sourceRows, uint32_t count) {
-        return {step, 1, count, sourceRows > 0 ? (sourceRows - 1) / step : 0};
+        return {step, 1, count, sourceRows};
     }
-    // The source spread over `count` bands, of which the last takes its first row.
+    // The source spread over `count` bands.
     static RowChoice spread(uint32_t sourceRows, uint32_t count) {
-        return {sourceRows, count, count, count > 0 ? count - 1 : 0};
+        return {sourceRows, count, count, sourceRows};
     }
 
     uint32_t count() const { return count_; }
     uint64_t sourceRow(uint32_t row) const {
-        return row < takingLast_ ? bandStart(row + 1) - 1 : bandStart(row);
+        const uint64_t last = sourceRows_ > 0 ? sourceRows_ - 1 : 0;
+        return std::min(bandStart(row + 1) - 1, last);
     }
 
 private:
-    RowChoice(uint32_t numerator, uint32_t denominator, uint32_t count, uint32_t takingLast)
-        : numerator_(numerator), denominator_(denominator), count_(count), takingLast_(takingLast) {}
+    RowChoice(uint32_t numerator, uint32_t denominator, uint32_t count, uint32_t sourceRows)
+        : numerator_(numerator), denominator_(denominator), count_(count), sourceRows_(sourceRows) {}
 
     uint64_t bandStart(uint32_t row) const { return uint64_t{row} * numerator_ / denominator_; }
 
     uint32_t numerator_;  // over the denominator, the height of a band
     uint32_t denominator_;
     uint32_t count_;
-    uint32_t takingLast_;  // the bands before this one take their last row
+    uint32_t sourceRows_;
 };
 
 class ColumnChoice {
