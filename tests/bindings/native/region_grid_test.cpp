@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bindings/native/samples.h"
+#include "foundation/pixel_format.h"
 #include "support/files.h"
 
 namespace korvo::test {
@@ -121,27 +122,31 @@ struct Opened {
     // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in, and a
     // JPEG reduced to a side rounded to nearest has what its transforms make of it; the other formats are
     // taken at sizes that divide, where every cell is whole.
-    Picture whole(int sampleSize) const {
+    Picture whole(int sampleSize, PixelFormat format = KORVO_PIXEL_RGBA8888) const {
         const int scaledWidth = (width + sampleSize - 1) / sampleSize;
         const int scaledHeight = (height + sampleSize - 1) / sampleSize;
         if (sample.type == KORVO_IMAGE_PNG) {
-            Picture picture = {scaledWidth, scaledHeight, 4, Bytes(size_t(scaledWidth) * scaledHeight * 4)};
-            EXPECT_EQ(decodeKPNG(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()),
-                                 kpng_read_fn, picture.pixels.data(), scaledWidth, scaledHeight, sampleSize,
-                                 KORVO_PIXEL_RGBA8888),
-                      1);
+            const int pixelSize = bytesPerPixel(format);
+            Picture picture = {scaledWidth, scaledHeight, pixelSize,
+                               Bytes(size_t(scaledWidth) * scaledHeight * pixelSize)};
+            EXPECT_EQ(
+                decodeKPNG(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()), kpng_read_fn,
+                           picture.pixels.data(), scaledWidth, scaledHeight, sampleSize, format),
+                1);
             return picture;
         }
-        return rounded(sampleSize);
+        return rounded(sampleSize, format);
     }
 
     // Each side over the sample size, rounded to the nearest, as the front ends ask.
-    Picture rounded(int sampleSize) const {
-        KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
+    Picture rounded(int sampleSize, PixelFormat format = KORVO_PIXEL_RGBA8888) const {
+        KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = int32_t(format)};
         void* picture = decodeByteArray(bytes.data(), int(bytes.size()), &param);
         const int roundedWidth = int(std::lround(double(width) / sampleSize));
         const int roundedHeight = int(std::lround(double(height) / sampleSize));
-        return {roundedWidth, roundedHeight, 4, adopt(picture, size_t(roundedWidth) * roundedHeight * 4)};
+        const int pixelSize = bytesPerPixel(format);
+        return {roundedWidth, roundedHeight, pixelSize,
+                adopt(picture, size_t(roundedWidth) * roundedHeight * pixelSize)};
     }
 
     const Sample& sample;
@@ -156,10 +161,11 @@ struct Opened {
 Picture expectedCrop(const Picture& whole, Rectangle rect, int sampleSize, uint8_t outside) {
     const int width = rect.width / sampleSize, height = rect.height / sampleSize;
     const int left = floorOver(rect.left, sampleSize), top = floorOver(rect.top, sampleSize);
-    Picture part = {width, height, 4, Bytes(size_t(width) * height * 4, outside)};
+    const int pixelSize = whole.channels;
+    Picture part = {width, height, pixelSize, Bytes(size_t(width) * height * pixelSize, outside)};
     for (int y = std::max(0, -top); y < std::min(height, whole.height - top); ++y) {
         for (int x = std::max(0, -left); x < std::min(width, whole.width - left); ++x)
-            std::copy_n(whole.at(left + x, top + y), 4, part.at(x, y));
+            std::copy_n(whole.at(left + x, top + y), pixelSize, part.at(x, y));
     }
     return part;
 }
@@ -167,6 +173,7 @@ Picture expectedCrop(const Picture& whole, Rectangle rect, int sampleSize, uint8
 // A region entry point, given a buffer that holds `fill`; empty unless it answers 1.
 struct Entry {
     const char* name;
+    PixelFormat format;  // of the output, and of the whole picture that it is a crop of
     std::function<Bytes(const Opened&, Rectangle, int sampleSize, uint8_t fill)> decode;
     std::function<bool(ImageTypeCode, int sampleSize)> takes;
     // What the cells outside the image hold afterwards.
@@ -190,7 +197,7 @@ uint8_t outsideOfKvCalls(ImageTypeCode type, int sampleSize, uint8_t fill) {
 }
 
 const Entry kEntries[] = {
-    {"decodeRegion2",
+    {"decodeRegion2", KORVO_PIXEL_RGBA8888,
      [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
          KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
          const int width = rect.width / sampleSize, height = rect.height / sampleSize;
@@ -200,7 +207,21 @@ const Entry kEntries[] = {
          return result == 1 ? out.bytes() : Bytes();
      },
      [](ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); }, outsideOfKvCalls},
-    {"decodeRegion",
+    {"decodeRegion2 in RGB565", KORVO_PIXEL_RGB565,
+     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGB565};
+         const int width = rect.width / sampleSize, height = rect.height / sampleSize;
+         const GuardedBuffer out(size_t(width) * height * 2, fill);
+         const int result = decodeRegion2(image.instance.get(), out.data(), width, height, rect.left,
+                                          rect.left + rect.width, rect.top, rect.top + rect.height, &param);
+         return result == 1 ? out.bytes() : Bytes();
+     },
+     [](ImageTypeCode type, int sampleSize) {
+         return (type == KORVO_IMAGE_JPEG || type == KORVO_IMAGE_PNG) && takesRegionSampleSize(sampleSize);
+     },
+     // The others are converted from a blank RGBA8888 picture.
+     [](ImageTypeCode type, int, uint8_t fill) -> uint8_t { return type == KORVO_IMAGE_JPEG ? fill : 0; }},
+    {"decodeRegion", KORVO_PIXEL_RGBA8888,
      [](const Opened& image, Rectangle rect, int sampleSize, uint8_t) {
          KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
          void* picture = decodeRegion(image.instance.get(), rect.left, rect.left + rect.width, rect.top,
@@ -209,7 +230,7 @@ const Entry kEntries[] = {
      },
      [](ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); },
      [](ImageTypeCode, int, uint8_t) -> uint8_t { return 0; }},
-    {"KvDoDecodeRegionEx",  // in scaled pixels
+    {"KvDoDecodeRegionEx", KORVO_PIXEL_RGBA8888,  // in scaled pixels
      [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
          const int width = rect.width / sampleSize, height = rect.height / sampleSize;
          const GuardedBuffer out(size_t(width) * height * 4, fill);
@@ -222,7 +243,7 @@ const Entry kEntries[] = {
          return type == KORVO_IMAGE_JPEG && (isPowerOfTwo(sampleSize) || sampleSize > 8);
      },
      [](ImageTypeCode, int, uint8_t fill) { return fill; }},
-    {"KvDoDecodeRegionPNGEx",
+    {"KvDoDecodeRegionPNGEx", KORVO_PIXEL_RGBA8888,
      [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
          const GuardedBuffer out(size_t(rect.width / sampleSize) * (rect.height / sampleSize) * 4, fill);
          const int result =
@@ -283,11 +304,13 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
             << "the whole picture at 1/" << sampleSize;
         for (const Entry& entry : kEntries) {
             if (!entry.takes(param.sample.type, sampleSize)) continue;
+            const Picture wholeInFormat =
+                entry.format == KORVO_PIXEL_RGBA8888 ? whole : image.whole(sampleSize, entry.format);
             for (const Rectangle rect : rectangles) {
                 for (const uint8_t fill : {kUnwritten, kOtherFill}) {
                     const uint8_t outside = entry.outside(param.sample.type, sampleSize, fill);
                     EXPECT_TRUE(samePixels(entry.decode(image, rect, sampleSize, fill),
-                                           expectedCrop(whole, rect, sampleSize, outside)))
+                                           expectedCrop(wholeInFormat, rect, sampleSize, outside)))
                         << entry.name << " at 1/" << sampleSize << " of (" << rect.left << ", " << rect.top
                         << ") " << rect.width << " x " << rect.height;
                 }
