@@ -65,7 +65,8 @@ typedef struct KvRegionHandle {
     void* wholeImage; /* RGBA8888, for BMP, GIF and WBMP */
 } KvRegionHandle;
 
-/* A new handle, or null. They store the image's size in `param`. */
+/* A new handle, or null. They store the image's size in `param`. A JPEG with a sampling factor of 4 across or
+ * down (4:1:1, 4:1:0) is refused here, though it decodes whole. */
 KORVO_API KvRegionHandle* newInstanceFile(const char* path, KvDecodeParam* param);
 /* `buffer` must be a malloc block: it is FREED when the image cannot be opened. Otherwise it stays the
  * caller's, and must outlive the handle. */
@@ -92,7 +93,8 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
  * (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides over s rounded to
  * nearest, as decodeByteArray gives it, except for PNG, whose cell of s x s pixels that the image ends in is
  * always part of it; a side rounded down gives the same pixels but its last. Pixels beyond it are left as
- * they were, except that DNG regions, and BMP, GIF and WBMP ones below full size, make them black. */
+ * they were, except that DNG regions, BMP, GIF and WBMP ones below full size, and RGB565 ones of any type but
+ * JPEG make them black. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. */
