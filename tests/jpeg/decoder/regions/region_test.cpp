@@ -274,6 +274,28 @@ TEST(RegionThreads, TwoShareOneRegion) {
     }
 }
 
+TEST(RegionThreads, SplitRegionsPastAnEighthIntoCropsToo) {
+    constexpr int kTallWidth = 200, kTallHeight = 1400;
+    const Bytes file = sampleJpeg(kTallWidth, kTallHeight);
+    TestSource source(file);
+    const JpegHandle info = openIndexed(source);
+    for (const int step : {9, 12, 16}) {
+        const int width = kTallWidth / step, height = kTallHeight / step;
+        const Picture whole = {width, height, 4, decodeWhole(file, width, height).value()};
+        const Rect rect = {1, 3, width - 2, height - 5};
+        for (const RegionCall call : {ZIRUDEROR_PDecodeRegion, ZIRUDEROR_P2DecodeRegion}) {
+            const size_t before = threadsStarted();
+            const Decoded region =
+                decodeInto(KORVO_PIXEL_RGBA8888, rect.width, rect.height, [&](uint8_t* out) {
+                    return call(info.get(), out, width, height, rect.x, rect.y, rect.width, rect.height,
+                                step);
+                });
+            EXPECT_TRUE(isCrop(region, whole, rect)) << "1/" << step;
+            EXPECT_GT(threadsStarted(), before) << "1/" << step;
+        }
+    }
+}
+
 TEST(RegionThreads, AnInstanceLetsGoOfTheIndex) {
     const Bytes file = sampleJpeg(kWidth, kHeight);
     TestSource source(file);
