@@ -69,9 +69,12 @@ Job describe(const uint8_t* src, uint8_t* dst, Size source, Size output, int for
     return {src, dst, {desc->src_width, desc->src_height}, desc->src_stride, desc->src_format, place, desc};
 }
 
+// Of the luma plane for YUV.
+int sampleBytesOf(int format) { return chromaLayoutOf(format) ? 1 : kRgbaBytes; }
+
 BilinearStrip wholeStrip(const Job& job, const StepTable& columns, const StepTable& rows) {
     const Size visible = job.place.visible();
-    const int pixelBytes = chromaLayoutOf(job.format) ? 1 : kRgbaBytes;
+    const int pixelBytes = sampleBytesOf(job.format);
     return {
         .desc = job.desc,
         .src_width = job.source.width,
@@ -118,7 +121,9 @@ bool scale(const uint8_t* src, uint8_t* dst, Size source, Size output, int forma
            const KvTransformDesc* desc, Threads threads) {
     const Job job = describe(src, dst, source, output, format, desc);
     if (source.empty() || output.empty() || job.source.empty() || !job.place.valid() ||
-        !isBilinearFormat(job.format)) {
+        !isBilinearFormat(job.format) ||
+        !rowsFitPitch(int64_t{job.sourceStride} * sampleBytesOf(job.format), job.source,
+                      sampleBytesOf(job.format))) {
         return false;
     }
     const StepTable columns(job.source.width, output.width);

@@ -29,7 +29,11 @@ void resample(ConstPlane from, Size source, Plane to, Size output, int pixelByte
 
 void resamplePacked(const uint8_t* src, Size source, uint8_t* dst, Size output, int pixelBytes,
                     Threads threads) {
-    if (src == nullptr || dst == nullptr || source.empty() || output.empty() || pixelBytes < 1) return;
+    if (src == nullptr || dst == nullptr || source.empty() || output.empty() ||
+        !rowsFitPitch(int64_t{source.width} * pixelBytes, source, pixelBytes) ||
+        !rowsFitPitch(int64_t{output.width} * pixelBytes, output, pixelBytes)) {
+        return;
+    }
     resample(packedPlane(src, source.width, pixelBytes), source, packedPlane(dst, output.width, pixelBytes),
              output, pixelBytes, threads);
 }
@@ -57,7 +61,8 @@ void KvTransformLanczos(const KvImage* src, KvImage* dst) {
 
 int checkKvImage(const KvImage* image) {
     return image != nullptr && image->data != nullptr &&
-           std::min({image->width, image->height, image->stride, image->bytes_per_pixel}) >= 1;
+           std::min({image->width, image->height, image->stride, image->bytes_per_pixel}) >= 1 &&
+           rowsFitPitch(image->stride, {image->width, image->height}, image->bytes_per_pixel);
 }
 
 void _resize_lanczos_tp(LanczosStrip* strip) {

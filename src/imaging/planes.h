@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/arithmetic.h"
 #include "foundation/geometry.h"
 #include "foundation/pixel_format.h"
 
@@ -28,6 +29,15 @@ using ConstPlane = PlaneOf<const uint8_t>;
 template <class Byte>
 PlaneOf<Byte> packedPlane(Byte* data, int width, int sampleBytes) {
     return {data, ptrdiff_t{width} * sampleBytes};
+}
+
+// Whether a caller's plane of `size` samples of `sampleBytes` each, rows `pitch` bytes apart, can be
+// walked: a row fits its pitch and no offset into the plane overflows. A pitch of 0, which reads every
+// row as the first, is one that fits.
+inline bool rowsFitPitch(int64_t pitch, Size size, int sampleBytes) {
+    const std::optional<size_t> rowBytes = checkedProduct(size.width, sampleBytes);
+    if (!rowBytes || pitch < 0 || (pitch != 0 && std::cmp_less(pitch, *rowBytes))) return false;
+    return checkedProduct(pitch, size.height).has_value();
 }
 
 // How the chroma of a 4:2:0 image is stored. Code that only moves or scales it need not know which

@@ -38,15 +38,17 @@ ResizeStrip splitOffRest(ResizeStrip& strip) {
 }
 
 bool resizeInStrips(ResizeStrip whole) {
-    if (whole.src_pitch < 1) whole.src_pitch = whole.src_width;
     whole.strip_height = scalerStripHeight(whole.src_height, whole.dst_height);
     const int count = StripLayout::nearest(whole.src_height, whole.strip_height).count;
     return runOrderedStrips(count, runStrip, whole, splitOffRest);
 }
 
-// The picture must lie inside the canvas.
+// The picture must lie inside the canvas. On threads a pitch below 1 stands for the source width, so
+// that the calling thread, when it does all the work, reads the rows that the strips would.
 void resize(const uint8_t* src, Size source, int pitch, uint8_t* dst, const Placement& place,
             Threads threads) {
+    if (threads == Threads::Yes && pitch < 1) pitch = source.width;
+    if (!source.empty() && !rowsFitPitch(int64_t{pitch} * kRgbaBytes, source, kRgbaBytes)) return;
     clearPixels(dst, place.canvas, kRgbaBytes);
     if (source.empty() || place.picture.empty()) return;
 

@@ -3,6 +3,7 @@
 #include <korvo/imaging/resize_yuv.h>
 
 #include <cstring>
+#include <optional>
 
 #include "foundation/owning.h"
 #include "imaging/four_point.h"
@@ -92,7 +93,6 @@ YuvResizeStrip splitOffRest(YuvResizeStrip& strip, ChromaLayout layout) {
 auto taskFor(ChromaLayout layout) { return layout == kPlanarChroma ? _resize_y_u_v_tp : _resize_y_nv21_tp; }
 
 bool addInStrips(YuvResizeStrip whole, ChromaLayout layout) {
-    if (whole.src_pitch < 1) whole.src_pitch = whole.src_width;
     whole.strip_height = scalerStripHeight(whole.src_height, whole.dst_height);
     const int count = StripLayout::nearest(whole.src_height, whole.strip_height).count;
     return runOrderedStrips(count, taskFor(layout), whole,
@@ -135,11 +135,21 @@ void copyVisiblePart(uint8_t* working, uint8_t* canvas, const Placement& place, 
     }
 }
 
-bool resizeByWorkingImage(const YuvSource& source, int pitch, uint8_t* canvas, const Placement& place,
+// On threads a pitch below 1 stands for the source width, so that the calling thread, when it does all
+// the work, reads the rows that the strips would. Nothing if the source's rows do not fit the pitch.
+std::optional<int> lumaPitch(const YuvSource& source, int given, Threads threads) {
+    const int pitch = threads == Threads::Yes && given < 1 ? source.size.width : given;
+    if (!source.size.empty() && !rowsFitPitch(pitch, source.size, 1)) return std::nullopt;
+    return pitch;
+}
+
+bool resizeByWorkingImage(const YuvSource& source, int givenPitch, uint8_t* canvas, const Placement& place,
                           Threads threads) {
+    const std::optional<int> pitch = lumaPitch(source, givenPitch, threads);
+    if (!pitch) return false;
     const Buffer<uint8_t> working = allocateWorkingImage(place.picture);
     if (!working) return false;
-    addImage(source, pitch, working.data(), place.picture, threads);
+    addImage(source, *pitch, working.data(), place.picture, threads);
     if (!place.coversCanvas()) clearYuv(canvas, place.canvas);
     copyVisiblePart(working.data(), canvas, place, source.layout);
     return true;
@@ -152,8 +162,10 @@ bool resizeYuv(const YuvSource& source, uint8_t* dst, Size output, Threads threa
     if (workingSize(output) != output) {
         return resizeByWorkingImage(source, source.size.width, dst, Placement::whole(output), threads);
     }
+    const std::optional<int> pitch = lumaPitch(source, source.size.width, threads);
+    if (!pitch) return false;
     std::memset(dst, 0, yuvBytes(output));
-    addImage(source, source.size.width, dst, output, threads);
+    addImage(source, *pitch, dst, output, threads);
     return true;
 }
 
