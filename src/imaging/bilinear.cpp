@@ -93,8 +93,11 @@ BilinearStrip wholeStrip(const Job& job, const StepTable& columns, const StepTab
         .canvas_width = job.place.canvas.width,
         .src_pitch = int64_t{job.sourceStride} * pixelBytes,
         .bytes_per_pixel = pixelBytes,
-        .trailing_column = visible.width - (job.place.clipped() ? 0 : columns.trailingCount()),
-        .trailing_row = visible.height - rows.trailingCount(),
+        // Counted on the whole picture, so that a canvas that cuts it off shows the same pixels.
+        .trailing_column = job.place.picture.width - columns.trailingCount(),
+        .trailing_row = job.place.picture.height - rows.trailingCount(),
+        .picture_width = job.place.picture.width,
+        .picture_height = job.place.picture.height,
     };
 }
 

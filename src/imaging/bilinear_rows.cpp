@@ -24,7 +24,8 @@ struct RowPair {
 //
 // On a canvas the picture may start at an odd column or row. Each canvas chroma sample then covers the
 // margin and the first output pixel, or the pixels of two pairs, and is computed at the even output position
-// among them, or at the last pixel where it covers no even one.
+// among them, or at the picture's last pixel where it covers no even one. A canvas that cuts the picture off
+// computes its last chroma sample where the whole picture would, even past the cut.
 template <int Channels, int Shift>
 class PlaneScaler {
 public:
@@ -39,7 +40,7 @@ public:
         const ptrdiff_t width = strip_.visible_width;
         const ptrdiff_t samples = (width + phase + (1 << Shift) - 1) >> Shift;
         for (; sample < samples; ++sample) {
-            const ptrdiff_t x = std::min(sample << Shift, width - 1);
+            const ptrdiff_t x = std::min<ptrdiff_t>(sample << Shift, strip_.picture_width - 1);
             const ptrdiff_t left = strip_.xpos[x] >> Shift, right = std::min(left + 1, lastColumn);
             const uint32_t rightWeight = x < strip_.trailing_column ? strip_.xfrac[x] : 0;
             for (int c = 0; c < Channels; ++c) {
@@ -101,9 +102,12 @@ void scalePlane(const BilinearStrip& strip, ConstPlane source, Plane canvas) {
     const PlaneScaler<Channels, Shift> scaler(strip, source);
     const int columnPhase = Shift ? place.x & 1 : 0, rowPhase = Shift ? place.y & 1 : 0;
     for (int y = strip.first_row; y < strip.end_row; ++y) {
-        const bool lastBelowOddRow = rowPhase && y == strip.visible_height - 1;
-        if (y % (1 << Shift) == 0 || lastBelowOddRow) {
+        if (y % (1 << Shift) == 0) {
             scaler.scaleRow(y, picture.row((y + rowPhase) >> Shift), columnPhase);
+        } else if (rowPhase && y == strip.visible_height - 1) {
+            // The last visible row, odd, shares its chroma row with the next row of the picture.
+            scaler.scaleRow(std::min(y + 1, strip.picture_height - 1), picture.row((y + rowPhase) >> Shift),
+                            columnPhase);
         }
     }
 }

@@ -9,39 +9,38 @@ struct Tap {
     uint32_t weight;
 };
 
-// The taps of the visible output coordinates along one axis.
-std::vector<Tap> taps(int from, int to, int visible, bool hasTrailing) {
+// The taps of the output coordinates along one axis. From the first that lies on the last source sample
+// but one, nothing is interpolated.
+std::vector<Tap> taps(int from, int to) {
     std::vector<Tap> all;
-    int trailing = 0;
+    bool trailing = false;
     for (int i = 0; i < to; ++i) {
         const float p = float(from) / float(to) * float(i);
-        all.push_back({int(p), uint32_t((p - float(int(p))) * 4096.0)});
-        if (hasTrailing && trailing == 0 && int(p) == from - 2) trailing = to - i;
+        trailing = trailing || int(p) == from - 2;
+        all.push_back({int(p), trailing ? 0 : uint32_t((p - float(int(p))) * 4096.0)});
     }
-    all.resize(std::max(visible, 0));
-    for (int i = std::max(visible - trailing, 0); i < visible; ++i) all[i].weight = 0;
     return all;
 }
 
 Planes bilinear(const Planes& source, int format, Size scaled, Size canvas, int left = 0, int top = 0) {
     const Size visible{std::min(scaled.width, canvas.width - left),
                        std::min(scaled.height, canvas.height - top)};
-    const auto columns = taps(source[0].width, scaled.width, visible.width,
-                              visible.width == scaled.width && visible.height == scaled.height);
-    const auto rows = taps(source[0].height, scaled.height, visible.height, true);
+    const auto columns = taps(source[0].width, scaled.width);
+    const auto rows = taps(source[0].height, scaled.height);
     Planes result = black(format, canvas);
     for (size_t p = 0; p < source.size(); ++p) {
         const Picture& plane = source[p];
         const int step = p == 0 ? 1 : 2;
-        // Each canvas chroma sample that covers a visible pixel is computed at the even one among them, or at
-        // the last pixel where it covers no even one.
+        // Each canvas chroma sample that covers a visible pixel is computed at the even one of the two pixels
+        // of the picture that it covers, visible or not, or at the picture's last pixel where it covers no
+        // even one.
         const auto samples = [&](int length, int offset) {
             return (length + offset % step + step - 1) / step;
         };
         for (int v = 0; v < samples(visible.height, top); ++v) {
-            const int j = std::min(v * step, visible.height - 1);
+            const int j = std::min(v * step, scaled.height - 1);
             for (int u = 0; u < samples(visible.width, left); ++u) {
-                const int i = std::min(u * step, visible.width - 1);
+                const int i = std::min(u * step, scaled.width - 1);
                 const auto sample = [&](int right, int down, int c) {
                     const uint8_t* pixel =
                         plane.at(std::min(columns[i].position / step + right, plane.width - 1),
@@ -95,6 +94,54 @@ TEST(Bilinear, PlacesAndClipsOnACanvas) {
             kv_bilinear(desc.src, dst.data(), 1, 1, scaled.width, scaled.height, 0, &desc);
             EXPECT_TRUE(sameBytes(dst, pack(bilinear(source, format, scaled, canvas, x, y))))
                 << scaled << " on " << canvas << ", format " << format;
+        }
+    }
+}
+
+// The top left `part` of a packed canvas of `whole`, packed.
+Bytes cropCanvas(const Bytes& canvas, int format, Size whole, Size part) {
+    Planes planes = black(format, whole);
+    size_t at = 0;
+    for (Picture& plane : planes) {
+        std::copy_n(canvas.begin() + ptrdiff_t(at), plane.pixels.size(), plane.pixels.begin());
+        at += plane.pixels.size();
+        const bool chroma = &plane != &planes[0];
+        plane = crop(plane, 0, 0, chroma ? half(part.width) : part.width,
+                     chroma ? half(part.height) : part.height);
+    }
+    return pack(planes);
+}
+
+TEST(Bilinear, ACanvasThatCutsThePictureOffShowsItsCrop) {
+    const struct {
+        Scale scale;
+        Size canvas;
+        int x, y;
+    } cases[] = {{{{10, 10}, {100, 100}}, {100, 93}, 0, 0}, {{{10, 10}, {100, 100}}, {91, 100}, 0, 0},
+                 {{{9, 7}, {40, 31}}, {30, 25}, 1, 3},      {{{9, 7}, {40, 31}}, {34, 29}, 3, 2},
+                 {{{9, 7}, {40, 31}}, {42, 20}, 1, 1},      {{{40, 30}, {17, 13}}, {12, 10}, 1, 0},
+                 {{{3, 2}, {20, 1100}}, {19, 1031}, 1, 3}};
+    for (const auto& [scale, canvas, x, y] : cases) {
+        const Size uncut{std::max(canvas.width, x + scale.to.width),
+                         std::max(canvas.height, y + scale.to.height)};
+        for (const int format : {kRgba, kI420, kNv12}) {
+            TRACE(scale << " on " << canvas << " at " << x << ',' << y << ", format " << format);
+            const PaddedSource padded(noisePlanes(format, scale.from), format);
+            Bytes whole(bytesOf(format, uncut));
+            KvTransformDesc desc = padded.describe(whole.data(), scale.to, uncut, x, y);
+            kv_bilinear_sg(desc.src, whole.data(), 1, 1, scale.to.width, scale.to.height, 0, &desc);
+            const Bytes expected = cropCanvas(whole, format, uncut, canvas);
+
+            for (const auto resize : {kv_bilinear, kv_bilinear_sg}) {
+                EXPECT_TRUE(writes(expected, [&](uint8_t* dst) {
+                    KvTransformDesc cut = padded.describe(dst, scale.to, canvas, x, y);
+                    resize(cut.src, dst, 1, 1, scale.to.width, scale.to.height, 0, &cut);
+                }));
+            }
+            EXPECT_TRUE(writes(expected, [&](uint8_t* dst) {
+                KvTransformDesc cut = padded.describe(dst, scale.to, canvas, x, y);
+                EXPECT_EQ(korvo_image_transform(&cut), 1U);
+            }));
         }
     }
 }

@@ -42,6 +42,8 @@ typedef struct BilinearStrip {
     int32_t bytes_per_pixel;
     int32_t trailing_column; /* the first output column that is not interpolated sideways */
     int32_t trailing_row;
+    int32_t picture_width; /* the whole scaled picture, of which the canvas may show only a part */
+    int32_t picture_height;
 } BilinearStrip;
 
 KORVO_API void _kv_bilinear_tp(BilinearStrip* strip);
