@@ -169,13 +169,20 @@ bool resizeYuv(const YuvSource& source, uint8_t* dst, Size output, Threads threa
     return true;
 }
 
+bool placesOnCanvas(const Placement& place) {
+    return place.valid() && place.x <= place.canvas.width && place.y <= place.canvas.height &&
+           place.picture.height != 0;
+}
+
 bool placeYuv(const YuvSource& source, uint8_t* canvas, const KvTransformDesc& desc, Threads threads) {
     const Placement place = Placement::of(desc);
-    if (!place.valid() || place.x > place.canvas.width || place.y > place.canvas.height ||
-        place.picture.height == 0) {
-        return false;
-    }
-    return resizeByWorkingImage(source, desc.src_stride, canvas, place, threads);
+    return placesOnCanvas(place) && resizeByWorkingImage(source, desc.src_stride, canvas, place, threads);
+}
+
+bool scaleForPlacing(const YuvSource& source, uint8_t* dst, const KvTransformDesc& desc, Threads threads) {
+    const Placement place = Placement::of(desc);
+    return placesOnCanvas(place) &&
+           resizeByWorkingImage(source, desc.src_stride, dst, Placement::whole(place.picture), threads);
 }
 
 }  // namespace korvo::imaging

@@ -2,6 +2,8 @@
 #include <korvo/imaging/resize_yuv.h>
 #include <korvo/imaging/yuv_to_rgb.h>
 
+#include <cstring>
+
 #include "foundation/owning.h"
 #include "imaging/conversion.h"
 #include "imaging/four_point.h"
@@ -37,13 +39,29 @@ void resizeAndConvert(const YuvSource& source, uint8_t* dst, Size output, Conver
     }
 }
 
+void fillOpaqueBlack(uint8_t* pixels, Size size) {
+    constexpr uint8_t kOpaqueBlack[kRgbaBytes] = {0, 0, 0, 0xFF};  // alpha last, as RGBA and BGRA have it
+    for (uint64_t i = 0; i < size.area(); ++i) std::memcpy(pixels + i * kRgbaBytes, kOpaqueBlack, kRgbaBytes);
+}
+
+// The picture is converted on its own and then placed, so that the margin shares no chroma with it and
+// the picture's colours do not depend on the parity of its position.
 void placeAndConvert(const YuvSource& source, const KvTransformDesc* desc, Converter convert) {
     if (desc == nullptr) return;
-    const Size canvas{desc->canvas_width, desc->canvas_height};
-    const Buffer<uint8_t> yuv = Buffer<uint8_t>::uninitialized(yuvBytes(canvas));
-    if (yuv && placeYuv(source, yuv.data(), *desc, fourPointThreads(source.size.height))) {
-        convert(canvas.width, canvas.height, yuv.data(), desc->dst);
+    const Placement place = Placement::of(*desc);
+    if (!placesOnCanvas(place) || place.picture.empty()) return;
+    const Size picture = place.picture;
+    const Buffer<uint8_t> yuv = Buffer<uint8_t>::uninitialized(yuvBytes(picture));
+    const Buffer<uint8_t> pixels = Buffer<uint8_t>::uninitialized(picture.area(), kRgbaBytes);
+    if (!yuv || !pixels ||
+        !scaleForPlacing(source, yuv.data(), *desc, fourPointThreads(source.size.height))) {
+        return;
     }
+    convert(picture.width, picture.height, yuv.data(), pixels.data());
+    fillOpaqueBlack(desc->dst, place.canvas);
+    const Plane canvas = packedPlane(desc->dst, place.canvas.width, kRgbaBytes);
+    copyPlane(packedPlane(pixels.data(), picture.width, kRgbaBytes),
+              canvas.from(ptrdiff_t{place.x} * kRgbaBytes, place.y), place.visible(), kRgbaBytes);
 }
 
 }  // namespace

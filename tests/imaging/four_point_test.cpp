@@ -116,10 +116,11 @@ struct Placing {
 };
 
 constexpr Placing kPlacings[] = {
-    {{{16, 12}, {8, 6}}, {12, 10}, 2, 3},      {{{16, 12}, {8, 6}}, {12, 10}, 5, 7},
-    {{{9, 7}, {11, 9}}, {11, 9}, 0, 0},        {{{9, 7}, {4, 4}}, {7, 5}, 7, 1},
-    {{{9, 7}, {4, 4}}, {7, 5}, 1, 5},          {{{6, 1100}, {5, 301}}, {9, 320}, 2, 7},
-    {{{20, 1300}, {9, 400}}, {10, 410}, 3, 51}};
+    {{{16, 12}, {8, 6}}, {12, 10}, 2, 3},       {{{16, 12}, {8, 6}}, {12, 10}, 5, 7},
+    {{{9, 7}, {11, 9}}, {11, 9}, 0, 0},         {{{9, 7}, {4, 4}}, {7, 5}, 7, 1},
+    {{{9, 7}, {4, 4}}, {7, 5}, 1, 5},           {{{6, 1100}, {5, 301}}, {9, 320}, 2, 7},
+    {{{20, 1300}, {9, 400}}, {10, 410}, 3, 51}, {{{64, 48}, {33, 23}}, {41, 29}, 1, 1},
+    {{{64, 48}, {33, 23}}, {30, 25}, 3, 3}};
 
 TEST(FourPointPlaced, RgbaCutsTheSourceWithThePicture) {
     for (const auto& [scale, canvas, x, y] : kPlacings) {
@@ -195,11 +196,18 @@ TEST(FourPointPlaced, YuvChromaCoversEveryPixelOfThePicture) {
             };
             EXPECT_TRUE(
                 writes(pack(expected), place(korvo_resize_y_u_v_keep_ratio, korvo_resize_y_nv21_keep_ratio)));
+            // 4-byte pixels are the picture converted on its own, on opaque black whatever its position.
+            const auto onBlack = [&](Converter convert) {
+                Picture pixels = filled(canvas.width, canvas.height, 4);
+                for (int i = 3; i < int(pixels.pixels.size()); i += 4) pixels.pixels[i] = 0xFF;
+                paste({scale.to.width, scale.to.height, 4, toFourBytes(convert, scaled)}, pixels, x, y);
+                return pixels.pixels;
+            };
             EXPECT_TRUE(
-                writes(toFourBytes(format == kI420 ? yuv420_to_rgba8888 : nv12_to_rgba8888, expected),
+                writes(onBlack(format == kI420 ? yuv420_to_rgba8888 : nv12_to_rgba8888),
                        place(korvo_resize_y_u_v_to_rgba_keep_ratio, korvo_resize_y_nv12_to_rgba_keep_ratio)));
             EXPECT_TRUE(
-                writes(toFourBytes(format == kI420 ? yuv420_to_bgra8888 : nv21_to_bgra8888, expected),
+                writes(onBlack(format == kI420 ? yuv420_to_bgra8888 : nv21_to_bgra8888),
                        place(korvo_resize_y_u_v_to_bgra_keep_ratio, korvo_resize_y_nv21_to_bgra_keep_ratio)));
         }
     }

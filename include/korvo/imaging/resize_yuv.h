@@ -59,7 +59,8 @@ KORVO_API void korvo_resize_y_nv12_to_bgra(const uint8_t* y, const uint8_t* uv, 
 KORVO_API void korvo_resize_y_u_v_to_bgra(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint8_t* dst,
                                           int srcW, int srcH, int dstW, int dstH);
 
-/* The same onto a canvas of 4-byte pixels, opaque black around the picture. */
+/* The same onto a canvas of 4-byte pixels, opaque black around the picture. The picture is converted
+ * on its own, so its pixels are the same at any position, and a canvas that cuts it off shows its crop. */
 KORVO_API void korvo_resize_y_nv21_to_rgba_keep_ratio(const uint8_t* y, const uint8_t* uv, int srcW, int srcH,
                                                       KvTransformDesc* desc);
 KORVO_API void korvo_resize_y_nv12_to_rgba_keep_ratio(const uint8_t* y, const uint8_t* uv, int srcW, int srcH,
