@@ -11,36 +11,20 @@
 namespace korvo::imaging {
 namespace {
 
-constexpr int kWorkingMultiple = 4;
-constexpr int kMaxWorkingSide = roundDown(INT32_MAX, kWorkingMultiple);
+FourPointScale lumaScale(Size source, Size output) { return {source, output, 1, output.width}; }
 
-// The size of the image that the samples are added up in.
-Size workingSize(Size output) {
-    const auto side = [](int length) { return roundUp(std::min(length, kMaxWorkingSide), kWorkingMultiple); };
-    return {side(output.width), side(output.height)};
-}
-
-Buffer<uint8_t> allocateWorkingImage(Size output) {
-    if (std::max(output.width, output.height) > kMaxWorkingSide) return {};
-    return Buffer<uint8_t>::zeroed(yuvBytes(workingSize(output)));
-}
-
-FourPointScale lumaScale(Size source, Size output) { return {source, output, 1, workingSize(output).width}; }
-
-// The chroma fills the whole working image, although only the part under `output` is kept.
+// Each chroma plane is scaled to its own size, so that it stays registered with the luma.
 FourPointScale chromaScale(Size source, Size output, ChromaLayout layout) {
-    const Size working = workingSize(output);
-    return {source.chroma(), working.chroma(), layout.sampleBytes, layout.pitch(working.width)};
+    return {source.chroma(), output.chroma(), layout.sampleBytes, layout.pitch(output.width)};
 }
 
 int runStrip(YuvResizeStrip& strip, ChromaLayout layout, const ConstYuvPlanes& from) {
     const Size source{strip.src_width, strip.src_height};
     const Size output{strip.dst_width, strip.dst_height};
-    uint8_t* target = strip.working;
-    if (target == nullptr && workingSize(output) == output) target = strip.dst;
+    uint8_t* target = strip.working != nullptr ? strip.working : strip.dst;
 
     if (target != nullptr && !source.empty()) {
-        const YuvPlanes to = packedYuv(target, workingSize(output), layout);
+        const YuvPlanes to = packedYuv(target, output, layout);
         addRows(strip.luma, lumaScale(source, output), strip.luma_rows, from.luma.from(strip.luma_offset, 0),
                 to.luma.data);
         for (int p = 0; p < layout.planes; ++p) {
@@ -99,7 +83,7 @@ bool addInStrips(YuvResizeStrip whole, ChromaLayout layout) {
                             [layout](YuvResizeStrip& strip) { return splitOffRest(strip, layout); });
 }
 
-// Adds the scaled source into `target`, a cleared image of the working size.
+// Adds the scaled source into `target`, a cleared image of the output size.
 void addImage(const YuvSource& source, int pitch, uint8_t* target, Size output, Threads threads) {
     if (source.size.empty() || output.empty()) return;
     const int chromaHeight = source.size.chroma().height;
@@ -123,10 +107,10 @@ void addImage(const YuvSource& source, int pitch, uint8_t* target, Size output, 
     if (threads == Threads::No || !addInStrips(whole, source.layout)) taskFor(source.layout)(&whole);
 }
 
-void copyVisiblePart(uint8_t* working, uint8_t* canvas, const Placement& place, ChromaLayout layout) {
+void copyVisiblePart(uint8_t* picture, uint8_t* canvas, const Placement& place, ChromaLayout layout) {
     const Size visible = place.visible();
     if (visible.empty()) return;
-    const YuvPlanes from = packedYuv(working, workingSize(place.picture), layout);
+    const YuvPlanes from = packedYuv(picture, place.picture, layout);
     const YuvPlanes to = packedYuv(canvas, place.canvas, layout);
     copyPlane(from.luma, to.luma.from(place.x, place.y), visible, 1);
     for (int p = 0; p < layout.planes; ++p) {
@@ -143,30 +127,29 @@ std::optional<int> lumaPitch(const YuvSource& source, int given, Threads threads
     return pitch;
 }
 
-bool resizeByWorkingImage(const YuvSource& source, int givenPitch, uint8_t* canvas, const Placement& place,
-                          Threads threads) {
+// Writes the scaled source, `output` in size, to `dst`. Fails, with `dst` untouched, if the source's rows do
+// not fit the pitch.
+bool scaleInto(const YuvSource& source, int givenPitch, uint8_t* dst, Size output, Threads threads) {
     const std::optional<int> pitch = lumaPitch(source, givenPitch, threads);
     if (!pitch) return false;
-    const Buffer<uint8_t> working = allocateWorkingImage(place.picture);
-    if (!working) return false;
-    addImage(source, *pitch, working.data(), place.picture, threads);
+    std::memset(dst, 0, yuvBytes(output));
+    addImage(source, *pitch, dst, output, threads);
+    return true;
+}
+
+bool scaleOntoCanvas(const YuvSource& source, int pitch, uint8_t* canvas, const Placement& place,
+                     Threads threads) {
+    const Buffer<uint8_t> picture = Buffer<uint8_t>::uninitialized(yuvBytes(place.picture));
+    if (!picture || !scaleInto(source, pitch, picture.data(), place.picture, threads)) return false;
     if (!place.coversCanvas()) clearYuv(canvas, place.canvas);
-    copyVisiblePart(working.data(), canvas, place, source.layout);
+    copyVisiblePart(picture.data(), canvas, place, source.layout);
     return true;
 }
 
 }  // namespace
 
 bool resizeYuv(const YuvSource& source, uint8_t* dst, Size output, Threads threads) {
-    if (output.empty()) return false;
-    if (workingSize(output) != output) {
-        return resizeByWorkingImage(source, source.size.width, dst, Placement::whole(output), threads);
-    }
-    const std::optional<int> pitch = lumaPitch(source, source.size.width, threads);
-    if (!pitch) return false;
-    std::memset(dst, 0, yuvBytes(output));
-    addImage(source, *pitch, dst, output, threads);
-    return true;
+    return !output.empty() && scaleInto(source, source.size.width, dst, output, threads);
 }
 
 bool placesOnCanvas(const Placement& place) {
@@ -176,13 +159,13 @@ bool placesOnCanvas(const Placement& place) {
 
 bool placeYuv(const YuvSource& source, uint8_t* canvas, const KvTransformDesc& desc, Threads threads) {
     const Placement place = Placement::of(desc);
-    return placesOnCanvas(place) && resizeByWorkingImage(source, desc.src_stride, canvas, place, threads);
+    return placesOnCanvas(place) && scaleOntoCanvas(source, desc.src_stride, canvas, place, threads);
 }
 
 bool scaleForPlacing(const YuvSource& source, uint8_t* dst, const KvTransformDesc& desc, Threads threads) {
     const Placement place = Placement::of(desc);
-    return placesOnCanvas(place) &&
-           resizeByWorkingImage(source, desc.src_stride, dst, Placement::whole(place.picture), threads);
+    return placesOnCanvas(place) && !place.picture.empty() &&
+           scaleInto(source, desc.src_stride, dst, place.picture, threads);
 }
 
 }  // namespace korvo::imaging

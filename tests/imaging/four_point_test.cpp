@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "imaging/images.h"
 
 namespace korvo::test {
@@ -26,11 +28,11 @@ Picture fourPoint(const Picture& source, Size grid) {
     return result;
 }
 
+// Each chroma plane is scaled to its own size.
 Planes fourPointYuv(const Planes& source, Size size) {
     Planes result{fourPoint(source[0], size)};
-    const Size grid{roundUp(size.width, 4) / 2, roundUp(size.height, 4) / 2};
     for (size_t p = 1; p < source.size(); ++p)
-        result.push_back(crop(fourPoint(source[p], grid), 0, 0, half(size.width), half(size.height)));
+        result.push_back(fourPoint(source[p], {half(size.width), half(size.height)}));
     return result;
 }
 
@@ -71,6 +73,61 @@ TEST(FourPoint, YuvFollowsTheRule) {
                 format == kI420 ? korvo_resize_y_u_v(y.data(), u.data(), v.data(), dst, w, h, dstW, dstH)
                                 : korvo_resize_y_nv21(y.data(), u.data(), dst, w, h, dstW, dstH);
             }));
+        }
+    }
+}
+
+// A camera frame whose chroma planes hold the same picture as its luma: a wave across and down, steep
+// enough that a drift of a pixel shows.
+Planes frameWithChromaLikeLuma(int format, Size size) {
+    const auto wave = [](double x, double y) {
+        const auto triangle = [](double t) { return std::abs(std::fmod(t, 128.0) - 64.0) * 3.75; };
+        return uint8_t(std::lround((triangle(x) + triangle(y + 16)) / 2));
+    };
+    Planes planes = black(format, size);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) *planes[0].at(x, y) = wave(x, y);
+    for (size_t p = 1; p < planes.size(); ++p) {
+        Picture& chroma = planes[p];
+        for (int y = 0; y < chroma.height; ++y)
+            for (int x = 0; x < chroma.width; ++x)
+                for (int c = 0; c < chroma.channels; ++c) chroma.at(x, y)[c] = wave(2 * x + 0.5, 2 * y + 0.5);
+    }
+    return planes;
+}
+
+TEST(FourPoint, ChromaStaysInRegisterWithTheLumaAtEverySize) {
+    constexpr Size kFrame{640, 480};
+    for (const int format : {kI420, kNv21}) {
+        const Bytes frame = pack(frameWithChromaLikeLuma(format, kFrame));
+        for (const int width : {320, 321, 322, 323, 162, 641}) {
+            for (const int height : {240, 241, 242, 243, 122}) {
+                TRACE(width << 'x' << height << ", format " << format);
+                Bytes out(bytesOf(format, {width, height}));
+                (format == kI420 ? korvo_resize_yuv420 : korvo_resize_nv21)(
+                    frame.data(), out.data(), kFrame.width, kFrame.height, width, height);
+                // Each chroma sample against the mean of the luma pixels that it covers.
+                const uint8_t* luma = out.data();
+                const uint8_t* chroma = luma + width * height;
+                const int pitch = format == kI420 ? half(width) : 2 * half(width);
+                const int step = format == kI420 ? 1 : 2;
+                double sum = 0, worstInLastColumn = 0;
+                for (int j = 0; j < half(height); ++j) {
+                    for (int i = 0; i < half(width); ++i) {
+                        double mean = 0;
+                        int count = 0;
+                        for (int y = 2 * j; y < std::min(2 * j + 2, height); ++y)
+                            for (int x = 2 * i; x < std::min(2 * i + 2, width); ++x, ++count)
+                                mean += luma[y * width + x];
+                        const double error = std::abs(chroma[j * pitch + i * step] - mean / count);
+                        sum += error;
+                        if (i == half(width) - 1) worstInLastColumn = std::max(worstInLastColumn, error);
+                    }
+                }
+                // Misregistered by a pixel or two at the far side, they are some 7 and 20 or more.
+                EXPECT_LT(sum / (half(width) * half(height)), 3.0);
+                EXPECT_LT(worstInLastColumn, 10.0);
+            }
         }
     }
 }

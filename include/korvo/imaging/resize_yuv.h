@@ -1,8 +1,8 @@
 /* Four-point resizing (see row_walk.h) of YUV 4:2:0 images, on threads from 1024 source rows.
  *
- * The chroma is scaled as for an output whose sides are rounded up to multiples of 4, and then cut
- * to size. Other sizes, and every placement, need a temporary image; if there is no memory for it,
- * nothing is written. */
+ * Each chroma plane is scaled by the same rule to its own size, half the output's rounded up, so
+ * that it stays in register with the luma. Every placement needs a temporary image of the picture;
+ * if there is no memory for it, nothing is written. */
 #pragma once
 
 #include <korvo/constants.h>
@@ -93,7 +93,7 @@ typedef struct YuvResizeStrip {
     const uint8_t* src_u;
     const uint8_t* src_v;
     const uint8_t* src_uv;
-    uint8_t* working; /* the target, its sides rounded up to multiples of 4; null to use `dst` */
+    uint8_t* working; /* the target, a packed image of the output's size; null to use `dst` */
     int32_t luma_rows;
     int32_t chroma_rows;
     int32_t done; /* set to 1, with release ordering, when the strip is finished */
