@@ -87,7 +87,7 @@ YuvPlanesOf<Byte> packedYuv(Byte* data, Size size, ChromaLayout layout) {
     return separateYuv(data, u, v, size.width, layout);
 }
 
-inline uint64_t yuvBytes(Size size) { return size.area() + 2 * size.chroma().area(); }
+constexpr uint64_t yuvBytes(Size size) { return size.area() + 2 * size.chroma().area(); }
 
 // Fills a packed YUV image, of either layout, with black.
 void clearYuv(uint8_t* image, Size size);

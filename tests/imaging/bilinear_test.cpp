@@ -142,6 +142,17 @@ TEST(Bilinear, ACanvasThatCutsThePictureOffShowsItsCrop) {
                 KvTransformDesc cut = padded.describe(dst, scale.to, canvas, x, y);
                 EXPECT_EQ(korvo_image_transform(&cut), 1U);
             }));
+            if (format == kRgba) continue;
+            // And so does the same picture converted to 4-byte pixels.
+            Bytes wholePixels(bytesOf(kRgba, uncut));
+            desc = padded.describe(wholePixels.data(), scale.to, uncut, x, y);
+            desc.dst_format = kRgba;
+            EXPECT_EQ(korvo_image_transform(&desc), 1U);
+            EXPECT_TRUE(writes(cropCanvas(wholePixels, kRgba, uncut, canvas), [&](uint8_t* dst) {
+                KvTransformDesc cut = padded.describe(dst, scale.to, canvas, x, y);
+                cut.dst_format = kRgba;
+                EXPECT_EQ(korvo_image_transform(&cut), 1U);
+            }));
         }
     }
 }
@@ -197,6 +208,16 @@ TEST(Transform, ScalesPlacesConvertsAndRotates) {
         Bytes expected = placed;
         expected.resize(bytesOf(to, kCanvas));
         if (convert) convert(kCanvas.width, kCanvas.height, placed.data(), expected.data());
+        if (from != kRgba && to == kRgba) {
+            // From YUV, the picture is converted on its own and placed on opaque black.
+            Picture pixels = filled(kScaled.width, kScaled.height, 4),
+                    canvas = filled(kCanvas.width, kCanvas.height, 4);
+            convert(kScaled.width, kScaled.height, pack(bilinear(source, from, kScaled, kScaled)).data(),
+                    pixels.pixels.data());
+            for (size_t i = 3; i < canvas.pixels.size(); i += 4) canvas.pixels[i] = 0xFF;
+            paste(pixels, canvas, 2, 3);
+            expected = canvas.pixels;
+        }
         korvo_rotate(expected.data(), kCanvas.width, kCanvas.height, to, 90);
 
         saveFuzzSeed("imaging", randomBytes(32, from * to + bt709));  // any bytes make a request

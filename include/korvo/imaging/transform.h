@@ -36,7 +36,9 @@ typedef struct KvTransformDesc {
 } KvTransformDesc;
 
 /* Scales the source onto the canvas with kv_bilinear, converts the canvas to `dst_format` and
- * rotates it in place.
+ * rotates it in place. From YUV to 4-byte pixels the picture is converted on its own and placed on
+ * opaque black, so that the margin takes none of its colour and its pixels are the same at any
+ * position.
  *
  * The source format is one that kv_bilinear scales. Conversions exist from RGBA8888 to I420, NV12
  * and NV21, from those three to RGBA8888, and from I420 to NV12 and NV21.
