@@ -2,6 +2,7 @@
 
 #include <korvo/imaging/resize_rgba.h>
 
+#include "foundation/owning.h"
 #include "imaging/four_point.h"
 #include "imaging/placement.h"
 
@@ -44,13 +45,14 @@ bool resizeInStrips(ResizeStrip whole) {
 }
 
 // The picture must lie inside the canvas. On threads a pitch below 1 stands for the source width, so
-// that the calling thread, when it does all the work, reads the rows that the strips would.
-void resize(const uint8_t* src, Size source, int pitch, uint8_t* dst, const Placement& place,
+// that the calling thread, when it does all the work, reads the rows that the strips would. Returns
+// false, with `dst` untouched, if the source's rows do not fit the pitch.
+bool resize(const uint8_t* src, Size source, int pitch, uint8_t* dst, const Placement& place,
             Threads threads) {
     if (threads == Threads::Yes && pitch < 1) pitch = source.width;
-    if (!source.empty() && !rowsFitPitch(int64_t{pitch} * kRgbaBytes, source, kRgbaBytes)) return;
+    if (!source.empty() && !rowsFitPitch(int64_t{pitch} * kRgbaBytes, source, kRgbaBytes)) return false;
     clearPixels(dst, place.canvas, kRgbaBytes);
-    if (source.empty() || place.picture.empty()) return;
+    if (source.empty() || place.picture.empty()) return true;
 
     ResizeStrip whole{
         .walk = startWalk(source.height),
@@ -66,16 +68,29 @@ void resize(const uint8_t* src, Size source, int pitch, uint8_t* dst, const Plac
         .rows = source.height,
     };
     if (threads == Threads::No || !resizeInStrips(whole)) runStrip(&whole);
+    return true;
 }
 
-// Cuts one axis of an overhanging picture to `visible`, and the source in proportion. Returns the
-// source length to use.
-int cutAxis(int visible, int32_t& scaled, int32_t& recordedSource, int givenSource) {
-    if (visible == scaled) return givenSource;
+// Records the cut of one axis of an overhanging picture: `scaled` becomes `visible`, and the recorded
+// source length shrinks in proportion.
+void recordCut(int visible, int32_t& scaled, int32_t& recordedSource) {
+    if (visible == scaled) return;
     const double kept = static_cast<double>(visible) / scaled * recordedSource;
     recordedSource = static_cast<int32_t>(std::clamp<double>(kept, INT32_MIN, INT32_MAX));
     scaled = visible;
-    return recordedSource;
+}
+
+// A picture that overhangs the canvas is resized whole and its visible part copied, so that the canvas
+// shows the crop of the picture that an uncut canvas would show.
+void resizeCut(const uint8_t* src, Size source, int pitch, const Placement& place, uint8_t* dst,
+               Threads threads) {
+    const Buffer<uint8_t> picture = Buffer<uint8_t>::uninitialized(place.picture.area(), kRgbaBytes);
+    if (!picture || !resize(src, source, pitch, picture.data(), Placement::whole(place.picture), threads))
+        return;
+    clearPixels(dst, place.canvas, kRgbaBytes);
+    copyPlane(packedPlane(picture.data(), place.picture.width, kRgbaBytes),
+              packedPlane(dst, place.canvas.width, kRgbaBytes).from(ptrdiff_t{place.x} * kRgbaBytes, place.y),
+              place.visible(), kRgbaBytes);
 }
 
 void resizePlaced(const uint8_t* src, Size source, KvTransformDesc* desc, Threads threads) {
@@ -85,10 +100,14 @@ void resizePlaced(const uint8_t* src, Size source, KvTransformDesc* desc, Thread
         place.picture.height > place.canvas.height) {
         return;
     }
+    if (place.clipped() && !place.picture.empty()) {
+        resizeCut(src, source, desc->src_stride, place, desc->dst, threads);
+    } else {
+        resize(src, source, desc->src_stride, desc->dst, place, threads);
+    }
     const Size visible = place.visible();
-    source.width = cutAxis(visible.width, desc->scaled_width, desc->src_width, source.width);
-    source.height = cutAxis(visible.height, desc->scaled_height, desc->src_height, source.height);
-    resize(src, source, desc->src_stride, desc->dst, Placement::of(*desc), threads);
+    recordCut(visible.width, desc->scaled_width, desc->src_width);
+    recordCut(visible.height, desc->scaled_height, desc->src_height);
 }
 
 }  // namespace

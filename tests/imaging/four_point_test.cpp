@@ -179,7 +179,7 @@ constexpr Placing kPlacings[] = {
     {{{20, 1300}, {9, 400}}, {10, 410}, 3, 51}, {{{64, 48}, {33, 23}}, {41, 29}, 1, 1},
     {{{64, 48}, {33, 23}}, {30, 25}, 3, 3}};
 
-TEST(FourPointPlaced, RgbaCutsTheSourceWithThePicture) {
+TEST(FourPointPlaced, RgbaShowsTheCropOfAPictureThatTheCanvasCuts) {
     for (const auto& [scale, canvas, x, y] : kPlacings) {
         TRACE(scale << " at " << x << ',' << y);
         const Picture source = noise(scale.from, 4);
@@ -187,10 +187,9 @@ TEST(FourPointPlaced, RgbaCutsTheSourceWithThePicture) {
                            std::min(scale.to.height, canvas.height - y)};
         const Size kept{int(1.0 * visible.width / scale.to.width * source.width),
                         int(1.0 * visible.height / scale.to.height * source.height)};
+        // The canvas shows the crop of the whole picture; the record is left with the cut sizes.
         Picture expected = filled(canvas.width, canvas.height, 4);
-        paste(fourPoint(kept.width && kept.height ? crop(source, 0, 0, kept.width, kept.height) : source,
-                        visible),
-              expected, x, y);
+        paste(fourPoint(source, scale.to), expected, x, y);
 
         const PaddedSource padded({source}, kRgba);
         for (const auto resize : {korvo_resize_rgba8888_keep_ratio, korvo_resize_rgba_keep_ratio_sg,

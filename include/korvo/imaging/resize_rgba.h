@@ -16,9 +16,10 @@ KORVO_API void korvo_resize_rgba8888_tps(const uint8_t* src, uint8_t* dst, int s
 /* Resizes onto the canvas of `desc`. Writes nothing if `desc` is null, `x` exceeds the canvas
  * width, or `scaled_height` is 0 or exceeds the canvas height.
  *
- * A picture that overhangs the canvas is cut, and the source with it: the reduced sizes are
- * written back into `scaled_width`, `scaled_height`, `src_width` and `src_height`. Only on threads
- * does a `src_stride` below 1 stand for the source width. */
+ * A picture that overhangs the canvas is cut: the canvas shows the part of the whole picture that
+ * falls on it, and the cut sizes are written back into `scaled_width` and `scaled_height`, with
+ * `src_width` and `src_height` reduced in proportion. Only on threads does a `src_stride` below 1
+ * stand for the source width. */
 KORVO_API void korvo_resize_rgba8888_keep_ratio(const uint8_t* src, int srcW, int srcH,
                                                 KvTransformDesc* desc);
 KORVO_API void korvo_resize_rgba_keep_ratio_sg(const uint8_t* src, int srcW, int srcH, KvTransformDesc* desc);
