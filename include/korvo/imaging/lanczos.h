@@ -25,8 +25,9 @@ KORVO_API void resizeLanczos(const uint8_t* src, int srcW, int srcH, uint8_t* ds
 /* The same between records, which must pass checkKvImage and agree in `bytes_per_pixel`. */
 KORVO_API void KvTransformLanczos(const KvImage* src, KvImage* dst);
 
-/* Returns 1 if `image` and its data are not null, all its numbers are positive, and a row of `width`
- * pixels fits in `stride` bytes, else 0; also 0 when `stride` x `height` bytes would be no object's size. */
+/* Returns 1 if `image` and its data are not null, all its numbers are positive and a row of
+ * `width` pixels fits in `stride` bytes, else 0; also 0 when `stride` x `height` bytes would be
+ * no object's size. */
 KORVO_API int checkKvImage(const KvImage* image);
 
 enum { KORVO_LANCZOS_TABLE_SIZE = 16000 };

@@ -44,7 +44,7 @@ typedef struct KvTransformDesc {
  * and NV21, from those three to RGBA8888, and from I420 to NV12 and NV21.
  *
  * Returns 0, with `dst` untouched, for a null record, an empty source or scaled size, a source
- * stride that its rows do not fit, an empty canvas of 4-byte pixels, a pair of formats that it cannot draw or
- * a lack of memory to draw; otherwise 1. The rotation reports nothing: for another angle, or without memory
- * for its temporary image, `dst` stays unrotated. */
+ * stride that its rows do not fit, an empty canvas of 4-byte pixels, a pair of formats that it
+ * cannot draw or a lack of memory to draw; otherwise 1. The rotation reports nothing: for another
+ * angle, or without memory for its temporary image, `dst` stays unrotated. */
 KORVO_API uint32_t korvo_image_transform(KvTransformDesc* desc);
