@@ -65,6 +65,11 @@ struct Entry {
 const Entry kEntries[] = {
     {"transform", kRgba, kRgba, [](KvTransformDesc d) { EXPECT_EQ(korvo_image_transform(&d), 0U); }},
     {"transform I420", kI420, kI420, [](KvTransformDesc d) { EXPECT_EQ(korvo_image_transform(&d), 0U); }},
+    {"transform NV21 to RGBA", kNv21, kRgba,
+     [](KvTransformDesc d) {
+         d.dst_format = kRgba;
+         EXPECT_EQ(korvo_image_transform(&d), 0U);
+     }},
     {"bilinear", kRgba, kRgba,
      [](KvTransformDesc d) { kv_bilinear(d.src, d.dst, 1, 1, kScaled.width, kScaled.height, 0, &d); }},
     {"bilinear one thread", kNv12, kNv12,
