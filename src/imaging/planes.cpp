@@ -15,6 +15,11 @@ void clearPixels(uint8_t* image, Size size, int pixelBytes) {
     if (!size.empty()) std::memset(image, 0, size.area() * pixelBytes);
 }
 
+void fillOpaqueBlack(uint8_t* image, Size size) {
+    constexpr uint8_t kOpaqueBlack[kRgbaBytes] = {0, 0, 0, UINT8_MAX};
+    for (uint64_t i = 0; i < size.area(); ++i) std::memcpy(image + i * kRgbaBytes, kOpaqueBlack, kRgbaBytes);
+}
+
 void copyPlane(Plane from, Plane to, Size size, int sampleBytes) {
     if (size.empty()) return;
     for (int y = 0; y < size.height; ++y) {

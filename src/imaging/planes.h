@@ -95,6 +95,9 @@ void clearYuv(uint8_t* image, Size size);
 // Fills a packed single-plane image with zeros.
 void clearPixels(uint8_t* image, Size size, int pixelBytes);
 
+// Fills a packed image of 4-byte pixels, alpha last, with opaque black.
+void fillOpaqueBlack(uint8_t* image, Size size);
+
 // Copies `size` samples of `sampleBytes` each between the top left corners of two planes.
 void copyPlane(Plane from, Plane to, Size size, int sampleBytes);
 

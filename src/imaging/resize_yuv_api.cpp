@@ -2,8 +2,6 @@
 #include <korvo/imaging/resize_yuv.h>
 #include <korvo/imaging/yuv_to_rgb.h>
 
-#include <cstring>
-
 #include "foundation/owning.h"
 #include "imaging/conversion.h"
 #include "imaging/four_point.h"
@@ -37,11 +35,6 @@ void resizeAndConvert(const YuvSource& source, uint8_t* dst, Size output, Conver
     if (yuv && resizeYuv(source, yuv.data(), output, fourPointThreads(source.size.height))) {
         convert(output.width, output.height, yuv.data(), dst);
     }
-}
-
-void fillOpaqueBlack(uint8_t* pixels, Size size) {
-    constexpr uint8_t kOpaqueBlack[kRgbaBytes] = {0, 0, 0, 0xFF};  // alpha last, as RGBA and BGRA have it
-    for (uint64_t i = 0; i < size.area(); ++i) std::memcpy(pixels + i * kRgbaBytes, kOpaqueBlack, kRgbaBytes);
 }
 
 // The picture is converted on its own and then placed, so that the margin shares no chroma with it and

@@ -1,9 +1,6 @@
 // Scale, place, convert and rotate in one call.
 #include <korvo/imaging.h>
 
-#include <algorithm>
-#include <cstring>
-
 #include "foundation/owning.h"
 #include "imaging/bilinear.h"
 #include "imaging/conversion.h"
@@ -52,40 +49,30 @@ bool canDraw(const KvTransformDesc& desc) {
     return converterFor(desc) != nullptr;
 }
 
-// Fills the canvas with what its cleared samples convert to.
-void clearConverted(uint8_t* canvas, Size size, Converter convert) {
-    constexpr Size kPatch{2, 2};
-    uint8_t yuv[yuvBytes(kPatch)];
-    uint8_t pixels[kPatch.area() * kRgbaBytes];
-    clearYuv(yuv, kPatch);
-    convert(kPatch.width, kPatch.height, yuv, pixels);
-    for (uint64_t i = 0; i < size.area(); ++i) std::memcpy(canvas + i * kRgbaBytes, pixels, kRgbaBytes);
-}
-
 // The picture of a YUV source is converted to 4-byte pixels on its own and then placed, so that the margin
 // shares no chroma with it and its colours depend neither on its position nor on a cut. Only the rows
 // that show are scaled and converted, at the picture's whole width, as the rounding of a conversion
-// depends on its width.
+// depends on its width. The margin is opaque black, which is also what the cleared canvas converts to.
 bool drawPixelsFromYuv(const KvTransformDesc& desc, Converter convert) {
     const Placement place = Placement::of(desc);
     const Size visible = place.visible();
-    if (!visible.empty()) {
-        const Size rows{place.picture.width, visible.height};
-        KvTransformDesc alone = desc;
-        alone.canvas_width = rows.width;
-        alone.canvas_height = rows.height;
-        alone.x = alone.y = 0;
-        const Buffer<uint8_t> yuv = Buffer<uint8_t>::uninitialized(yuvBytes(rows));
-        const Buffer<uint8_t> pixels = Buffer<uint8_t>::uninitialized(rows.area(), kRgbaBytes);
-        if (!yuv || !pixels || !scaleOnto(yuv.data(), alone)) return false;
-        convert(rows.width, rows.height, yuv.data(), pixels.data());
-        clearConverted(desc.dst, place.canvas, convert);
-        const Plane canvas = packedPlane(desc.dst, place.canvas.width, kRgbaBytes);
-        copyPlane(packedPlane(pixels.data(), rows.width, kRgbaBytes),
-                  canvas.from(ptrdiff_t{place.x} * kRgbaBytes, place.y), visible, kRgbaBytes);
-    } else {
-        clearConverted(desc.dst, place.canvas, convert);
+    if (visible.empty()) {
+        fillOpaqueBlack(desc.dst, place.canvas);
+        return true;
     }
+    const Size rows{place.picture.width, visible.height};
+    KvTransformDesc alone = desc;
+    alone.canvas_width = rows.width;
+    alone.canvas_height = rows.height;
+    alone.x = alone.y = 0;
+    const Buffer<uint8_t> yuv = Buffer<uint8_t>::uninitialized(yuvBytes(rows));
+    const Buffer<uint8_t> pixels = Buffer<uint8_t>::uninitialized(rows.area(), kRgbaBytes);
+    if (!yuv || !pixels || !scaleOnto(yuv.data(), alone)) return false;
+    convert(rows.width, rows.height, yuv.data(), pixels.data());
+    fillOpaqueBlack(desc.dst, place.canvas);
+    const Plane canvas = packedPlane(desc.dst, place.canvas.width, kRgbaBytes);
+    copyPlane(packedPlane(pixels.data(), rows.width, kRgbaBytes),
+              canvas.from(ptrdiff_t{place.x} * kRgbaBytes, place.y), visible, kRgbaBytes);
     return true;
 }
 
