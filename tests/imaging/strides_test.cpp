@@ -62,6 +62,24 @@ struct Entry {
     bool threaded;  // a pitch below 1 then stands for the width
 };
 
+// The placed YUV resizers, called with the planes of the record.
+template <auto resize>
+void planar(KvTransformDesc d) {
+    resize(d.src, d.src_u, d.src_v, d.src_width, d.src_height, &d);
+}
+template <auto resize>
+void planarForm(KvTransformDesc d) {
+    resize(d.src, d.src_u, d.src_v, nullptr, d.src_width, d.src_height, 0, 0, &d);
+}
+template <auto resize>
+void paired(KvTransformDesc d) {
+    resize(d.src, d.src_uv, d.src_width, d.src_height, &d);
+}
+template <auto resize>
+void pairedForm(KvTransformDesc d) {
+    resize(d.src, d.src_uv, nullptr, d.src_width, d.src_height, 0, 0, &d);
+}
+
 const Entry kEntries[] = {
     {"transform", kRgba, kRgba, [](KvTransformDesc d) { EXPECT_EQ(korvo_image_transform(&d), 0U); }},
     {"transform I420", kI420, kI420, [](KvTransformDesc d) { EXPECT_EQ(korvo_image_transform(&d), 0U); }},
@@ -80,54 +98,18 @@ const Entry kEntries[] = {
      [](KvTransformDesc d) { korvo_resize_rgba_keep_ratio_sg(d.src, d.src_width, d.src_height, &d); }},
     {"four-point threads", kRgba, kRgba,
      [](KvTransformDesc d) { korvo_resize_rgba_keep_ratio_tps(d.src, d.src_width, d.src_height, &d); }, true},
-    {"I420", kI420, kI420,
-     [](KvTransformDesc d) {
-         korvo_resize_y_u_v_keep_ratio(d.src, d.src_u, d.src_v, d.src_width, d.src_height, &d);
-     }},
-    {"I420 one thread", kI420, kI420,
-     [](KvTransformDesc d) {
-         korvo_resize_y_u_v_sg(d.src, d.src_u, d.src_v, nullptr, d.src_width, d.src_height, 0, 0, &d);
-     }},
-    {"I420 threads", kI420, kI420,
-     [](KvTransformDesc d) {
-         korvo_resize_y_u_v_tps(d.src, d.src_u, d.src_v, nullptr, d.src_width, d.src_height, 0, 0, &d);
-     }},
-    {"NV21", kNv21, kNv21,
-     [](KvTransformDesc d) {
-         korvo_resize_y_nv21_keep_ratio(d.src, d.src_uv, d.src_width, d.src_height, &d);
-     }},
-    {"NV one thread", kNv12, kNv12,
-     [](KvTransformDesc d) {
-         korvo_resize_y_nv_sg(d.src, d.src_uv, nullptr, d.src_width, d.src_height, 0, 0, &d);
-     }},
-    {"NV threads", kNv12, kNv12,
-     [](KvTransformDesc d) {
-         korvo_resize_y_nv_tps(d.src, d.src_uv, nullptr, d.src_width, d.src_height, 0, 0, &d);
-     }},
-    {"I420 to RGBA", kI420, kRgba,
-     [](KvTransformDesc d) {
-         korvo_resize_y_u_v_to_rgba_keep_ratio(d.src, d.src_u, d.src_v, d.src_width, d.src_height, &d);
-     }},
-    {"I420 to BGRA", kI420, kRgba,
-     [](KvTransformDesc d) {
-         korvo_resize_y_u_v_to_bgra_keep_ratio(d.src, d.src_u, d.src_v, d.src_width, d.src_height, &d);
-     }},
-    {"NV12 to RGBA", kNv12, kRgba,
-     [](KvTransformDesc d) {
-         korvo_resize_y_nv12_to_rgba_keep_ratio(d.src, d.src_uv, d.src_width, d.src_height, &d);
-     }},
-    {"NV21 to RGBA", kNv21, kRgba,
-     [](KvTransformDesc d) {
-         korvo_resize_y_nv21_to_rgba_keep_ratio(d.src, d.src_uv, d.src_width, d.src_height, &d);
-     }},
-    {"NV12 to BGRA", kNv12, kRgba,
-     [](KvTransformDesc d) {
-         korvo_resize_y_nv12_to_bgra_keep_ratio(d.src, d.src_uv, d.src_width, d.src_height, &d);
-     }},
-    {"NV21 to BGRA", kNv21, kRgba,
-     [](KvTransformDesc d) {
-         korvo_resize_y_nv21_to_bgra_keep_ratio(d.src, d.src_uv, d.src_width, d.src_height, &d);
-     }},
+    {"I420", kI420, kI420, planar<korvo_resize_y_u_v_keep_ratio>},
+    {"I420 one thread", kI420, kI420, planarForm<korvo_resize_y_u_v_sg>},
+    {"I420 threads", kI420, kI420, planarForm<korvo_resize_y_u_v_tps>},
+    {"NV21", kNv21, kNv21, paired<korvo_resize_y_nv21_keep_ratio>},
+    {"NV one thread", kNv12, kNv12, pairedForm<korvo_resize_y_nv_sg>},
+    {"NV threads", kNv12, kNv12, pairedForm<korvo_resize_y_nv_tps>},
+    {"I420 to RGBA", kI420, kRgba, planar<korvo_resize_y_u_v_to_rgba_keep_ratio>},
+    {"I420 to BGRA", kI420, kRgba, planar<korvo_resize_y_u_v_to_bgra_keep_ratio>},
+    {"NV12 to RGBA", kNv12, kRgba, paired<korvo_resize_y_nv12_to_rgba_keep_ratio>},
+    {"NV21 to RGBA", kNv21, kRgba, paired<korvo_resize_y_nv21_to_rgba_keep_ratio>},
+    {"NV12 to BGRA", kNv12, kRgba, paired<korvo_resize_y_nv12_to_bgra_keep_ratio>},
+    {"NV21 to BGRA", kNv21, kRgba, paired<korvo_resize_y_nv21_to_bgra_keep_ratio>},
 };
 
 TEST(Strides, ARowThatItsPitchCannotHoldIsRefused) {
