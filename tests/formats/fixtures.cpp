@@ -69,6 +69,8 @@ Bytes withDeflated(Bytes head, ByteSpan data) {
     return head;
 }
 
+}  // namespace
+
 Bytes randomFilteredRows(const PngFile& image) {
     const int channels = std::array{1, 0, 3, 1, 2, 0, 4}[image.colorType];
     Bytes rows;
@@ -83,8 +85,6 @@ Bytes randomFilteredRows(const PngFile& image) {
     }
     return rows;
 }
-
-}  // namespace
 
 void append(Bytes& file, ByteSpan bytes) {
     for (const uint8_t byte : bytes) file.push_back(byte);

@@ -73,4 +73,7 @@ struct PngFile {
     Bytes write() const;
 };
 
+// The rows of `image`, each after its filter's number, as write() makes them.
+Bytes randomFilteredRows(const PngFile& image);
+
 }  // namespace korvo::test

@@ -125,6 +125,40 @@ TEST(Png, DamagedImagesDeliverWhatCameFirstFinished) {
     EXPECT_EQ(short565, (Bytes{0, 0xF8, 0, 0}));
 }
 
+// Counts what a decode takes from its buffer.
+size_t bytesRead = 0;
+void countingRead(png_structp png, uint8_t* dst, size_t length) {
+    bytesRead += length;
+    kpng_read_fn(png, dst, length);
+}
+
+// Zeros past the last row deflate a thousandfold; a decode reads none of them, at any sample size. The file
+// stays within what the fuzz target is given.
+TEST(Png, ReadsNoImageDataPastTheLastRow) {
+    constexpr size_t kExtraZeros = 60 << 20;
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "sequential");
+        PngFile image{.width = 16, .height = 16, .interlaced = interlaced, .chunkSize = 8192};
+        image.rows = randomFilteredRows(image);
+        const Bytes sound = image.write();
+        image.rows->resize(image.rows->size() + kExtraZeros);
+        const Bytes file = image.write();
+        saveFuzzSeed("png", file);
+        for (const int sampleSize : {1, 2}) {
+            const int side = 16 / sampleSize;
+            const GuardedBuffer bytes(file);
+            bytesRead = 0;
+            const Decoded decoded = decodeInto(side, side, KORVO_PIXEL_RGBA8888, [&](uint8_t* out) {
+                return decodeKPNG(reinterpret_cast<const char*>(bytes.data()), bytes.size(), countingRead,
+                                  out, side, side, sampleSize, KORVO_PIXEL_RGBA8888);
+            });
+            EXPECT_EQ(decoded.result, 1);
+            EXPECT_TRUE(samePixels(decoded.picture, decodePng(sound, side, side, sampleSize).picture));
+            EXPECT_LT(bytesRead, file.size() / 4) << "of " << file.size();
+        }
+    }
+}
+
 TEST(Png, ReadsFilesAndLeavesNoneOpen) {
     const auto nextDescriptor = [] { return fileno(FilePtr(std::fopen("/dev/null", "rb")).get()); };
     const PngFile image{9, 300};

@@ -33,6 +33,12 @@ uint32_t inputSize(png_structp png, const Reader& reader) {
     return static_cast<uint32_t>(std::min<unsigned long>(size, UINT32_MAX));
 }
 
+// libpng counts the rows of the image, or with interlace handling the passes, up to their end.
+bool libpngRowsAreDone(png_structp png, const ImageHeader& header) {
+    return header.interlaced ? png_get_current_pass_number(png) >= PNG_INTERLACE_ADAM7_PASSES
+                             : png_get_current_row_number(png) >= header.height;
+}
+
 }  // namespace
 
 namespace korvo::formats::kpng {
@@ -61,6 +67,10 @@ void refuseChunksPastTheEnd(png_structp png) {
 void kpng_read_data(png_structp png, uint8_t* dst, size_t length) {
     Reader* reader = readerOf(png);
     if (!reader) return;
+    if (reader->stopsAfterRows && reader->header.width > 0 && libpngRowsAreDone(png, reader->header)) {
+        reader->rowsComplete = true;
+        png_error(png, "Image data past the last row");
+    }
     if (reader->read) {
         reader->read(png, dst, length);
     } else {

@@ -29,6 +29,11 @@ struct Reader {
     bool rowsStarted = false;
     std::unique_ptr<PngRowIndex> index;
 
+    // Once libpng has given the last row, it would inflate whatever the image data hold past it, however
+    // much that is. A reader that `stopsAfterRows` refuses to read on, and notes that it did.
+    bool stopsAfterRows = false;
+    bool rowsComplete = false;
+
     // skip_src_rows_count's: positions on a scale that source and output rows both divide.
     uint32_t rowRemainder = 0;
     uint32_t samplePosition = 0;

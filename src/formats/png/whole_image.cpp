@@ -51,21 +51,23 @@ png_voidp allocateAndNoteFailure(png_structp png, png_alloc_size_t size) {
 
 class WholeImage {
 public:
-    WholeImage(png_structp png, const ImageHeader& header, const Output& output, uint32_t sampleSize)
+    WholeImage(png_structp png, Reader& reader, const Output& output, uint32_t sampleSize)
         : png_(png),
-          header_(header),
+          reader_(reader),
+          header_(reader.header),
           output_(output),
-          selection_(select(header, output, sampleSize)),
-          finisher_(header, output.format == KORVO_PIXEL_BGRA8888) {}
+          selection_(select(reader.header, output, sampleSize)),
+          finisher_(reader.header, output.format == KORVO_PIXEL_BGRA8888) {}
 
     bool decode() {
         if (!prepareBuffers()) return false;
         bool outOfMemory = false;
         png_set_mem_fn(png_, &outOfMemory, allocateAndNoteFailure, nullptr);
-        const bool intact = attempt(png_, [this] { readRows(); });
+        reader_.stopsAfterRows = true;
+        const bool intact = attempt(png_, [this] { readRows(); }) || reader_.rowsComplete;
         png_set_mem_fn(png_, nullptr, nullptr, nullptr);
 
-        const uint32_t rowsRead = png_get_current_row_number(png_);
+        const uint32_t rowsRead = reader_.rowsComplete ? header_.height : png_get_current_row_number(png_);
         if (!intact && (outOfMemory || static_cast<uint16_t>(rowsRead) == 0)) return false;
         deliverRest(header_.interlaced ? header_.height : rowsRead);
         return true;
@@ -141,6 +143,7 @@ private:
     }
 
     png_structp png_;
+    Reader& reader_;
     const ImageHeader& header_;
     Output output_;
     Selection selection_;
@@ -168,5 +171,5 @@ int decodeKPNG(const char* pathOrBuffer, uint32_t size, png_rw_ptr read, uint8_t
     OpenImage image;
     if (!isSupported(output) || !onDecodeKPNGInit(&image.png, &image.info, pathOrBuffer, read, size))
         return 0;
-    return WholeImage(image.png, readerOf(image.png)->header, output, sampleSize).decode();
+    return WholeImage(image.png, *readerOf(image.png), output, sampleSize).decode();
 }
