@@ -53,8 +53,11 @@ KORVO_API InputIO* ZIRUDEROR_Open_Stream(void* context, KorvoStreamCallback read
 KORVO_API int ZIRUDEROR_Close_IO(InputIO* io);
 
 /* The new position, or -1. whence is SEEK_SET, SEEK_CUR or SEEK_END. Memory stops at its end. Callbacks
- * without rewind cannot seek from the start: they stay where they are, and answer 0 for offset 0 and for
- * their position. */
+ * move forward by skip, and by reading past where skip answers less than it was asked; they go back only
+ * by rewind, which a seek from the start always calls when there is one. A seek that cannot arrive where it
+ * was asked answers -1: one behind the position without rewind (which moves nothing), one past the end, one
+ * from the end of a source of unknown size (0), and one whose skip answers a negative number or more than
+ * it was asked. */
 KORVO_API int32_t ZIRUDEROR_Seek_IO(InputIO* io, int32_t offset, int whence);
 /* Copies up to count bytes: the number delivered, or -1. */
 KORVO_API int32_t ZIRUDEROR_Read_IO(InputIO* io, void* destination, int32_t count);

@@ -80,28 +80,6 @@ int32_t seekMemory(InputIO& io, int32_t offset, int whence) {
     return io.position = static_cast<int32_t>(std::min<int64_t>(target, io.size));
 }
 
-int32_t rewindAndSkip(InputIO& io, int32_t offset) {
-    io.rewind(io.source, nullptr, 0);
-    io.position = 0;
-    if (offset == 0) return 0;
-    const int32_t skipped = io.skip ? io.skip(io.source, nullptr, offset) : kFailed;
-    if (skipped < 0) return kFailed;
-    return io.position = skipped;
-}
-
-int32_t seekCallbacks(InputIO& io, int32_t offset, int whence) {
-    const int64_t target = seekTarget(io, offset, whence);
-    if (!isPosition(target)) return kFailed;
-    if (whence == SEEK_SET) {
-        if (io.rewind) return rewindAndSkip(io, offset);
-        return offset == 0 || offset == io.position ? 0 : kFailed;
-    }
-    if (whence != SEEK_CUR && whence != SEEK_END) return io.position;
-    if (!io.skip) return kFailed;
-    io.skip(io.source, nullptr, static_cast<int32_t>(target - io.position));
-    return io.position = static_cast<int32_t>(target);
-}
-
 // Reads a source that is not in memory.
 int32_t fetch(InputIO& io, void* destination, int32_t count) {
     count = std::min(count, INT32_MAX - io.position);
@@ -114,6 +92,37 @@ int32_t fetch(InputIO& io, void* destination, int32_t count) {
     if (delivered < 0 || delivered > count) return kFailed;
     io.position += delivered;
     return delivered;
+}
+
+// Moves a callback source forward to `target`: by skipping, and where skip stops short, by reading past.
+// False when neither moves it, or when an answer leaves it nowhere known.
+bool advanceTo(InputIO& io, int64_t target) {
+    constexpr int32_t kDiscardSize = 4096;
+    while (io.position < target) {
+        const auto wanted = static_cast<int32_t>(target - io.position);
+        const int32_t skipped = io.skip ? io.skip(io.source, nullptr, wanted) : 0;
+        if (skipped < 0 || skipped > wanted) return false;
+        if (skipped > 0) {
+            io.position += skipped;
+            continue;
+        }
+        uint8_t discarded[kDiscardSize];
+        if (fetch(io, discarded, std::min(wanted, kDiscardSize)) <= 0) return false;
+    }
+    return true;
+}
+
+// Callbacks go back only by rewinding; a seek from the start rewinds whenever it can, as callers expect.
+int32_t seekCallbacks(InputIO& io, int32_t offset, int whence) {
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return io.position;
+    const int64_t target = seekTarget(io, offset, whence);
+    if (!isPosition(target) || (whence == SEEK_END && io.size <= 0)) return kFailed;
+    if (io.rewind && (whence == SEEK_SET || target < io.position)) {
+        io.rewind(io.source, nullptr, 0);
+        io.position = 0;
+    }
+    if (target < io.position || !advanceTo(io, target)) return kFailed;
+    return io.position;
 }
 
 }  // namespace

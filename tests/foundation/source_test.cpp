@@ -2,6 +2,7 @@
 #include <korvo/os.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "foundation/input_source.h"
 #include "foundation/stream_cursor.h"
@@ -49,13 +50,57 @@ TEST(Source, MemoryNeverMovesOutsideItsBytes) {
     EXPECT_EQ(ZIRUDEROR_Read_IO2(io.get(), &window, 30), 0);
 }
 
-TEST(Source, ASeekThatCannotBeMadeFails) {
-    const auto any = [](void*, void*, int32_t count) { return count; };
-    const InputPtr noRewind(ZIRUDEROR_Open_Stream(nullptr, any, any, nullptr, 1000));
-    EXPECT_EQ(ZIRUDEROR_Seek_IO(noRewind.get(), 20, SEEK_CUR), 20);
-    EXPECT_EQ(ZIRUDEROR_Seek_IO(noRewind.get(), 500, SEEK_SET), -1);
-    EXPECT_EQ(ZIRUDEROR_Seek_IO(noRewind.get(), 20, SEEK_SET), 0);
-    EXPECT_EQ(noRewind->position, 20);
+// Callbacks over 1000 bytes whose skip moves at most `skipAtMost` at a time, or answers `skipAnswer`.
+struct Callbacks {
+    int32_t skipAtMost = INT32_MAX;
+    std::optional<int32_t> skipAnswer;
+    int32_t position = 0;
+
+    static Callbacks& of(void* self) { return *static_cast<Callbacks*>(self); }
+    static int32_t read(void* self, void*, int32_t count) {
+        count = std::min(count, 1000 - of(self).position);
+        of(self).position += count;
+        return count;
+    }
+    static int32_t skip(void* self, void*, int32_t count) {
+        if (of(self).skipAnswer) return *of(self).skipAnswer;
+        count = std::min({count, of(self).skipAtMost, 1000 - of(self).position});
+        of(self).position += count;
+        return count;
+    }
+    static int32_t rewind(void* self, void*, int32_t) { return of(self).position = 0; }
+};
+
+// Each seek either arrives where it was asked, where the callbacks stand too, or answers -1.
+TEST(Source, ACallbackSeekArrivesWhereItAskedOrFails) {
+    const struct {
+        Callbacks callbacks;
+        bool rewinds;
+        int32_t size;
+        std::vector<std::tuple<int32_t, int, int32_t>> seeks;  // offset, whence, answer
+    } cases[] = {
+        {{},
+         false,
+         1000,
+         {{20, SEEK_CUR, 20}, {500, SEEK_SET, 500}, {20, SEEK_SET, -1}, {500, SEEK_SET, 500}}},
+        {{}, false, 1000, {{0, SEEK_SET, 0}, {-10, SEEK_END, 990}, {-1, SEEK_CUR, -1}}},
+        {{.skipAtMost = 3}, true, 1000, {{54, SEEK_SET, 54}, {100, SEEK_CUR, 154}, {-4, SEEK_CUR, 150}}},
+        {{.skipAtMost = 0}, true, 1000, {{54, SEEK_SET, 54}, {-54, SEEK_END, 946}, {2000, SEEK_SET, -1}}},
+        {{.skipAnswer = -1}, true, 1000, {{0, SEEK_SET, 0}, {10, SEEK_SET, -1}}},
+        {{.skipAnswer = 20}, true, 1000, {{10, SEEK_SET, -1}}},
+        {{}, true, 0, {{-10, SEEK_END, -1}, {0, SEEK_END, -1}, {10, SEEK_SET, 10}}},
+    };
+    for (auto c : cases) {
+        const InputPtr io(ZIRUDEROR_Open_Stream(&c.callbacks, Callbacks::read, Callbacks::skip,
+                                                c.rewinds ? Callbacks::rewind : nullptr, c.size));
+        for (const auto& [offset, whence, answer] : c.seeks) {
+            SCOPED_TRACE(testing::Message() << "seek " << offset << " from " << whence);
+            ASSERT_EQ(ZIRUDEROR_Seek_IO(io.get(), offset, whence), answer);
+            if (answer < 0) continue;
+            EXPECT_EQ(c.callbacks.position, answer);
+            EXPECT_EQ(io->position, answer);
+        }
+    }
 
     TestSource file(randomBytes(10), KORVO_SOURCE_PATH);
     EXPECT_EQ(ZIRUDEROR_Seek_IO(file.open()->source, -1, SEEK_SET), -1);

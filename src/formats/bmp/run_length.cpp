@@ -8,6 +8,7 @@
 #include "formats/bmp/pixels.h"
 #include "formats/bmp/row_writers.h"
 #include "formats/common/reading.h"
+#include "foundation/input_source.h"
 #include "foundation/owning.h"
 
 namespace korvo::formats::bmp {
@@ -73,23 +74,24 @@ private:
     int32_t y_;
 };
 
+// The data run from the pixels' offset to the end of the file, which other sources are read up to.
 // Empty when the file cannot be read or memory runs out.
 Buffer<Color> paintImage(const BMPDecoderInfo& state) {
     InputIO& source = *state.source;
-    const auto* file = static_cast<const uint8_t*>(source.source);
-    auto size = static_cast<size_t>(std::max(source.size, 0));
-    Buffer<uint8_t> copy;
-    if (source.type != KORVO_SOURCE_MEMORY) {
-        copy = Buffer<uint8_t>::uninitialized(size);
-        file = copy.data();
-        size = copy ? readAt(source, 0, copy.data(), size) : 0;
-    }
+    const auto size = static_cast<size_t>(std::max(source.size, 0));
     if (size == 0) return {};
+    std::span<const uint8_t> data;
+    Buffer<uint8_t> copy;
+    if (state.dataOffset < size && isMemory(source)) {
+        data = std::span(static_cast<const uint8_t*>(source.source), size).subspan(state.dataOffset);
+    } else if (state.dataOffset < size) {
+        copy = Buffer<uint8_t>::uninitialized(size - state.dataOffset);
+        if (!copy) return {};
+        data = copy.span().first(readAt(source, state.dataOffset, copy.data(), copy.size()));
+    }
 
     auto image = Buffer<Color>::zeroed(state.width, state.height);
-    if (image && state.dataOffset < size) {
-        RunPainter(state, image.data()).paint(std::span(file, size).subspan(state.dataOffset));
-    }
+    if (image) RunPainter(state, image.data()).paint(data);
     return image;
 }
 

@@ -118,7 +118,7 @@ bool readHeader(GIFDecoderInfo& state) {
 
 int DRAVI_ParseGIFHeader(void*, GIFDecoderInfo* state) {
     GIFInputBuffer& input = *state->input;
-    ZIRUDEROR_Seek_IO(input.source, 0, SEEK_SET);
+    if (ZIRUDEROR_Seek_IO(input.source, 0, SEEK_SET) != 0) return 0;
     input.unread = 0;
     input.inImageData = 0;
     return korvo::formats::gif::readHeader(*state);
