@@ -1,8 +1,12 @@
 #include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
 
 #include "decoding.h"
 #include "fixtures.h"
 #include "formats/png/reader.h"
+#include "foundation/byte_reader.h"
 
 namespace korvo::test {
 namespace {
@@ -155,6 +159,51 @@ TEST(Png, ReadsNoImageDataPastTheLastRow) {
             EXPECT_EQ(decoded.result, 1);
             EXPECT_TRUE(samePixels(decoded.picture, decodePng(sound, side, side, sampleSize).picture));
             EXPECT_LT(bytesRead, file.size() / 4) << "of " << file.size();
+        }
+    }
+}
+
+// The file with the last byte of its image data changed, which is the last of the zlib checksum.
+Bytes withWrongChecksum(Bytes file) {
+    const auto type = std::search(file.begin(), file.end(), std::begin("IDAT"), std::end("IDAT") - 1);
+    const auto offset = static_cast<size_t>(type - file.begin());
+    const uint32_t length = loadBe32(&file[offset - 4]);
+    file[offset + 4 + length - 1] ^= 1;
+    const uint32_t crc = crc32(0, &file[offset], 4 + length);
+    for (int i = 0; i < 4; ++i) file[offset + 8 + length - 1 - i] = uint8_t(crc >> 8 * i);
+    return file;
+}
+
+// Rows that damage leaves undecoded are transparent black, whatever the buffer held; those decoded are kept.
+TEST(Png, DamageKeepsEveryDecodedRowAndClearsTheRest) {
+    const PngFile image{.width = 8, .height = 4, .chunkSize = 100000};
+    const Bytes sound = image.write();
+    Bytes badFilter = randomFilteredRows(image);
+    badFilter[2 * (1 + 8 * 4)] = 5;
+    const Bytes twoRows(badFilter.begin(), badFilter.begin() + 2 * (1 + 8 * 4));
+    const struct {
+        const char* name;
+        Bytes file;
+        int rowsKept;
+    } cases[] = {
+        {"wrong checksum", withWrongChecksum(sound), 4},
+        {"filter 5 on the third row", PngFile{.width = 8, .height = 4, .rows = badFilter}.write(), 2},
+        {"data that end after two rows", PngFile{.width = 8, .height = 4, .rows = twoRows}.write(), 2},
+    };
+    for (const auto& c : cases) {
+        for (const PixelFormat format : {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", format " << format);
+            const Picture whole = decodePng(sound, 8, 4, 1, format).picture;
+            Picture expected = whole;
+            const size_t rowSize = whole.pixels.size() / 4;
+            std::fill(expected.pixels.begin() + c.rowsKept * rowSize, expected.pixels.end(), 0);
+            for (const uint8_t fill : {kUnwritten, uint8_t(~kUnwritten)}) {
+                const GuardedBuffer bytes(c.file), out(whole.pixels.size(), fill);
+                EXPECT_EQ(decodeKPNG(reinterpret_cast<const char*>(bytes.data()), bytes.size(), kpng_read_fn,
+                                     out.data(), 8, 4, 1, format),
+                          1);
+                EXPECT_TRUE(sameBytes(out.bytes(), expected.pixels)) << "over " << int(fill);
+            }
         }
     }
 }

@@ -64,6 +64,9 @@ public:
         bool outOfMemory = false;
         png_set_mem_fn(png_, &outOfMemory, allocateAndNoteFailure, nullptr);
         reader_.stopsAfterRows = true;
+        // zlib checks the sum only at the end of the stream, in the call that gives the last row, so that
+        // libpng would drop a row that it decoded whole.
+        png_set_option(png_, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         const bool intact = attempt(png_, [this] { readRows(); }) || reader_.rowsComplete;
         png_set_mem_fn(png_, nullptr, nullptr, nullptr);
 
@@ -133,11 +136,11 @@ private:
     }
 
     // Delivers the rows of an interlaced image, or a last row that libpng gave just before it failed.
-    // What damage leaves missing is untouched, except in RGB565, where it is black.
+    // What damage leaves missing is transparent black, so that a buffer used before never shows through.
     void deliverRest(uint32_t rowsRead) {
         const RowChoice& rows = selection_.rows;
         while (delivered_ < rows.count() && rows.sourceRow(delivered_) < rowsRead) deliverNext();
-        if (isRgb565() && delivered_ < rows.count()) {
+        if (delivered_ < rows.count()) {
             std::fill(output_.row(outputRowsOf(delivered_).begin), output_.row(output_.height), 0);
         }
     }
