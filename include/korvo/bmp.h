@@ -20,7 +20,8 @@
  * The image is centred, and the margins are left untouched; the fitted-size option packs it from the
  * first byte instead. The size before rotation is left in `outputWidth` and `outputHeight`.
  *
- * Returns 1, also when the pixel data end early (the rows read so far are written), or 0.
+ * Returns 1, also when the pixel data end early (the rows read so far are written, and the rest are opaque
+ * black), or 0.
  */
 KORVO_API int ZIRUDERORI_DecodeBMP(DecInfo* info, void* out, int width, int height);
 
@@ -80,8 +81,8 @@ KORVO_API int ZIRUDERORI_AbortBMPIter(DecInfo* info);
 /* Results of the row decoders. */
 enum {
     KORVO_BMP_ROWS_FAILED = 0, /* no memory, or a state that the decoder does not serve */
-    KORVO_BMP_ROWS_DONE = 1,   /* every row was written, or the source ended */
-    KORVO_BMP_ROWS_STALLED = 5 /* a file delivered nothing before its stated end */
+    KORVO_BMP_ROWS_DONE = 1,   /* every row was written; those past the end of the source opaque black */
+    KORVO_BMP_ROWS_STALLED = 5 /* the same, but a file delivered nothing before its stated end */
 };
 
 /* Decode the rows of an uncompressed image. Pass the state's `outputStart` and `outputHeight`. */

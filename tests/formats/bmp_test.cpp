@@ -63,6 +63,46 @@ TEST(Bmp, EveryLayoutEqualsImageMagickInEveryFormatFromEverySource) {
     }
 }
 
+// Cut two rows and a half into its pixels: those two rows are kept, at the bottom of a file stored bottom
+// first, and every other row is opaque black, whatever the buffer held.
+TEST(Bmp, RowsPastTheEndOfTheDataAreOpaqueBlack) {
+    constexpr int kWidth = 13, kHeight = 6, kKept = 2;
+    for (const int depth : {1, 4, 8, 16, 24, 32}) {
+        for (const int height : {kHeight, -kHeight}) {
+            const Bytes file = BmpFile{kWidth, height, depth}.write();
+            const size_t rowSize = (kWidth * depth + 31) / 32 * 4;
+            const ByteSpan cut =
+                ByteSpan(file).first(file.size() - (kHeight - kKept) * rowSize + rowSize / 2);
+            for (const PixelFormat format :
+                 {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565}) {
+                SCOPED_TRACE(testing::Message()
+                             << depth << " bits, height " << height << ", format " << format);
+                const Picture whole =
+                    decodeBmp({kWidth, height, depth}, {kWidth, kHeight, 0, format}).picture;
+                const Picture black = inFormat(draw(kWidth, kHeight,
+                                                    [](int, int) {
+                                                        return Pixel{0, 0, 0, 0xFF};
+                                                    }),
+                                               format);
+                const int firstKept = height < 0 ? 0 : kHeight - kKept;
+                Bytes wanted = black.pixels;
+                const size_t outputRowSize = wanted.size() / kHeight;
+                for (int y = firstKept; y < firstKept + kKept; ++y) {
+                    std::copy_n(whole.pixels.begin() + y * outputRowSize, outputRowSize,
+                                wanted.begin() + y * outputRowSize);
+                }
+                for (const uint8_t fill : {kUnwritten, uint8_t(~kUnwritten)}) {
+                    TestSource source(cut);
+                    const DecInfoPtr info = source.open(format);
+                    const GuardedBuffer out(wanted.size(), fill);
+                    EXPECT_EQ(ZIRUDERORI_DecodeBMP(info.get(), out.data(), kWidth, kHeight), 1);
+                    EXPECT_TRUE(sameBytes(out.bytes(), wanted)) << "over " << int(fill);
+                }
+            }
+        }
+    }
+}
+
 TEST(Bmp, FitsTheRequestAndLeavesTheMarginsAlone) {
     const struct {
         int width, height;

@@ -17,28 +17,40 @@ int32_t outputRow(const BMPDecoderInfo& state, int32_t produced) {
     return state.topDown ? produced : state.outputHeight - 1 - produced;
 }
 
+// Each returns how many of the first `rows` output rows it wrote before the data ended.
+
 template <class Pixels>
-bool copyRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows, Pixels pixels) {
+int32_t copyRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows,
+                 Pixels pixels) {
     for (int32_t i = 0; i < rows; ++i) {
         const uint8_t* row = stored.row(static_cast<uint32_t>(i));
-        if (!row) return false;
+        if (!row) return i;
         writePlacedRow(state, start, outputRow(state, i), row, pixels);
     }
-    return true;
+    return rows;
 }
 
 template <class Sums, class Pixels>
-bool scaleRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows, Pixels pixels) {
+int32_t scaleRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows,
+                  Pixels pixels) {
     const auto* sums = reinterpret_cast<const uint8_t*>(state.accumulators);
-    return scaleFourPoint(
+    int32_t written = 0;
+    scaleFourPoint(
         {state.width, state.height}, {state.outputWidth, state.outputHeight}, state.accumulators,
         [&](uint32_t index) { return stored.row(index); },
         [pixels](const uint8_t* row, uint32_t x) { return Sums::term(pixels(row, x)); },
         [&](int32_t i) {
-            if (i < rows) writePlacedRow(state, start, outputRow(state, i), sums, Sums{});
+            if (i >= rows) return;
+            writePlacedRow(state, start, outputRow(state, i), sums, Sums{});
+            written = i + 1;
         },
         state.topDown ? StoredOrder::TopFirst : StoredOrder::BottomFirst);
+    return written;
 }
+
+struct BlackPixels {
+    Color operator()(const uint8_t*, size_t) const { return 0; }
+};
 
 bool stalled(const InputIO& source) {
     const bool isFile = source.type == KORVO_SOURCE_PATH || source.type == KORVO_SOURCE_STDIO;
@@ -54,9 +66,12 @@ int decodeRows(const BMPDecoderInfo& state, void* out, int rows, Pixels pixels) 
     }
     auto* start = static_cast<uint8_t*>(out);
     rows = std::min(rows, state.outputHeight);
-    const bool complete = state.oneToOne ? copyRows(state, stored, start, rows, pixels)
-                                         : scaleRows<Sums>(state, stored, start, rows, pixels);
-    return !complete && stalled(*state.source) ? KORVO_BMP_ROWS_STALLED : KORVO_BMP_ROWS_DONE;
+    const int32_t written = state.oneToOne ? copyRows(state, stored, start, rows, pixels)
+                                           : scaleRows<Sums>(state, stored, start, rows, pixels);
+    // Rows that the data end before are opaque black, so that a buffer used before never shows through.
+    for (int32_t i = written; i < rows; ++i)
+        writePlacedRow(state, start, outputRow(state, i), nullptr, BlackPixels{});
+    return written < rows && stalled(*state.source) ? KORVO_BMP_ROWS_STALLED : KORVO_BMP_ROWS_DONE;
 }
 
 }  // namespace
