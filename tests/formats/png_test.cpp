@@ -52,20 +52,35 @@ TEST(Png, EveryLayoutEqualsImageMagickPremultiplied) {
     }
 }
 
-TEST(Png, ASixteenBitKeyMatchesOnItsHighBytesInEitherOrder) {
-    const Bytes file = PngFile{
-        .width = 2,
-        .height = 1,
-        .colorType = PNG_COLOR_TYPE_RGB,
-        .depth = 16,
-        .transparency = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
-        .rows =
-            Bytes{0, 0x12, 0, 0x56, 0, 0x9A, 0, 0x9A, 0xBC, 0x56, 0x78, 0x12,
-                  0x34}}.write();
-    EXPECT_EQ(decodePng(file, 2, 1).picture.pixels, (Bytes{0, 0, 0, 0, 0x9A, 0x56, 0x12, 0xFF}));
-    const Bytes bgra{0, 0, 0, 0, 0x12, 0x56, 0x9A, 0xFF};
-    EXPECT_EQ(decodePng(file, 2, 1, 1, KORVO_PIXEL_BGRA8888).picture.pixels, bgra);
-    EXPECT_EQ(PngRegions(file, KORVO_PIXEL_BGRA8888).decode(0, 0, 2, 1).picture.pixels, bgra);
+// Only the key's own samples are transparent, not others that share their high bytes.
+TEST(Png, ASixteenBitKeyMatchesOnAllItsBits) {
+    const Bytes rgb =
+        PngFile{.width = 4,
+                .height = 1,
+                .colorType = PNG_COLOR_TYPE_RGB,
+                .depth = 16,
+                .transparency = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC},
+                .rows = Bytes{0,    0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x12, 0xFF, 0x56, 0xFF, 0x9A, 0xFF,
+                              0x12, 0x00, 0x56, 0x00, 0x9A, 0x00, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBD}}
+            .write();
+    const Bytes grey = PngFile{.width = 4,
+                               .height = 1,
+                               .colorType = PNG_COLOR_TYPE_GRAY,
+                               .depth = 16,
+                               .transparency = {0x12, 0x34},
+                               .rows = Bytes{0, 0x12, 0x34, 0x12, 0xFF, 0x12, 0x00, 0x13, 0x34}}
+                           .write();
+    const Bytes opaque{0x12, 0x56, 0x9A, 0xFF};
+    Bytes rgba(4, 0);
+    for (int i = 0; i < 3; ++i) append(rgba, opaque);
+    EXPECT_EQ(decodePng(rgb, 4, 1).picture.pixels, rgba);
+    const Bytes bgra{0, 0, 0, 0, 0x9A, 0x56, 0x12, 0xFF, 0x9A, 0x56, 0x12, 0xFF, 0x9A, 0x56, 0x12, 0xFF};
+    EXPECT_EQ(decodePng(rgb, 4, 1, 1, KORVO_PIXEL_BGRA8888).picture.pixels, bgra);
+    EXPECT_EQ(PngRegions(rgb, KORVO_PIXEL_BGRA8888).decode(0, 0, 4, 1).picture.pixels, bgra);
+
+    const Bytes greys{0, 0, 0, 0, 0x12, 0x12, 0x12, 0xFF, 0x12, 0x12, 0x12, 0xFF, 0x13, 0x13, 0x13, 0xFF};
+    EXPECT_EQ(decodePng(grey, 4, 1).picture.pixels, greys);
+    EXPECT_EQ(PngRegions(grey).decode(0, 0, 4, 1).picture.pixels, greys);
 }
 
 TEST(Png, ScalesByChoosingRowsAndColumns) {

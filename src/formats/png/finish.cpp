@@ -14,12 +14,11 @@ using namespace simd;
 
 constexpr uint32_t kNoKey = kOpaque;
 
-// A 16-bit key is matched on its high bytes, which are all that is left of the pixels.
+// A 16-bit key must match all 16 bits, which the pixels no longer hold: the rows come with keyed pixels
+// already transparent, and the key here matches nothing.
 uint32_t keyColor(const ImageHeader& header, bool bgr) {
-    if (header.transparentCount == 0) return kNoKey;
-    const auto narrow = [&](uint32_t sample) {
-        return (header.bitDepth == 16 ? sample >> 8 : sample) & UINT8_MAX;
-    };
+    if (header.transparentCount == 0 || header.bitDepth == 16) return kNoKey;
+    const auto narrow = [](uint32_t sample) { return sample & UINT8_MAX; };
     const png_color_16& key = header.key;
     if (header.colorType == PNG_COLOR_TYPE_GRAY) return narrow(key.gray) * makePixel(1, 1, 1, 0);
     if (header.colorType != PNG_COLOR_TYPE_RGB) return kNoKey;
