@@ -71,6 +71,21 @@ TEST(Gif, OddCodeSequences) {
               neverCleared.frames[0].indices());
 }
 
+// A frame wholly or partly outside the screen leaves the screen's background where it is not.
+TEST(Gif, AFrameOutsideTheScreenShowsTheBackground) {
+    const Picture background = draw(10, 10, [](int, int) { return globalColor(kBackground); });
+    for (const GifFrame& frame :
+         {GifFrame{65000, 65000, 4, 4}, GifFrame{8, 0, 4, 4}, GifFrame{0, 10, 4, 4}}) {
+        SCOPED_TRACE(testing::Message() << "at " << frame.left << ", " << frame.top);
+        const GifFile file{10, 10, {frame}};
+        const Decoded decoded = decodeGif(file, {10, 10});
+        EXPECT_EQ(decoded.result, 1);
+        if (frame.left >= 10 || frame.top >= 10) {
+            EXPECT_TRUE(samePixels(decoded.picture, background));
+        }
+    }
+}
+
 TEST(Gif, AFileCutAfterItsLastSubBlockOfDataIsWhole) {
     for (const GifFile& file : {still(10, 10), still(100, 60)}) {
         const Picture whole = plain(file);

@@ -51,10 +51,14 @@ bool readExtension(GIFDecoderInfo& state) {
     return *label == kGraphicControlLabel ? readGraphicControl(state) : skipSubBlocks(*state.input);
 }
 
-// A stray separator is usually followed by absurd numbers.
+// A stray separator is usually followed by absurd numbers: a size past the limit, or a position past it
+// without a size. A frame that has a size may lie anywhere, even wholly off the screen, where it leaves
+// the background showing.
 bool isPlausibleDescriptor(const uint8_t* descriptor) {
-    return std::max({loadLe16(descriptor), loadLe16(descriptor + 2), loadLe16(descriptor + 4),
-                     loadLe16(descriptor + 6)}) <= KORVO_MAX_SIDE;
+    const uint16_t left = loadLe16(descriptor), top = loadLe16(descriptor + 2);
+    const uint16_t width = loadLe16(descriptor + 4), height = loadLe16(descriptor + 6);
+    if (std::max(width, height) > KORVO_MAX_SIDE) return false;
+    return std::max(left, top) <= KORVO_MAX_SIDE || (width > 0 && height > 0);
 }
 
 // Reads from an image descriptor up to the first sub-block of its data.
