@@ -179,7 +179,10 @@ KORVO_API int DRAVI_DownsizeGIFRow(GIFDecoderInfo* state, void* out);
 KORVO_API int DRAVI_WriteAGIFOneToOneRow(GIFDecoderInfo* state, void* out);
 KORVO_API int DRAVI_DownsizeAGIFRow(GIFDecoderInfo* state, void* out);
 
-/* Composes the line buffer over the canvas into the state's output and steps to the next row. */
+/* Composes the line buffer over the canvas into the state's output and steps to the next row. It writes
+ * only the rows that the frame covers: before each frame of an animation, draw every other row of the
+ * canvas into the output with DRAVI_WriteAGIFOneToOneRow, as ZIRUDERORI_DecodeAGIF does, since the disposal
+ * of the frame before may have changed the canvas there. */
 KORVO_API int DRAVI_MakeFrameLineBuffer(GIFDecoderInfo* state);
 
 /* Resets the tables to the one-byte strings; fails for a minimum code size above 11. */

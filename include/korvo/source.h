@@ -46,7 +46,10 @@ typedef struct StreamContext {
 /* Opens a path, memory or a FILE*. A file of size 0 is measured; memory needs its size. Null on failure, with
  * the reason in gZIRUDEROR_Error. */
 KORVO_API InputIO* ZIRUDEROR_Open_IO(InputSourceType type, const void* pathOrBuffer, int32_t size);
-/* Opens a callback source without calling anything; null when memory runs out. */
+/* Opens a callback source without calling anything; null when memory runs out. A size of 0 means unknown:
+ * a progressive JPEG is then read only as far as the first block of KORVO_STREAM_BLOCK_SIZE bytes, so one
+ * longer than that fails. Without rewind the source cannot be read again from its start, as the type parser
+ * and the decode after it both do: such a source decodes nothing. */
 KORVO_API InputIO* ZIRUDEROR_Open_Stream(void* context, KorvoStreamCallback read, KorvoStreamCallback skip,
                                          KorvoStreamCallback rewind, int32_t size);
 /* Releases the record and the file it opened, never a buffer: 1, or 0 for an invalid source. */
