@@ -17,8 +17,7 @@ int32_t outputRow(const BMPDecoderInfo& state, int32_t produced) {
     return state.topDown ? produced : state.outputHeight - 1 - produced;
 }
 
-// Each returns how many of the first `rows` output rows it wrote before the data ended.
-
+// This and the next return how many of the first `rows` output rows they wrote before the data ended.
 template <class Pixels>
 int32_t copyRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* start, int32_t rows,
                  Pixels pixels) {
