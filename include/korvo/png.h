@@ -17,7 +17,8 @@
  * rounded up, every sampleSize-th row or column is taken; any other side is resampled.
  *
  * Returns 1, also when the image data are damaged after the first row of a pass (what was decoded
- * until then is delivered), or 0.
+ * until then is delivered, and rows never decoded are transparent black), or 0. Nothing that the image
+ * data hold past the last row is read.
  */
 KORVO_API int decodeKPNG(const char* pathOrBuffer, uint32_t size, png_rw_ptr read, uint8_t* out,
                          uint32_t width, uint32_t height, uint32_t sampleSize, int32_t format);
