@@ -44,6 +44,11 @@ void releaseSource(InputIO* source) {
 
 }  // namespace
 
+bool isListedDecInfo(const DecInfo* info) {
+    const auto lock = lockLiveHandles();
+    return findListed(info, HandleKind::DecInfo) != nullptr;
+}
+
 void releaseDecInfo(DecInfo* info) {
     withdrawHandle(info);
     unlinkFromParent(*info);
@@ -104,27 +109,28 @@ DecInfo* ZIRUDEROR_CreateDecInfoWithStream(void* context, int32_t size, KorvoStr
 }
 
 int ZIRUDEROR_DestroyDecInfo(DecInfo* info) {
-    if (!info) return failWith(KORVO_ERROR_NULL_ARGUMENT, 0);
+    // A handle destroyed already, or never made here, is refused before it is touched.
+    if (!withdrawListed(info, HandleKind::DecInfo)) return failWith(KORVO_ERROR_NULL_ARGUMENT, 0);
     setError(KORVO_ERROR_NONE);
     releaseDecInfo(info);
     return 1;
 }
 
 int ZIRUDEROR_DestroyInputBuffer(DecInfo* info) {
-    InputIO* io = info ? info->source : nullptr;
+    InputIO* io = isListedDecInfo(info) ? info->source : nullptr;
     if (!io || io->type != KORVO_SOURCE_MEMORY || !io->source) return 0;
     std::free(std::exchange(io->source, nullptr));
     return 1;
 }
 
 int ZIRUDEROR_SetDecOption(DecInfo* info, uint32_t options) {
-    if (!info) return 0;
+    if (!isListedDecInfo(info)) return 0;
     info->options = options;
     return 1;
 }
 
 int ZIRUDEROR_SetDecMode(DecInfo* info, int32_t mode) {
-    if (!info) return 0;
+    if (!isListedDecInfo(info)) return 0;
     info->decodeMode = std::clamp<int32_t>(mode, 0, KORVO_MAX_DECODE_MODE);
     return 1;
 }

@@ -10,6 +10,9 @@ namespace korvo {
 // ZIRUDEROR_DestroyDecInfo without the reset of gZIRUDEROR_Error, so that a failure's reason survives it.
 void releaseDecInfo(DecInfo* info);
 
+// Whether `info` is a DecInfo made by this library and not yet destroyed.
+bool isListedDecInfo(const DecInfo* info);
+
 using DecInfoPtr = Owned<DecInfo, releaseDecInfo>;
 
 // A new, unlinked handle over reopenSource(*info.source), with the format and options of `info`.

@@ -81,6 +81,11 @@ bool withdrawHandle(const void* handle) {
            0;
 }
 
+bool withdrawListed(const void* handle, HandleKind kind) {
+    const auto lock = lockLiveHandles();
+    return findListed(handle, kind) && withdrawHandle(handle);
+}
+
 void* findListed(const void* handle, HandleKind kind) {
     if (!handle) return nullptr;
     const auto& listings = registry().listings;

@@ -20,6 +20,7 @@ enum class HandleKind : uint8_t {
     DngRequest,    // the decInfo of a whole DNG decode, while that runs
     DngDecoder,    // the KorvoDngDecoder of a DNG region instance
     JavaHandle,    // what Java holds as a decode handle, known by the address of its DecInfo
+    JavaPngIndex,  // a PngTileIndex that Java holds as a region decoder
 };
 
 // Needed by the lookups below, and held for as long as what they found is used. It may be taken again by the
@@ -32,6 +33,11 @@ enum class HandleKind : uint8_t {
 // Ends every listing of the address and every block's lead to it. Called before the handle is freed; false
 // when it was not listed.
 bool withdrawHandle(const void* handle);
+
+// Withdraws the handle as withdrawHandle does, but only when it is listed as `kind`: false, and nothing done,
+// for an address that is not, so that a second release of one handle, or the release of a handle of another
+// kind, is refused before the handle is touched.
+[[nodiscard]] bool withdrawListed(const void* handle, HandleKind kind);
 
 // With the lock: the owner given when `handle` was listed as `kind` (else the handle itself), or null.
 void* findListed(const void* handle, HandleKind kind);

@@ -40,7 +40,7 @@ constexpr RegionCall kIntoNewPicture = {{kTagRegion, "decodeRegion"}, 1221, 1231
                                         EntryPoint::kSilent};
 
 bool acceptArguments(const RegionCall& call, const KvRegionHandle* handle, const KvDecodeParam* param) {
-    if (!handle || !param) return call.entry.fail(call.argumentPoint, false);
+    if (!listedRegion(handle) || !param) return call.entry.fail(call.argumentPoint, false);
     const int32_t sampleSize = param->sampleSize;
     if (sampleSize == 0 || !handle->decoder) return call.entry.fail(call.decoderPoint, false);
     if (sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize >= kSmallestLargeSampleSize)

@@ -147,7 +147,7 @@ Size imageSize(const SizeQuery& query, const KvRegionHandle* handle) {
     const auto sizeOf = [](uint32_t width, uint32_t height) {
         return Size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
     };
-    if (!handle) return entry.fail<Size>(query.handlePoint);
+    if (!listedRegion(handle)) return entry.fail<Size>(query.handlePoint);
     switch (regionKindOf(handle->type)) {
         case RegionKind::Jpeg:
         case RegionKind::WholeImage:
@@ -168,7 +168,7 @@ Size imageSize(const SizeQuery& query, const KvRegionHandle* handle) {
 // What `getter` says of a DNG handle; zero for any other.
 template <class Result, class Instance>
 Result askDng(const char* name, int handlePoint, const KvRegionHandle* handle, Result (*getter)(Instance*)) {
-    if (!handle) return EntryPoint{kTagRegion, name}.fail<Result>(handlePoint);
+    if (!listedRegion(handle)) return EntryPoint{kTagRegion, name}.fail<Result>(handlePoint);
     return handle->type == KORVO_IMAGE_DNG && handle->dngInstance ? getter(handle->dngInstance) : Result{};
 }
 
@@ -206,8 +206,8 @@ KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecodeParam* pa
 
 int recycle(KvRegionHandle* handle) {
     const EntryPoint entry = {kTagRegion, __func__};
-    if (!handle) return entry.fail(2103);
-    withdrawHandle(handle);  // out of every cancel's reach from here on
+    // Out of every cancel's reach from here on; a handle recycled already is refused untouched.
+    if (!withdrawListed(handle, HandleKind::RegionHandle)) return entry.fail(2103);
     return releaseInstance(handle);
 }
 

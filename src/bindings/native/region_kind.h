@@ -33,6 +33,13 @@ inline KorvoDngDecoder* dngDecoderOf(const KvRegionHandle& handle) {
     return static_cast<KorvoDngDecoder*>(handle.decoder);
 }
 
+// The handle, when it is a KvRegionHandle that has not been recycled; else null. A call checks its handle so
+// before touching it.
+inline KvRegionHandle* listedRegion(const KvRegionHandle* handle) {
+    const auto lock = lockLiveHandles();
+    return findListed<KvRegionHandle>(handle, HandleKind::RegionHandle);
+}
+
 // Does not free the bytes of a memory source.
 inline void releasePngIndex(PngTileIndex* index) {
     withdrawHandle(index);

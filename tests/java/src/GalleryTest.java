@@ -76,6 +76,11 @@ class GalleryTest extends Fixture {
             assertEquals(name.matches(".*(jpg|dng)"),
                 nativeDecodeRegion(handle, new Rect(0, 0, 30, 30), request(RGBA, 1)) == null);
             assertEquals(name.endsWith("dng") ? 0 : 1, nativeRecycle(handle));
+
+            // Recycled once explicitly and again when finalised, the handle is refused untouched.
+            assertEquals(0, nativeRecycle(handle));
+            assertSize(0, 0, nativeGetWidth(handle), nativeGetHeight(handle));
+            assertNull(nativeDecodeRegion(handle, new Rect(21, 7, 71, 47), request(RGBA, 1)));
         }
         assertSize(WIDTH, HEIGHT, found.outWidth, found.outHeight);
     }

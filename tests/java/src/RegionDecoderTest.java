@@ -150,6 +150,12 @@ class RegionDecoderTest extends Fixture {
         assertEquals(-1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGBA_8888, 1));
         assertEquals(1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGBA_8888, 2));
         assertEquals(1, nativePNGClean(index));
+
+        // Cleaned, say once explicitly and again when finalised, the index is refused untouched.
+        assertEquals(0, nativePNGClean(index));
+        assertSize(-1, -1, nativeGetPNGWidth(index), nativeGetPNGHeight(index));
+        assertEquals(-1, nativeDoDecodeRegionPNG(bitmap, index, 0, 0, 50, 40, 0, 1));
+        assertEquals(-1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGB_565, 1));
     }
 
     @Test

@@ -2,6 +2,7 @@
 #include <korvo/kv.h>
 
 #include "bindings/jni/gallery/bitmap_request.h"
+#include "bindings/native/region_kind.h"
 #include "foundation/live_handles.h"
 #include "foundation/owning.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 constexpr Log kTileLog = {ANDROID_LOG_INFO, "KvBitmapRegionDecoderJNI"};
 
-KvRegionHandle* regionOf(jlong handle) { return fromHandle<KvRegionHandle>(handle); }
+// Null for a value that names no live handle, which every method then refuses untouched.
+KvRegionHandle* regionOf(jlong handle) { return listedRegion(fromHandle<KvRegionHandle>(handle)); }
 
 // The decoders read their bytes in place for as long as they live, so they get a copy.
 KvRegionHandle* openCopy(ByteSpan bytes, KvDecodeParam& param) {
@@ -110,8 +112,11 @@ KORVO_API jint TILE_METHOD(nativeRegionCancel)(JNIEnv*, jclass, jlong handle) {
 }
 
 KORVO_API jint TILE_METHOD(nativeRecycle)(JNIEnv*, jclass, jlong value) {
+    // Under the lock, the copy is taken from a live handle once, however many threads recycle it.
+    auto lock = lockLiveHandles();
     KvRegionHandle* handle = regionOf(value);
     if (!handle) return 0;
     const MallocPtr<void> copy(std::exchange(handle->sourceCopy, nullptr));
+    lock.unlock();
     return recycle(handle);
 }

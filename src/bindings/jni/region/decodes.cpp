@@ -4,6 +4,7 @@
 #include "bindings/jni/region/region_decoder.h"
 #include "bindings/jni/support/pixels.h"
 #include "bindings/jni/support/scoped.h"
+#include "foundation/live_handles.h"
 
 using namespace korvo;
 using namespace korvo::jni;
@@ -105,15 +106,22 @@ bool holdsPng(const Pixels& out, PixelFormat format, Size size, int32_t sampleSi
 
 }  // namespace
 
+PngTileIndex* korvo::jni::findPngIndex(int64_t value) {
+    const auto lock = lockLiveHandles();
+    return findListed<PngTileIndex>(fromHandle(value), HandleKind::JavaPngIndex);
+}
+
 int DoDecodeRegionEx(void* out, void*, int64_t handle, int x, int y, int width, int height, int selector,
                      int sampleSize) {
-    auto* info = fromHandle<DecInfo>(handle);
-    return info ? decodeClippedJpeg(*info, out, {x, y, width, height}, selector, sampleSize) : kNotDecoded;
+    const DecodeHandle* jpeg = DecodeHandle::find(handle);
+    return jpeg && jpeg->isJpeg()
+               ? decodeClippedJpeg(jpeg->info(), out, {x, y, width, height}, selector, sampleSize)
+               : kNotDecoded;
 }
 
 int DoDecodeRegionPNGEx(void* out, void*, int64_t index, int x, int y, int width, int height, int selector,
                         int sampleSize) {
-    auto* png = fromHandle<PngTileIndex>(index);
+    auto* png = findPngIndex(index);
     return png ? decodeClippedPng(*png, out, {x, y, width, height}, selector, sampleSize) : kNotDecoded;
 }
 
@@ -165,7 +173,7 @@ KORVO_API jint REGION_METHOD(nativeDoDecodeRegionToNativeBuffer)(JNIEnv* env, jc
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegionPNG)(JNIEnv* env, jclass, jobject bitmap, jlong index,
                                                       jint x, jint y, jint width, jint height,
                                                       jint /*selector*/, jint sampleSize) {
-    auto* png = fromHandle<PngTileIndex>(index);
+    auto* png = findPngIndex(index);
     if (!bitmap || !png) return kNotDecoded;
     const Pixels out(env, bitmapTarget(bitmap));
     if (x < 0 || y < 0 || sampleSize < 1 || !holdsPng(out, KORVO_PIXEL_RGBA8888, {width, height}, sampleSize))
@@ -176,7 +184,7 @@ KORVO_API jint REGION_METHOD(nativeDoDecodeRegionPNG)(JNIEnv* env, jclass, jobje
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegionPNGEx)(JNIEnv* env, jclass, jobject bitmap, jlong index,
                                                         jint x, jint y, jint width, jint height,
                                                         jint selector, jint sampleSize) {
-    if (!bitmap || index == 0) return kNotDecoded;
+    if (!bitmap || !findPngIndex(index)) return kNotDecoded;
     const Pixels out(env, bitmapTarget(bitmap));
     const PixelFormat format = selector == KORVO_REGION_RGB565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888;
     if (!holdsPng(out, format, {width, height}, sampleSize)) return kNotDecoded;

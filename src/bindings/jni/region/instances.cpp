@@ -26,14 +26,20 @@ jobject allocateInstance(JNIEnv* env, bool logs) {
     return JavaObject(env, instance).has("mHandle", "J") ? instance : fail("Can't find field mHandle\n");
 }
 
-// The index takes the source's copy of the bytes over.
+// The index takes the source's copy of the bytes over. It is listed, so that the calls that take it can tell
+// it from a released index or a JPEG handle.
 jlong indexPng(ImageSource source, const char* path, const Options& options) {
     options.setDecodeHandle(0);
     const InputIO& io = *source.info().source;
-    const PngTileIndex* index = path ? onBuildTileIndexKPNG(path, 0, nullptr, KORVO_PIXEL_RGBA8888)
-                                     : onBuildTileIndexKPNG(static_cast<const char*>(io.source), io.size,
-                                                            kpng_read_fn, KORVO_PIXEL_RGBA8888);
-    if (index) source.releaseContents();
+    PngTileIndex* index = path ? onBuildTileIndexKPNG(path, 0, nullptr, KORVO_PIXEL_RGBA8888)
+                               : onBuildTileIndexKPNG(static_cast<const char*>(io.source), io.size,
+                                                      kpng_read_fn, KORVO_PIXEL_RGBA8888);
+    if (!index) return 0;
+    if (!enlistHandle(index, HandleKind::JavaPngIndex)) {
+        releasePngIndex(index);
+        return 0;
+    }
+    source.releaseContents();
     return toHandle(index);
 }
 
@@ -85,7 +91,7 @@ Size jpegSize(jlong value) {
 }
 
 Size pngSize(jlong value) {
-    const auto* index = fromHandle<PngTileIndex>(value);
+    const auto* index = findPngIndex(value);
     return index ? Size{static_cast<int32_t>(index->width), static_cast<int32_t>(index->height)}
                  : Size{-1, -1};
 }
@@ -131,7 +137,7 @@ KORVO_API jint REGION_METHOD(nativeClean)(JNIEnv*, jclass, jlong value) {
 
 KORVO_API jint REGION_METHOD(nativePNGClean)(JNIEnv*, jclass, jlong value) {
     auto* index = fromHandle<PngTileIndex>(value);
-    if (!index) return 0;
+    if (!withdrawListed(index, HandleKind::JavaPngIndex)) return 0;
     const MallocPtr<void> copy(index->source);
     releasePngIndex(index);
     return 1;

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <korvo/api.h>
+#include <korvo/png.h>
+
+#include <cstdint>
 
 #define REGION_METHOD(name) Java_com_korvolabs_images_KorvoBitmapRegionDecoderNative_##name
 
@@ -15,3 +18,10 @@ KORVO_API int DoDecodeRegionPNGEx(void* out, void* unused, int64_t index, int x,
 // RGBA8888 to studio-range I420, without rounding. Each chroma sample is that of the top-left pixel of its
 // four.
 KORVO_API void argb88882Yuv420p(uint8_t* yuv, const uint8_t* rgba, int width, int height);
+
+namespace korvo::jni {
+
+// The PNG index that Java holds as `value`, while it has not been cleaned; else null.
+PngTileIndex* findPngIndex(int64_t value);
+
+}  // namespace korvo::jni
