@@ -44,7 +44,9 @@ int decodeRegion(const Source& source, void* out, decInfo* request) {
 
 int newInstance(const Source& source, KvDecodeParam* params) {
     decInfo request{};
-    if (!params || openRegionDecoder(source, &request) != KORVO_DNG_OK) return KORVO_DNG_NOT_DECODABLE;
+    if (!params) return KORVO_DNG_NOT_DECODABLE;
+    (void)leadTo(*params, KORVO_IMAGE_UNKNOWN, nullptr);  // nowhere, until the instance is made
+    if (openRegionDecoder(source, &request) != KORVO_DNG_OK) return KORVO_DNG_NOT_DECODABLE;
     auto* instance = new (std::nothrow) DngInstance{};
     if (instance && source.path) instance->path = strdup(source.path);
     if (!instance || (source.path && !instance->path)) {

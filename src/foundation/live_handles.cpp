@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 #include <vector>
 
 namespace korvo {
@@ -105,18 +104,23 @@ void* findListedByLowWord(uint32_t lowWord, HandleKind kind) {
     return match ? match->found() : nullptr;
 }
 
-bool leadTo(KvDecodeParam& param, ImageTypeCode type, void* handle) {
+bool aimBlock(const KvDecodeParam& param, ImageTypeCode type, void* handle) {
     const auto lock = lockLiveHandles();
     auto& leads = registry().leads;
     dropLead(leads, param);
-    const bool led = !handle || append(leads, {&param, {type, handle}});
+    return !handle || append(leads, {&param, {type, handle}});
+}
+
+bool leadTo(KvDecodeParam& param, ImageTypeCode type, void* handle) {
+    const bool led = aimBlock(param, type, handle);
     param.imageType = static_cast<int32_t>(type);
     param.activeHandle = led ? handle : nullptr;
     return led;
 }
 
-void publishImageType(KvDecodeParam& param, ImageTypeCode type) {
-    if (std::cmp_not_equal(param.imageType, type)) (void)leadTo(param, type, nullptr);
+void renewBlock(KvDecodeParam& param, ImageTypeCode type) {
+    forgetBlock(param);
+    param.imageType = static_cast<int32_t>(type);
 }
 
 void forgetBlock(const KvDecodeParam& param) {

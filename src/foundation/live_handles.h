@@ -54,8 +54,12 @@ void* findListedByLowWord(uint32_t lowWord, HandleKind kind);
 // block for its caller. False when memory runs out: the block then leads nowhere.
 [[nodiscard]] bool leadTo(KvDecodeParam& param, ImageTypeCode type, void* handle);
 
-// The block leads nowhere, and says so, if it was about an image of another type.
-void publishImageType(KvDecodeParam& param, ImageTypeCode type);
+// The same without writing the block, for calls that only read it.
+[[nodiscard]] bool aimBlock(const KvDecodeParam& param, ImageTypeCode type, void* handle);
+
+// What every call that is given a block does first, before anything can fail: the block leads nowhere, and
+// says that it is about an image of `type`. Its activeHandle is left as the caller wrote it.
+void renewBlock(KvDecodeParam& param, ImageTypeCode type);
 
 // For a block that ends while the handle it leads to lives on.
 void forgetBlock(const KvDecodeParam& param);

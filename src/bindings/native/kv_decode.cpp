@@ -21,6 +21,7 @@ constexpr EntryPoint kDecodeImage = {"KvBitmapFactory", "KvDecodeImage"};
 const char* asChars(const void* source) { return static_cast<const char*>(source); }
 
 int decodeSource(const ImageSource& source, void* out, std::optional<Size> outSize, KvDecodeParam& param) {
+    param.imageType = static_cast<int32_t>(source.type());
     switch (source.failure()) {
         case ImageSource::Failure::Allocation: return kDecodeImage.fail(135);
         case ImageSource::Failure::Reading: return 0;
@@ -41,7 +42,7 @@ int decodeSource(const ImageSource& source, void* out, std::optional<Size> outSi
 
 // Zeroed, because a truncated image may succeed with rows unwritten.
 void* decodeToNewPicture(const void* source, int size, ImageTypeCode type, Size image, KvDecodeParam& param) {
-    publishImageType(param, type);
+    renewBlock(param, type);
     param.width = image.width;
     param.height = image.height;
     if (param.sampleSize == 0 || param.boundsOnly) return nullptr;
@@ -58,6 +59,7 @@ void* decodeToNewPicture(const void* source, int size, ImageTypeCode type, Size 
 
 int korvo::decodeImage(const void* source, int size, void* out, std::optional<Size> outSize,
                        PixelFormat format, KvDecodeParam& param) {
+    renewBlock(param, KORVO_IMAGE_UNKNOWN);
     if (size > 0) return decodeSource(ImageSource::ofBytes(source, size, format), out, outSize, param);
     const int length = size == 0 ? KorvoGetFileSize(asChars(source)) : 0;
     return length > 0
@@ -66,11 +68,13 @@ int korvo::decodeImage(const void* source, int size, void* out, std::optional<Si
 }
 
 int KvDecodeImage(const void* source, void* out, int size, int format, KvDecodeParam* param) {
+    if (param) renewBlock(*param, KORVO_IMAGE_UNKNOWN);
     if (!source || !out || !param) return kDecodeImage.fail(106);
     return decodeImage(source, size, out, std::nullopt, format, *param);
 }
 
 void* decodeFile(const char* path, KvDecodeParam* param) {
+    if (param) renewBlock(*param, KORVO_IMAGE_UNKNOWN);
     if (!path || !param) return nullptr;
     Size image{};
     const ImageTypeCode type = KorvoGetImageInfoFromFile(path, 0, 0, &image.width, &image.height);
@@ -79,6 +83,7 @@ void* decodeFile(const char* path, KvDecodeParam* param) {
 }
 
 void* decodeByteArray(const void* buffer, int length, KvDecodeParam* param) {
+    if (param) renewBlock(*param, KORVO_IMAGE_UNKNOWN);
     if (!buffer || !param) return nullptr;
     Size image{};
     const ImageTypeCode type = KorvoGetImageInfoFromBuffer(buffer, 0, length, &image.width, &image.height);

@@ -40,7 +40,11 @@ constexpr RegionCall kIntoNewPicture = {{kTagRegion, "decodeRegion"}, 1221, 1231
                                         EntryPoint::kSilent};
 
 bool acceptArguments(const RegionCall& call, const KvRegionHandle* handle, const KvDecodeParam* param) {
-    if (!listedRegion(handle) || !param) return call.entry.fail(call.argumentPoint, false);
+    const KvRegionHandle* live = listedRegion(handle);
+    // A cancel through the block reaches this handle from now on, and no other.
+    if (param && live) (void)aimBlock(*param, static_cast<ImageTypeCode>(live->type), live->decoder);
+    if (param && !live) forgetBlock(*param);
+    if (!live || !param) return call.entry.fail(call.argumentPoint, false);
     const int32_t sampleSize = param->sampleSize;
     if (sampleSize == 0 || !handle->decoder) return call.entry.fail(call.decoderPoint, false);
     if (sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize >= kSmallestLargeSampleSize)

@@ -103,7 +103,7 @@ struct Opening {
 
 KvRegionHandle* openImage(const Opening& opening, const void* source, int size, int type,
                           KvDecodeParam& param) {
-    publishImageType(param, type);
+    (void)leadTo(param, type, nullptr);
     auto handle = allocateRecord<KvRegionHandle>();
     if (!handle) return opening.entry.fail(opening.allocationPoint, nullptr);
     param.wholeImage = nullptr;
@@ -175,6 +175,7 @@ Result askDng(const char* name, int handlePoint, const KvRegionHandle* handle, R
 }  // namespace
 
 int KvNewInstance(const void* source, int size, KvDecodeParam* param) {
+    if (param) (void)leadTo(*param, static_cast<ImageTypeCode>(param->imageType), nullptr);
     if (!source || !param) return kNewInstance.fail(35);
     switch (regionKindOf(param->imageType)) {
         case RegionKind::Jpeg: return indexJpeg(source, size, *param);
@@ -186,6 +187,7 @@ int KvNewInstance(const void* source, int size, KvDecodeParam* param) {
 
 KvRegionHandle* newInstanceFile(const char* path, KvDecodeParam* param) {
     const EntryPoint entry = {kTagRegion, __func__};
+    if (param) (void)leadTo(*param, KORVO_IMAGE_UNKNOWN, nullptr);
     if (!path || !param) return entry.fail(945, nullptr);
     const int type = KorvoGetImageInfoFromFile(path, 0, 0, nullptr, nullptr);
     if (type == KORVO_IMAGE_UNKNOWN) return openDng(path, 0, *param);
@@ -195,6 +197,7 @@ KvRegionHandle* newInstanceFile(const char* path, KvDecodeParam* param) {
 
 KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecodeParam* param) {
     const EntryPoint entry = {kTagRegion, __func__};
+    if (param) (void)leadTo(*param, KORVO_IMAGE_UNKNOWN, nullptr);
     if (length < 1 || !buffer || !param) return entry.fail(1113, nullptr);
     const int type = KorvoGetImageInfoFromBuffer(buffer, 0, length, nullptr, nullptr);
     KvRegionHandle* handle = type == KORVO_IMAGE_UNKNOWN

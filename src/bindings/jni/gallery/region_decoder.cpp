@@ -74,9 +74,11 @@ KORVO_API jobject TILE_METHOD(nativeDecodeRegion)(JNIEnv* env, jclass, jlong val
     const Size size = {reducedSide(left, right, param.sampleSize),
                        reducedSide(top, bottom, param.sampleSize)};
     if (size.empty()) return nullptr;
-    return request.fill(size, [&](void* out) {
+    const jobject bitmap = request.fill(size, [&](void* out) {
         return decodeRegion2(handle, out, size.width, size.height, left, right, top, bottom, &param) >= 1;
     });
+    forgetBlock(param);  // the handle is cancelled through itself
+    return bitmap;
 }
 
 KORVO_API jint TILE_METHOD(nativeGetWidth)(JNIEnv*, jclass, jlong handle) {
