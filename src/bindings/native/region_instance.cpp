@@ -198,7 +198,10 @@ KvRegionHandle* newInstanceFile(const char* path, KvDecodeParam* param) {
 KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecodeParam* param) {
     const EntryPoint entry = {kTagRegion, __func__};
     if (param) (void)leadTo(*param, KORVO_IMAGE_UNKNOWN, nullptr);
-    if (length < 1 || !buffer || !param) return entry.fail(1113, nullptr);
+    if (length < 1 || !buffer || !param) {
+        std::free(buffer);
+        return entry.fail(1113, nullptr);
+    }
     const int type = KorvoGetImageInfoFromBuffer(buffer, 0, length, nullptr, nullptr);
     KvRegionHandle* handle = type == KORVO_IMAGE_UNKNOWN
                                  ? openDng(static_cast<const char*>(buffer), length, *param)

@@ -73,5 +73,18 @@ TEST(HandleMisuse, AHandleOfAnotherKindIsRefusedAndSurvives) {
     EXPECT_EQ(recycle(region), 1);
 }
 
+// The buffer is freed whenever no handle is made, as the header promises; LeakSanitizer checks that.
+TEST(HandleMisuse, AnOpeningRefusedForItsArgumentsFreesTheBuffer) {
+    const Bytes jpeg = kJpeg.file();
+    KvDecodeParam param{};
+    for (const auto& [length, block] :
+         {std::pair(int(jpeg.size()), static_cast<KvDecodeParam*>(nullptr)), {0, &param}, {-1, &param}}) {
+        void* buffer = std::malloc(jpeg.size());
+        ASSERT_TRUE(buffer);
+        std::ranges::copy(jpeg, static_cast<uint8_t*>(buffer));
+        EXPECT_EQ(newInstanceByteArray(buffer, length, block), nullptr) << length;
+    }
+}
+
 }  // namespace
 }  // namespace korvo::test
