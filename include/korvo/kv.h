@@ -26,9 +26,10 @@ KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, in
 
 /* From another thread: stops the decode that is running with `param`, and answers 1; or 0 when there is none
  * to reach. Sequential JPEG and DNG decodes then fail; progressive JPEG decodes and the others run to their
- * end. A block that opened a region handle leads to that handle instead, until the handle is recycled or the
- * block is used again. The block is only compared by its address, never read, so a cancel may come at any
- * time, even while the caller clears its activeHandle, and never reaches a handle that has been released. */
+ * end. A block that opened a region handle, or decoded a rectangle of one, leads to that handle instead,
+ * until the handle is recycled or the block is used again; after any other use it leads nowhere. The block
+ * is only compared by its address, never read, so a cancel may come at any time, even while the caller
+ * clears its activeHandle, and never reaches a handle that has been released. */
 KORVO_API int decodeCancel(KvDecodeParam* param);
 /* The same for a handle and the handles that work for it: 1, or 0 for null or a handle that has been
  * destroyed. */
