@@ -38,8 +38,9 @@ typedef struct korvo_threadpool {
 KORVO_API korvo_threadpool* korvo_threadpool_init(int32_t workers);
 /* Posts fn(arg). With every record in use it waits for one, or without `wait` answers KORVO_POOL_FULL. */
 KORVO_API int korvo_threadpool_add_task(korvo_threadpool* pool, void (*fn)(void*), void* arg, uint32_t wait);
-/* Lets the workers finish every pending task, joins them and frees the pool: before returning, or without
- * `wait` on a thread of its own. From this call on only running tasks may post. */
+/* Lets the workers finish every pending task, joins them, runs what they left (everything, for a pool without
+ * workers) and frees the pool: before returning, or without `wait` on a thread of its own. From this call on
+ * only running tasks may post. */
 KORVO_API void korvo_threadpool_free(korvo_threadpool* pool, uint32_t wait);
 
 /* The rings. These take no lock. */

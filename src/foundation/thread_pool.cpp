@@ -18,9 +18,9 @@ bool publish(korvo_threadpool_queue& ring, pthread_mutex_t& mutex, pthread_cond_
     return true;
 }
 
+// A record posted without a function is recycled too, or the pool would lose it for good.
 void runAndRecycle(Pool& pool, Task* task) {
-    if (!task->fn) return;
-    task->fn(task->arg);
+    if (task->fn) task->fn(task->arg);
     korvo_threadpool_task_init(task);
     publish(pool.freeRing, pool.freeMutex, pool.freeCond, task);
 }
@@ -91,6 +91,8 @@ void* korvo_threadpool_shutdown(void* argument) {
     const MallocPtr<Pool> pool(static_cast<Pool*>(argument));
     announceShutdown(*pool);
     for (const pthread_t thread : std::span(pool->threads, pool->threadCount)) pthread_join(thread, nullptr);
+    // What the workers left, which is everything when there are none, runs here.
+    runPendingTasks(*pool);
     std::free(pool->threads);
     return nullptr;
 }

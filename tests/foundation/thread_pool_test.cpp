@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include <unistd.h>
+
 #include "foundation/threads.h"
 #include "support/failure_injection.h"
 
@@ -36,14 +38,40 @@ TEST(ThreadPool, TasksMayPostDuringShutdown) {
 }
 
 TEST(ThreadPool, WithoutWorkersFillsUpUntilTheCallerDrainsIt) {
-    const PoolPtr pool(korvo_threadpool_init(0));
     int runs = 0;
+    const PoolPtr pool(korvo_threadpool_init(0));
     const auto post = [&] { return korvo_threadpool_add_task(pool.get(), increment, &runs, 0); };
     for (int i = 0; i < KORVO_POOL_TASKS; ++i) ASSERT_EQ(post(), KORVO_POOL_POSTED);
     EXPECT_EQ(post(), KORVO_POOL_FULL);
     runPendingTasks(*pool);
     EXPECT_EQ(runs, KORVO_POOL_TASKS);
     EXPECT_EQ(post(), KORVO_POOL_POSTED);
+}
+
+// Freeing the pool runs what is pending, on the calling thread or on a thread of its own.
+TEST(ThreadPool, FreeingRunsEveryPendingTaskEvenWithoutWorkers) {
+    for (const int workers : {0, 1}) {
+        for (const uint32_t wait : {1u, 0u}) {
+            std::atomic<int> runs = 0;
+            korvo_threadpool* pool = korvo_threadpool_init(workers);
+            ASSERT_TRUE(pool);
+            const auto count = [](void* counter) { ++*static_cast<std::atomic<int>*>(counter); };
+            for (int i = 0; i < 5; ++i)
+                ASSERT_EQ(korvo_threadpool_add_task(pool, count, &runs, 0), KORVO_POOL_POSTED);
+            korvo_threadpool_free(pool, wait);
+            for (int tries = 0; runs < 5 && tries < 10'000; ++tries) usleep(1000);
+            EXPECT_EQ(runs, 5) << workers << " workers, wait " << wait;
+        }
+    }
+}
+
+// A record posted without a function comes free again like any other.
+TEST(ThreadPool, ARecordPostedWithoutAFunctionComesFree) {
+    const PoolPtr pool(korvo_threadpool_init(0));
+    for (int i = 0; i < KORVO_POOL_TASKS; ++i)
+        ASSERT_EQ(korvo_threadpool_add_task(pool.get(), nullptr, nullptr, 0), KORVO_POOL_POSTED);
+    runPendingTasks(*pool);
+    EXPECT_EQ(korvo_threadpool_add_task(pool.get(), nullptr, nullptr, 0), KORVO_POOL_POSTED);
 }
 
 TEST(ThreadPool, CreationFailsCleanly) {
