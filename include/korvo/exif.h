@@ -1,5 +1,5 @@
 /* The EXIF facts of a JPEG, as the decoder reads them and the encoder writes them. An absent fact is 0 or
- * null. A record belongs to one thread at a time. */
+ * null, but for the white balance. A record belongs to one thread at a time. */
 #pragma once
 
 #include <korvo/dec_info.h>
@@ -38,8 +38,13 @@ typedef struct ExifGpsInfo {
     char dateStamp[11]; /* "YYYY:MM:DD" */
 } ExifGpsInfo;
 
-/* Reading a JPEG fills only orientation and byteOrder; the owner may fill the rest for the encoder. Every
- * pointer but the thumbnail's is a malloc block that DRAVJ_DestroyExifInfo frees. */
+/* A white balance of 0 says Auto, so a record that knows none holds this, and the encoder then writes none.
+ */
+#define KORVO_EXIF_NOT_GIVEN 0xFFFFFFFFu
+
+/* Reading a JPEG fills only orientation and byteOrder, and sets whiteBalance to KORVO_EXIF_NOT_GIVEN; the
+ * owner may fill the rest for the encoder. Every pointer but the thumbnail's is a malloc block that
+ * DRAVJ_DestroyExifInfo frees. */
 typedef struct ExifInfo {
     char* make;
     char* model;
@@ -55,7 +60,7 @@ typedef struct ExifInfo {
     uint32_t colorSpace;
     uint32_t pixelXDimension, pixelYDimension;
     uint32_t exposureMode;
-    uint32_t whiteBalance;
+    uint32_t whiteBalance; /* or KORVO_EXIF_NOT_GIVEN */
     ExifRational digitalZoomRatio;
     ExifRational focalLength;
     uint32_t isoSpeedRatings;

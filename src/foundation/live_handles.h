@@ -21,6 +21,7 @@ enum class HandleKind : uint8_t {
     DngDecoder,    // the KorvoDngDecoder of a DNG region instance
     JavaHandle,    // what Java holds as a decode handle, known by the address of its DecInfo
     JavaPngIndex,  // a PngTileIndex that Java holds as a region decoder
+    JavaExif,      // an ExifInfo that an option object holds for the encoders
 };
 
 // Needed by the lookups below, and held for as long as what they found is used. It may be taken again by the

@@ -147,7 +147,8 @@ private:
         shortIfSet(directory, kIsoSpeedRatings, exif_.isoSpeedRatings);
         shortIfSet(directory, kFlash, exif_.flash);
         rationalIfSet(directory, kFocalLength, exif_.focalLength);
-        directory.shortValue(kWhiteBalance, exif_.whiteBalance);
+        if (exif_.whiteBalance != KORVO_EXIF_NOT_GIVEN)
+            directory.shortValue(kWhiteBalance, exif_.whiteBalance);
     }
 
     static void describeGps(auto& directory, const ExifGpsInfo& gps) {

@@ -90,6 +90,26 @@ class EncodeTest extends Fixture {
             () -> assertEquals(0, GetExifData(path("small.png"), 0, new Options())));
     }
 
+    // The record lives as long as its option object holds it: a second read replaces and frees the first,
+    // whose value the encoders then refuse.
+    @Test
+    void aRecordReadAgainIntoTheSameOptionsReplacesTheFirst() {
+        String turned = path("turned6.jpg");
+        Options exif = new Options();
+        assertEquals(1, nativeGetExifData(turned, 0, exif));
+        long first = exif.mExifHandle;
+        assertEquals(1, nativeGetExifData(turned, 0, exif));
+        assertNotEquals(first, exif.mExifHandle);
+        assertEquals(1, nativeEncodeFile(source, out, 0, 0, QUALITY, exif));
+
+        Options stale = new Options();
+        stale.mExifHandle = first;
+        assertEquals(0, nativeEncodeFile(source, out, 0, 0, QUALITY, stale));
+        assertEquals(0, encode(source, stale).length);
+        assertEquals(
+            0, nativeEncodeFileFromByte(Picture.of(source).bytes(), out, WIDTH, HEIGHT, QUALITY, stale));
+    }
+
     @Test
     void unfitBitmapsAndPathsFail() {
         assertEquals(0, encode(Bitmap.createBitmap(8, 8, Bitmap.Config.ARGB_4444), null).length);

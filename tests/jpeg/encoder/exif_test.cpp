@@ -1,5 +1,8 @@
+#include <korvo/exif.h>
+
 #include "encoding.h"
 #include "foundation/jpeg_markers.h"
+#include "foundation/owning.h"
 #include "jpeg/encoder/exif_writer.h"
 
 namespace korvo::test {
@@ -106,6 +109,20 @@ TEST(ExifWriter, NeverOverflowsTheSegmentLength) {
     Output output;
     EXPECT_EQ(ZIRUDEROR_EncodeJpegToBuffer(&image, &output.data, &output.size, kQuality), 0);
     EXPECT_EQ(image.error, KORVO_ENCODE_OUT_OF_MEMORY);
+}
+
+// A record read from a JPEG does not know its white balance, so the encoder writes none, where 0 would say
+// Auto whatever the source had.
+TEST(ExifWriter, WritesNoWhiteBalanceThatTheRecordReadFromTheSourceLacks) {
+    for (const char* tags : {"-Orientation=6", "-ExifIFD:WhiteBalance=0", "-ExifIFD:WhiteBalance=1"}) {
+        const Bytes source = run(std::string("exiftool -n -Orientation=6 ") + tags + " -", sampleJpeg(16, 8));
+        const Owned<DecInfo, ZIRUDEROR_DestroyDecInfo> info(ZIRUDEROR_CreateDecInfo(
+            KORVO_SOURCE_MEMORY, source.data(), int32_t(source.size()), KORVO_PIXEL_RGBA8888, 0));
+        const Owned<ExifInfo, DRAVJ_DestroyExifInfo> exif(DRAVJ_CreatExifInfo(info.get()));
+        ASSERT_TRUE(exif) << tags;
+        const Bytes jpeg = encode(imageWith(*exif));
+        EXPECT_EQ(toText(run("exiftool -n -s3 -Orientation -WhiteBalance -", jpeg)), "6\n") << tags;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The methods that encode a bitmap, or pixels in an array, as JPEG.
+#include <optional>
+
 #include "bindings/jni/factory/factory.h"
 #include "bindings/jni/factory/options.h"
 #include "bindings/jni/support/pixels.h"
+#include "foundation/live_handles.h"
 #include "jpeg/encoder/input_format.h"
 
 using namespace korvo;
@@ -16,9 +19,14 @@ jint intOr(const Options& options, const char* name, jint absent) {
     return options.hasOptional(name, "I") ? options.getInt(name) : absent;
 }
 
-ExifInfo* exifOf(const Options& options) {
-    return options.hasOptional("mExifHandle", "J") ? fromHandle<ExifInfo>(options.getLong("mExifHandle"))
-                                                   : nullptr;
+// Null for none; nothing for a record that was replaced since, or was never one, which is refused.
+std::optional<ExifInfo*> exifOf(const Options& options) {
+    if (!options.hasOptional("mExifHandle", "J")) return nullptr;
+    const jlong value = options.getLong("mExifHandle");
+    if (value == 0) return nullptr;
+    const auto lock = lockLiveHandles();
+    auto* exif = findListed<ExifInfo>(fromHandle(value), HandleKind::JavaExif);
+    return exif ? std::optional(exif) : std::nullopt;
 }
 
 // Runs `encode` on a RawInfo of the locked bitmap.
@@ -37,7 +45,9 @@ jint encodeBitmap(JNIEnv* env, jobject bitmap, jobject optionObject, Encode enco
     RawInfo raw =
         rawInfoFor(pixels.data(), {static_cast<int32_t>(info.width), static_cast<int32_t>(info.height)},
                    info.format == ANDROID_BITMAP_FORMAT_RGB_565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888);
-    raw.exif = exifOf(options);
+    const auto exif = exifOf(options);
+    if (!exif) return 0;
+    raw.exif = *exif;
     raw.optimise = intOr(options, "inOptimizeCoding", 0);
     return encode(raw);
 }
@@ -87,6 +97,8 @@ KORVO_API jint FACTORY_METHOD(nativeEncodeFileFromByte)(JNIEnv* env, jclass, jby
 
     RawInfo raw = rawInfoFor(pixels.bytes().data(), {width, height},
                              intOr(options, "inPreferredConfig", KORVO_PIXEL_RGBA8888));
-    raw.exif = exifOf(options);
+    const auto exif = exifOf(options);
+    if (!exif) return 0;
+    raw.exif = *exif;
     return exceeds(raw, pixels.size()) ? 0 : ZIRUDEROR_PEncodeJpegToFile(&raw, path.get(), quality);
 }

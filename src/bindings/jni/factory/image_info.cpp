@@ -6,6 +6,7 @@
 #include "bindings/jni/factory/decode_handle.h"
 #include "bindings/jni/factory/factory.h"
 #include "bindings/jni/factory/options.h"
+#include "foundation/live_handles.h"
 
 using namespace korvo;
 using namespace korvo::jni;
@@ -99,14 +100,20 @@ jint createHandle(JNIEnv* env, const Input& input, jobject optionObject, bool re
     return 1;
 }
 
-// The record is never released: the encoders may be given it any number of times.
+// The encoders may be given the record any number of times, so it lives for as long as its option object
+// holds it: until a later read replaces it there. Java has no call that releases it.
 jint publishExif(const ImageSource& source, const Options& options) {
     // Reading moves the source, in which a strip decode of the handle keeps its place.
     const DecInfoPtr reader = duplicateDecInfo(source.info());
     if (reader) reader->jpegOffset = source.info().jpegOffset;
-    const ExifInfo* exif = reader ? DRAVJ_CreatExifInfo(reader.get()) : nullptr;
+    Owned<ExifInfo, DRAVJ_DestroyExifInfo> exif(reader ? DRAVJ_CreatExifInfo(reader.get()) : nullptr);
     if (!exif) return kLog.fail("Exif Parsing Error");
-    options.setLong("mExifHandle", toHandle(exif));
+    if (!enlistHandle(exif.get(), HandleKind::JavaExif)) return kLog.fail("Exif Parsing Error");
+    if (auto* replaced = fromHandle<ExifInfo>(options.getLong("mExifHandle"));
+        withdrawListed(replaced, HandleKind::JavaExif)) {
+        DRAVJ_DestroyExifInfo(replaced);
+    }
+    options.setLong("mExifHandle", toHandle(exif.release()));
     options.setMimeType(KORVO_IMAGE_JPEG);
     return 1;
 }

@@ -181,6 +181,7 @@ int DRAVJ_ReadExifInfo(const uint8_t* block, uint32_t, uint32_t size, ExifInfo* 
     if (!tiff->hasMagic()) return failAt(__func__, 19480, 0);
     if (tiff->firstDirectory() >= size) return failAt(__func__, 19495, 0);
 
+    exif->whiteBalance = KORVO_EXIF_NOT_GIVEN;  // the Exif directory is not read here
     // The thumbnail's directory is only checked, and its faults do not cost the orientation.
     const uint32_t second =
         DRAVJ_Read0thIFDInfo(block, tiff->firstDirectory(), size, tiff->littleEndian(), exif);
