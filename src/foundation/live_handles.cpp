@@ -11,6 +11,7 @@ struct Listing {
     const void* handle;
     HandleKind kind;
     void* owner;
+    size_t bytes = 0;  // of a NativeBuffer
 
     // What a lookup finds.
     void* found() const { return owner ? owner : const_cast<void*>(handle); }
@@ -70,6 +71,19 @@ std::unique_lock<std::recursive_mutex> lockLiveHandles() { return std::unique_lo
 bool enlistHandle(const void* handle, HandleKind kind, void* owner) {
     const auto lock = lockLiveHandles();
     return append(registry().listings, {handle, kind, owner});
+}
+
+bool enlistBuffer(void* buffer, size_t bytes) {
+    const auto lock = lockLiveHandles();
+    return append(registry().listings, {buffer, HandleKind::NativeBuffer, nullptr, bytes});
+}
+
+std::optional<size_t> listedBufferSize(const void* buffer) {
+    const auto& listings = registry().listings;
+    const auto found = std::ranges::find_if(listings, [&](const Listing& entry) {
+        return entry.handle == buffer && entry.kind == HandleKind::NativeBuffer;
+    });
+    return found == listings.end() ? std::nullopt : std::optional(found->bytes);
 }
 
 bool withdrawHandle(const void* handle) {

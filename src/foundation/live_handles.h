@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 namespace korvo {
 
@@ -22,6 +23,7 @@ enum class HandleKind : uint8_t {
     JavaHandle,    // what Java holds as a decode handle, known by the address of its DecInfo
     JavaPngIndex,  // a PngTileIndex that Java holds as a region decoder
     JavaExif,      // an ExifInfo that an option object holds for the encoders
+    NativeBuffer,  // a block of pixels that Java holds until it recycles it, known with its size
 };
 
 // Needed by the lookups below, and held for as long as what they found is used. It may be taken again by the
@@ -30,6 +32,12 @@ enum class HandleKind : uint8_t {
 
 // False when memory runs out; the handle is then not listed and must not be handed out.
 [[nodiscard]] bool enlistHandle(const void* handle, HandleKind kind, void* owner = nullptr);
+
+// Lists a block of `bytes` as a NativeBuffer; false when memory runs out.
+[[nodiscard]] bool enlistBuffer(void* buffer, size_t bytes);
+
+// With the lock: the size of a listed NativeBuffer, or nothing.
+std::optional<size_t> listedBufferSize(const void* buffer);
 
 // Ends every listing of the address and every block's lead to it. Called before the handle is freed; false
 // when it was not listed.

@@ -15,6 +15,9 @@ KORVO_API jint GALLERY(nativeGetCropOriginX)(JNIEnv*, jclass, jlong);
 KORVO_API jint GALLERY(nativeRegionCancel)(JNIEnv*, jclass, jlong);
 KORVO_API jint GALLERY(nativeRecycle)(JNIEnv*, jclass, jlong);
 KORVO_API jobject GALLERY(nativeDecodeRegion)(JNIEnv*, jclass, jlong, jobject, jobject);
+KORVO_API jlong Java_com_korvolabs_images_KorvoBitmapFactory_createNativeBuffer(JNIEnv*, jclass, jint, jint,
+                                                                                jint);
+KORVO_API void Java_com_korvolabs_images_KorvoBitmapFactory_recycleNativeBuffer(JNIEnv*, jclass, jlong);
 KORVO_API jint REGION_METHOD(nativeGetWidth)(JNIEnv*, jclass, jlong);
 KORVO_API jint REGION_METHOD(nativeGetPNGWidth)(JNIEnv*, jclass, jlong);
 KORVO_API jint REGION_METHOD(nativeGetPNGHeight)(JNIEnv*, jclass, jlong);
@@ -90,6 +93,23 @@ TEST(JavaHandleMisuse, AHandleOfAnotherKindIsRefusedAndSurvives) {
     EXPECT_EQ(REGION_METHOD(nativeClean)(nullptr, nullptr, value), 0);
     EXPECT_EQ(REGION_METHOD(nativeGetWidth)(nullptr, nullptr, value), 0);
     EXPECT_EQ(DoDecodeRegionEx(pixel, nullptr, value, 0, 0, 1, 1, KORVO_REGION_RGBA8888, 1), -1);
+}
+
+// Say explicitly and again when finalised; and a handle of another kind is no buffer.
+TEST(JavaHandleMisuse, ANativeBufferIsFreedOnce) {
+    const jlong buffer =
+        Java_com_korvolabs_images_KorvoBitmapFactory_createNativeBuffer(nullptr, nullptr, 8, 8, 4);
+    ASSERT_NE(buffer, 0);
+    Java_com_korvolabs_images_KorvoBitmapFactory_recycleNativeBuffer(nullptr, nullptr, buffer);
+    Java_com_korvolabs_images_KorvoBitmapFactory_recycleNativeBuffer(nullptr, nullptr, buffer);
+
+    const TempFile png(kPng.file());
+    KvDecodeParam param{};
+    KvRegionHandle* region = newInstanceFile(png.path().c_str(), &param);
+    ASSERT_TRUE(region);
+    Java_com_korvolabs_images_KorvoBitmapFactory_recycleNativeBuffer(nullptr, nullptr, jni::toHandle(region));
+    EXPECT_EQ(getWidth(region), kWidth);
+    EXPECT_EQ(recycle(region), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "bindings/jni/support/scoped.h"
 #include "bindings/native/kv_decode.h"
 #include "formats/common/fit.h"
+#include "foundation/live_handles.h"
 #include "foundation/pixel_format.h"
 
 namespace korvo::jni {
@@ -53,6 +54,11 @@ Buffer<uint8_t> newNativePicture(const DecInfo& info, Size size) {
     return picture;
 }
 
+jlong handOver(Buffer<uint8_t> picture) {
+    if (!picture || !enlistBuffer(picture.data(), picture.size())) return 0;
+    return toHandle(picture.release());
+}
+
 }  // namespace korvo::jni
 
 using namespace korvo;
@@ -88,9 +94,10 @@ double gettime() {
 KORVO_API jlong FACTORY_METHOD(createNativeBuffer)(JNIEnv*, jclass, jint width, jint height,
                                                    jint pixelBytes) {
     if (width < 1 || pixelBytes < 1) return 0;
-    return toHandle(Buffer<uint8_t>::uninitialized(width, height, pixelBytes).release());
+    return handOver(Buffer<uint8_t>::uninitialized(width, height, pixelBytes));
 }
 
+// A buffer recycled already, or never handed out, is left alone.
 KORVO_API void FACTORY_METHOD(recycleNativeBuffer)(JNIEnv*, jclass, jlong buffer) {
-    std::free(fromHandle(buffer));
+    if (withdrawListed(fromHandle(buffer), HandleKind::NativeBuffer)) std::free(fromHandle(buffer));
 }

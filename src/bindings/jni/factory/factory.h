@@ -1,6 +1,8 @@
 // What the methods of KorvoBitmapFactory share.
 #pragma once
 
+#include <jni.h>
+
 #include "bindings/convenience/image_source.h"
 #include "bindings/jni/support/log.h"
 #include "bindings/native/region_clipping.h"
@@ -34,5 +36,9 @@ int decodeRectangle(const ImageSource& source, void* out, Rect rect, int32_t sam
 
 // A new native buffer for a picture of the handle's format: blank, and with getBytePerPixel for each pixel.
 Buffer<uint8_t> newNativePicture(const DecInfo& info, Size size);
+
+// Hands the picture to Java as a native buffer, listed with its size until recycleNativeBuffer frees it; 0,
+// and the picture freed, when memory runs out.
+jlong handOver(Buffer<uint8_t> picture);
 
 }  // namespace korvo::jni

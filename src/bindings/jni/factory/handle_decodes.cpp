@@ -121,7 +121,9 @@ KORVO_API jint FACTORY_METHOD(DecodeJPEGThumbnailToNativeBuffer)(JNIEnv* env, jc
     auto picture = newNativePicture(handle->info(), {width, height});
     if (!picture) return kLog.fail("DecodeJPEGThumbnailToNativeBuffer : Out of memory.");
     if (!decodeWhole(*handle, picture.data(), {{width, height}, sampleSize}, bySampledArea)) return 0;
-    buffers[0] = toHandle(picture.release());
+    const jlong handed = handOver(std::move(picture));
+    if (handed == 0) return kLog.fail("DecodeJPEGThumbnailToNativeBuffer : Out of memory.");
+    buffers[0] = handed;
     return 1;
 }
 

@@ -1,12 +1,11 @@
 // The method that decodes a strip and cuts it into overlapping tiles, each a native buffer.
-#include <malloc.h>
-
 #include <algorithm>
 
 #include "bindings/jni/factory/decode_handle.h"
 #include "bindings/jni/factory/factory.h"
 #include "bindings/jni/factory/strips.h"
 #include "bindings/jni/support/scoped.h"
+#include "foundation/live_handles.h"
 
 using namespace korvo;
 using namespace korvo::jni;
@@ -45,11 +44,14 @@ void copyColumns(const Strip& strip, size_t first, size_t columns, uint8_t* tile
 }
 
 // Java may gather the strips in a native buffer of the whole picture.
-void copyToPicture(const Strip& strip, const StripRequest& request, uint8_t* picture, int32_t firstRow) {
+void copyToPicture(const Strip& strip, const StripRequest& request, jlong value, int32_t firstRow) {
     const auto bytes = pictureSize(KORVO_PIXEL_RGBA8888, request.picture.width, request.picture.height);
-    if (!picture || strip.isNv12() || firstRow < 0 || firstRow >= request.picture.height) return;
-    // An array that is passed again as it came back holds a tile there, which is smaller.
-    if (!bytes || malloc_usable_size(picture) < *bytes) return;
+    if (value == 0 || strip.isNv12() || firstRow < 0 || firstRow >= request.picture.height) return;
+    auto* picture = fromHandle<uint8_t>(value);
+    // An array that is passed again as it came back holds a tile there, which is smaller; and anything but a
+    // live native buffer is left alone.
+    const auto lock = lockLiveHandles();
+    if (!bytes || listedBufferSize(picture).value_or(0) < *bytes) return;
     const size_t rowBytes = *bytes / request.picture.height;
     copyRows(&strip.pixels[strip.margin() * rowBytes], rowBytes, picture + firstRow * rowBytes, rowBytes,
              std::min(request.rows, request.picture.height - firstRow));
@@ -67,7 +69,8 @@ bool cutTiles(const Strip& strip, int32_t step, std::span<jlong> tiles) {
                                             getBytePerPixel(&strip.info));
         if (!tile) return fail("Out of memory");
         copyColumns(strip, first, end - first, tile.data());
-        tiles[i] = toHandle(tile.release());
+        tiles[i] = handOver(std::move(tile));
+        if (tiles[i] == 0) return fail("Out of memory");
     }
     return true;
 }
@@ -101,6 +104,6 @@ KORVO_API jint FACTORY_METHOD(DecodeJPEGFromFileIter4PXNToNativeBufferArray)(JNI
     const int answer = decodeMarginStrip(info, strip.pixels.data(), request, midpointIndex);
     if (answer != KORVO_STRIP_FINISHED && answer != KORVO_STRIP_MORE) return answer;
     if (tiles.size() == 1) return 0;
-    copyToPicture(strip, request, fromHandle<uint8_t>(tiles[0]), static_cast<int32_t>(tiles[1]));
+    copyToPicture(strip, request, tiles[0], static_cast<int32_t>(tiles[1]));
     return cutTiles(strip, step, tiles.span()) ? answer : 0;
 }

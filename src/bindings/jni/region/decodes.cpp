@@ -84,9 +84,9 @@ jint decodeToNativeBuffer(JNIEnv* env, const char* method, jlongArray result, jl
     const int decoded =
         decodeClippedJpeg(jpeg.info(), picture.data(), request.rect, request.selector, request.sampleSize);
     if (decoded != 1) return decoded;
-    Buffer<uint8_t> finished = finish(std::move(picture));
-    if (!finished) return 0;
-    buffers[0] = toHandle(finished.release());
+    const jlong finished = handOver(finish(std::move(picture)));
+    if (finished == 0) return 0;
+    buffers[0] = finished;
     return 1;
 }
 
