@@ -50,6 +50,8 @@ TEST(HandleMisuse, ADecInfoIsDestroyedOnceAndRefusedAfterwards) {
     EXPECT_EQ(ZIRUDEROR_SetDecMode(info, 0), 0);
     EXPECT_EQ(ZIRUDEROR_DestroyInputBuffer(info), 0);
     EXPECT_EQ(KvDecodeCancel(info), 0);
+    uint8_t pixel[4];
+    EXPECT_EQ(KvDoDecodeRegionEx(info, pixel, 0, 0, 1, 1, KORVO_REGION_RGBA8888, 1), 0);
 }
 
 // Every kind is refused by the calls of the other: the region handle's record and the DecInfo that it holds
