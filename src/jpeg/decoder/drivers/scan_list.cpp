@@ -1,5 +1,8 @@
 #include "jpeg/decoder/drivers/scan_list.h"
 
+#include <algorithm>
+#include <array>
+
 #include "foundation/error.h"
 #include "foundation/jpeg_markers.h"
 #include "foundation/log.h"
@@ -13,9 +16,11 @@ namespace {
 
 constexpr int kMaxPointTransform = 13;
 
-// The zig-zag position up to which a reduced scale wants each component's coefficients.
-constexpr int kHalfScaleBand = 19;
-constexpr int kQuarterScaleBand = 5;
+// The last zig-zag position that the transforms of a reduced scale read: the 4 x 4 corner ends at (3, 3), the
+// 2 x 2 corner at (1, 1).
+constexpr int kHalfScaleBand = 24;
+constexpr int kQuarterScaleBand = 4;
+constexpr int kEighthScaleBand = 0;
 
 // T.81 G.1.1.1
 bool hasValidProgression(const DecoderInfo& scan) {
@@ -24,24 +29,31 @@ bool hasValidProgression(const DecoderInfo& scan) {
     return validBand && (scan.Ah == 0 || scan.Al == scan.Ah - 1) && scan.Al <= kMaxPointTransform;
 }
 
-// The number of leading scans after which every component has its coefficients up to the scale's band; 0
-// when the listed ones fall short of it, or the scale wants every coefficient.
+// The number of leading scans after which every component has the coefficients that the scale reads to
+// their last bit, the refinements of successive approximation included; 0 when the listed ones fall short of
+// that, or the scale reads every coefficient.
 int scansUpToBand(const DecoderInfo& decoder) {
-    if (decoder.onePass || (decoder.scaleIndex != kHalfScale && decoder.scaleIndex != kQuarterScale))
-        return 0;
-    const int band = decoder.scaleIndex == kHalfScale ? kHalfScaleBand : kQuarterScaleBand;
-    const unsigned all = (1u << decoder.numComponents) - 1;
-    unsigned complete = 0;
+    if (decoder.onePass || decoder.scaleIndex < kHalfScale || decoder.scaleIndex > kEighthScale) return 0;
+    const int band = decoder.scaleIndex == kHalfScale      ? kHalfScaleBand
+                     : decoder.scaleIndex == kQuarterScale ? kQuarterScaleBand
+                                                           : kEighthScaleBand;
+    const uint64_t wanted = (uint64_t(2) << band) - 1;
+    std::array<uint64_t, kMaxComponents> final{};
     for (int scan = 0; scan < decoder.scanCount; ++scan) {
-        if (decoder.scanInfos[scan]->Se >= band) complete |= 1u << decoder.scanInfos[scan]->scanCompIndex;
-        if (complete == all) return scan + 1;
+        const ScanInfo& info = *decoder.scanInfos[scan];
+        // A scan whose point transform is 0 sends the last bit of every coefficient of its band.
+        if (info.Al != 0) continue;
+        const uint64_t sent = ((uint64_t(2) << info.Se) - 1) & ~((uint64_t(1) << info.Ss) - 1);
+        for (int position = 0; position < info.compsInScan; ++position)
+            final[info.components[position].index] |= sent;
+        const auto complete = [wanted](uint64_t positions) { return (positions & wanted) == wanted; };
+        if (std::all_of(final.begin(), final.begin() + decoder.numComponents, complete)) return scan + 1;
     }
     return 0;
 }
 
 // Of the listed scans, those that the whole picture at this scale is made from.
 int scansForScale(const DecoderInfo& decoder) {
-    if (decoder.scanCount > 0 && firstScanSuffices(decoder) && decoder.scanInfos[0]->Se == 0) return 1;
     const int upToBand = scansUpToBand(decoder);
     return upToBand ? upToBand : decoder.scanCount;
 }
@@ -60,10 +72,12 @@ bool registerScan(DecoderInfo& decoder) {
 
 ScanList endList(const DecoderInfo& decoder, const ScanListPoints& points) {
     if (!points.noTables) return ScanList::Complete;
+    // Only the tables that the last scan reads: a file may hold nothing but its DC scans.
+    const bool readsDc = decoder.Ss == 0 && decoder.Ah == 0, readsAc = decoder.Ss > 0;
     for (int block = 0; block < decoder.blocksInMcu; ++block) {
-        if (!decoder.entropy->blockDcTable[block] || !decoder.entropy->blockAcTable[block]) {
+        if ((readsDc && !decoder.entropy->blockDcTable[block]) ||
+            (readsAc && !decoder.entropy->blockAcTable[block]))
             return failAt(points.operation, *points.noTables, ScanList::Failed);
-        }
     }
     return ScanList::Complete;
 }
@@ -77,7 +91,8 @@ bool firstScanSuffices(const DecoderInfo& decoder) {
 bool needsScanList(const DecoderInfo& decoder) {
     if (!decoder.isProgressive()) return false;
     const bool whole = decoder.regionMode == RegionMode::None && !decoder.owner->regionFlag;
-    return !(whole && firstScanSuffices(decoder) && decoder.scanCount == 0 && decoder.Se == 0);
+    return !(whole && firstScanSuffices(decoder) && decoder.scanCount == 0 && decoder.Se == 0 &&
+             decoder.Al == 0);
 }
 
 bool allocateCoefficients(DecoderInfo& decoder, const ScanListPoints& points) {

@@ -12,9 +12,10 @@
 namespace korvo {
 namespace {
 
-// Zig-zag positions that are kept.
+// Zig-zag positions that are kept: at 1/2 the whole 4 x 4 corner, which ends at position 24, so that a
+// block gives the same samples however its codes happen to run.
 constexpr int kKeepAll = 64;
-constexpr int kKeepForHalf = 19;
+constexpr int kKeepForHalf = 25;
 constexpr int kKeepForQuarter = 5;
 constexpr int kKeepDc = 1;
 constexpr int kKeepNone = 0;

@@ -1,9 +1,13 @@
 // What every scan needs before its data is decoded.
+#include <algorithm>
+#include <bit>
+
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/sequential_rows.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"
 #include "jpeg/decoder/entropy/scan_info.h"
 #include "jpeg/decoder/entropy/scan_setup.h"
+#include "jpeg/decoder/idct/idct.h"
 #include "jpeg/decoder/setup/multipliers.h"
 #include "jpeg/decoder/setup/range_limit.h"
 #include "jpeg/decoder/setup/setup.h"
@@ -27,12 +31,28 @@ constexpr Decoders kByScale[] = {
      DRAVJ_DecodeMcu_8to1Region},
 };
 
+// In one pass a component's block may be larger than the scale's (the chroma of 4:2:0 at 1/2 is made 8 x 8),
+// so every block keeps the coefficients that the largest transform of the image reads; the transforms of
+// ragged images read nearly the whole block. Four-component images keep those of the next larger scale in any
+// case.
+int keptScale(const DecoderInfo& decoder) {
+    int largest = 1;
+    for (int c = 0; c < decoder.numComponents; ++c) {
+        const ComponentInfo& component = decoder.components[c];
+        const IdctFunc member = decoder.idctSlots[c];
+        const bool readsWholeBlock = member == DRAVJ_DoIdct_4x4_t || member == DRAVJ_DoIdct_2x2_t;
+        largest = std::max(
+            {largest, readsWholeBlock ? kBlockSide : component.dctHScaledSize, component.dctVScaledSize});
+    }
+    const int byBlock = std::countr_zero(unsigned(kBlockSide / std::min(largest, kBlockSide)));
+    return std::min(byBlock, decoder.scaleIndex - (decoder.numComponents == kMaxComponents));
+}
+
 void installRowDecoders(DecoderInfo& decoder) {
     CoefController& controller = decoder.coefController;
     const bool indexed = decoder.regionMode != RegionMode::None;
     if (decoder.onePass) {
-        // Four-component images keep the coefficients of the next larger scale.
-        const Decoders& kept = kByScale[decoder.scaleIndex - (decoder.numComponents == kMaxComponents)];
+        const Decoders& kept = kByScale[keptScale(decoder)];
         decoder.mcuDecoder = kept.mcu;
         decoder.regionMcuDecoder = kept.regionMcu;
         decoder.firstMcuDecoder = DRAVJ_DecodeMcu;

@@ -101,12 +101,16 @@ TEST(ProgressiveScans, ImpossibleParametersAreRefused) {
     }
 }
 
-TEST(ProgressiveScans, OnlyTheDecodeInOneCallInsistsOnAnAcTableAndOnOneFrame) {
+// A file may end after its DC scans and still be whole, with every AC coefficient zero; one that runs into
+// another image is not.
+TEST(ProgressiveScans, OnlyTheDecodeInOneCallInsistsOnOneFrame) {
     const Bytes whole = sampleJpeg(kWidth, kHeight, "-progressive");
     const Bytes dcOnly = withScans(whole, "0 1 2: 0-0, 0, 0;");
     const Bytes firstScans(whole.begin(), whole.begin() + ptrdiff_t(findMarker(whole, marker::kSos, 6)));
-    for (const Bytes& file : {dcOnly, joined({firstScans, sampleJpeg(8, 8)})}) {
-        EXPECT_FALSE(decodeWhole(file, kWidth, kHeight));
+    const Bytes twoFrames = joined({firstScans, sampleJpeg(8, 8)});
+    EXPECT_FALSE(decodeWhole(twoFrames, kWidth, kHeight));
+    EXPECT_GT(psnr(decodeWhole(dcOnly, kWidth, kHeight).value(), referenceDecode(whole).pixels), 15);
+    for (const Bytes& file : {dcOnly, twoFrames}) {
         TestSource source(file);
         const DecInfoPtr info = source.open();
         ASSERT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), 1), 1);

@@ -77,8 +77,9 @@ TEST(Geometry, OnePassDependsOnRaggedEdges) {
     EXPECT_TRUE(plan({800, 800}, {{200, 200}}).onePass);
     EXPECT_FALSE(plan({800, 800}, {{100, 100}}).onePass);
     EXPECT_TRUE(plan({808, 800}, {{101, 100}}).onePass);
-    EXPECT_FALSE(plan({800, 800}, {{200, 200}}, Process::Progressive).onePass);
-    EXPECT_TRUE(plan({808, 800}, {{202, 200}}, Process::Progressive).onePass);
+    EXPECT_TRUE(plan({800, 800}, {{200, 200}}, Process::Progressive).onePass);
+    EXPECT_FALSE(plan({800, 800}, {{100, 100}}, Process::Progressive).onePass);
+    EXPECT_TRUE(plan({808, 800}, {{101, 100}}, Process::Progressive).onePass);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reduced decodes use transforms of their own, so they are held to what any reduction must give.
 #include <cmath>
 
+#include "foundation/arithmetic.h"
 #include "support/jpeg.h"
 
 namespace korvo::test {
@@ -52,6 +53,24 @@ TEST(Scales, SmoothPicturesKeepTheirShape) {
     }
 }
 
+// cjpeg codes the same coefficients either way, refining them bit by bit in the progressive file; whole and
+// ragged sizes take different transforms.
+TEST(Scales, ProgressiveFilesGiveThePicturesOfTheirBaselineTwins) {
+    for (const auto& [width, height] : {std::pair(64, 48), {100, 70}, {161, 97}}) {
+        for (const std::string layout :
+             {"-grayscale", "-sample 1x1", "-sample 2x1", "-sample 1x2", "-sample 2x2"}) {
+            const Bytes baseline = sampleJpeg(width, height, layout);
+            const Bytes progressive = sampleJpeg(width, height, layout + " -progressive");
+            for (const int step : {2, 4, 8}) {
+                const int outWidth = ceilDiv(width, step), outHeight = ceilDiv(height, step);
+                EXPECT_EQ(decodeWhole(progressive, outWidth, outHeight),
+                          decodeWhole(baseline, outWidth, outHeight).value())
+                    << width << " " << layout << " 1/" << step;
+            }
+        }
+    }
+}
+
 TEST(Scales, OneEighthIsExact) {
     for (const char* layout : {"-grayscale", "-sample 1x1", "-sample 2x1", "-sample 4x1"}) {
         const Bytes file = sampleJpeg(160, 96, layout);
@@ -71,13 +90,18 @@ TEST(Scales, ProgressiveOneEighthHasItsColours) {
     }
 }
 
-TEST(Scales, HalfAndQuarterLeaveOutTheScansTheyDoNotNeed) {
-    const Bytes file = sampleJpeg(96, 96);
-    const std::string low = "0 1 2: 0-0, 0, 0; 0: 1-19, 0, 1; 1: 1-19, 0, 1; 2: 1-19, 0, 1;";
+// A gray image has no chroma to make in one pass, so the list of scans ends where the scale has what it
+// reads.
+TEST(Scales, HalfReadsItsCoefficientsToTheLastBitAndNoMore) {
+    const Bytes file = sampleJpeg(96, 96, "-grayscale");
+    const std::string low = "0: 0-0, 0, 0; 0: 1-24, 0, 1;";
     const Bytes coarse = withScans(file, low);
-    const Bytes refined = withScans(file, low + "0: 1-19, 1, 0;");
-    EXPECT_EQ(decodeWhole(refined, 48, 48).value(), decodeWhole(coarse, 48, 48));
-    EXPECT_NE(decodeWhole(refined, 96, 96).value(), decodeWhole(coarse, 96, 96).value());
+    const Bytes refined = withScans(file, low + "0: 1-24, 1, 0;");
+    const Bytes complete = withScans(file, low + "0: 1-24, 1, 0; 0: 25-63, 0, 0;");
+    EXPECT_NE(decodeWhole(refined, 48, 48).value(), decodeWhole(coarse, 48, 48).value());
+    EXPECT_EQ(decodeWhole(refined, 48, 48), decodeWhole(file, 48, 48).value());
+    EXPECT_EQ(decodeWhole(complete, 48, 48), decodeWhole(file, 48, 48).value());
+    EXPECT_NE(decodeWhole(complete, 96, 96).value(), decodeWhole(refined, 96, 96).value());
 }
 
 // Pure blue has a Cb of 255. At 1/8 the transform is scalar and looks the limit up; one pass ignores it.

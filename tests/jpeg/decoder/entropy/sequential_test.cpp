@@ -60,7 +60,7 @@ constexpr struct {
     McuDecodeFunc decode, resume;
     int kept;
 } kForms[] = {{DRAVJ_DecodeMcu, DRAVJ_DecodeMcuRegion, 64},
-              {DRAVJ_DecodeMcu_2to1, DRAVJ_DecodeMcu_2to1Region, 19},
+              {DRAVJ_DecodeMcu_2to1, DRAVJ_DecodeMcu_2to1Region, 25},
               {DRAVJ_DecodeMcu_4to1, DRAVJ_DecodeMcu_4to1Region, 5},
               {DRAVJ_DecodeMcu_8to1, DRAVJ_DecodeMcu_8to1Region, 1},
               {DRAVJ_DecodeMcu_1to1_dual, DRAVJ_DecodeMcuRegion, 64},

@@ -356,7 +356,9 @@ TEST(Strips, KeepNoIndexThatHasGaps) {
 }
 
 TEST(Strips, OfAFirstScanFailCleanlyWhenTheHandleIsIndexedMeanwhile) {
-    const Bytes file = jpeg({64, 128}, "-progressive");
+    // At 1/8 a first scan that holds the whole DC of every component is decoded alone.
+    const Bytes file =
+        withScans(jpeg({64, 128}), "0 1 2: 0-0, 0, 0; 0: 1-63, 0, 0; 1: 1-63, 0, 0; 2: 1-63, 0, 0;");
     const Strips strips(file, {{8, 16}, kRgba, KORVO_OPTION_KEEP_DECODER});
     const GuardedBuffer out(bytesOf(kRgba, {8, 16}));
     ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
