@@ -84,7 +84,8 @@ void DRAVJ_FastYcbcrWriteOutput(DecoderInfo* decoder, const uint8_t* y, const ui
     UpsamplerState& state = *decoder->upsampler;
     const Rect& window = decoder->window;
     const auto columnsFor = [&](int span) {
-        const auto points = SamplePoints::atMiddle(width, ceilDiv(decoder->placedWidth, span));
+        const auto points = span == 1 ? SamplePoints::atMiddle(width, decoder->placedWidth)
+                                      : SamplePoints::atPairMiddles(width, decoder->placedWidth);
         return state.columnTables[span - 1].lookUp(points, window.x / span, ceilDiv(window.width, span));
     };
     // Half-width chroma is stretched as a row of its own, so that it stays centred on its pixels.

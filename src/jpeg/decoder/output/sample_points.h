@@ -12,6 +12,7 @@ namespace korvo {
 // Where the pixels of a resampled row or column take one of their samples.
 struct SamplePoints {
     int64_t step, offset, divisor;
+    int64_t last = INT64_MAX;  // the greatest source pixel
 
     // The point `quarters` / 4 of the way across each of `output` pixels that cover `source` pixels.
     static SamplePoints atQuarter(int quarters, int source, int output) {
@@ -20,13 +21,21 @@ struct SamplePoints {
 
     static SamplePoints atMiddle(int source, int output) { return atQuarter(2, source, output); }
 
+    // The middle of each pair of `output` pixels, for samples shared by two neighbours; a last pixel without
+    // a partner takes its own middle.
+    static SamplePoints atPairMiddles(int source, int output) {
+        return {2 * int64_t{source}, source, output, atMiddle(source, output).sourceOf(output - 1)};
+    }
+
     // The start of each pixel, stepping in 16.16 fixed point.
     static SamplePoints atStart(int source, int output) {
         constexpr int64_t kOne = 1 << 16;
         return {std::max<int64_t>(source * kOne / output, 1), 0, kOne};
     }
 
-    int64_t sourceOf(int64_t outputPixel) const { return (outputPixel * step + offset) / divisor; }
+    int64_t sourceOf(int64_t outputPixel) const {
+        return std::min((outputPixel * step + offset) / divisor, last);
+    }
 
     // The first output pixel whose point lies in `sourcePixel` or beyond.
     int64_t firstFrom(int sourcePixel) const {

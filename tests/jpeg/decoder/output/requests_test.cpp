@@ -192,6 +192,15 @@ Picture meansOfPairs(const Picture& picture, int phase = 0) {
     });
 }
 
+// Nearest samples with one chroma sample for each pair of the `size` pixels.
+Picture pairChroma(const Picture& source, Size size) {
+    const int lastColumn = pointOf(size.width - 1, 2, source.width, size.width);
+    return generate({ceilDiv(size.width, 2), size.height}, [&](int x, int y) {
+        const int column = std::min((2 * x + 1) * source.width / size.width, lastColumn);
+        return tripleAt(source, column, pointOf(y, 2, source.height, size.height));
+    });
+}
+
 // A request, and the geometry that it must lead to.
 struct Request {
     const char* name;
@@ -274,11 +283,10 @@ TEST_P(Requests, GiveTheModelsSamplesInEveryYuvFormat) {
         const Picture samples = source(request);
         Picture picture = resample(samples, request.placed, picksNearest(request));
         if (space_ == Space::Rgb) picture = convert(picture, ycbcrOfRgb);
-        // Small pictures sample their chroma at half width on their own.
+        // Small pictures sample the chroma of each pair of columns between its two pixels, and that of a last
+        // pixel without a partner at its own middle.
         const std::optional<Picture> nearestChroma =
-            picksNearest(request)
-                ? std::optional(resample(samples, {ceilDiv(picture.width, 2), picture.height}, true))
-                : std::nullopt;
+            picksNearest(request) ? std::optional(pairChroma(samples, request.placed)) : std::nullopt;
         const Picture means = meansOfPairs(picture, (request.canvas.width - picture.width) / 2 % 2);
         const bool fused444 = &request == kRequests && isCoded("Ycc444");
 
