@@ -73,8 +73,7 @@ bool wantsOnePass(const DecoderState& frame, const SizeRequest& request, Scale s
         return false;
     }
     // As for sequential images, so that the same coefficients give the same picture however they were sent.
-    if (frame.isProgressive())
-        return frame.compsInScan != 1 && (scale.index < kEighthScale || frame.isRagged());
+    if (frame.isProgressive()) return scale.index < kEighthScale || frame.isRagged();
     if (frame.compsInScan < frame.numComponents) return false;
     if (scale.index < kEighthScale) return true;
     return (frame.isRagged() || frame.numComponents == kMaxComponents) && !request.entropyOnly;

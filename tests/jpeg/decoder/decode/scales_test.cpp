@@ -53,19 +53,24 @@ TEST(Scales, SmoothPicturesKeepTheirShape) {
     }
 }
 
-// cjpeg codes the same coefficients either way, refining them bit by bit in the progressive file; whole and
-// ragged sizes take different transforms.
+// cjpeg and jpegtran code the same coefficients either way, refining them bit by bit in the progressive
+// files; whole and ragged sizes take different transforms.
 TEST(Scales, ProgressiveFilesGiveThePicturesOfTheirBaselineTwins) {
+    const std::string loneFirstScan =
+        "0: 0-0, 0, 1; 1 2: 0-0, 0, 0; 0: 1-63, 0, 0; 1: 1-63, 0, 0; 2: 1-63, 0, 0; 0: 0-0, 1, 0;";
     for (const auto& [width, height] : {std::pair(64, 48), {100, 70}, {161, 97}}) {
         for (const std::string layout :
              {"-grayscale", "-sample 1x1", "-sample 2x1", "-sample 1x2", "-sample 2x2"}) {
             const Bytes baseline = sampleJpeg(width, height, layout);
-            const Bytes progressive = sampleJpeg(width, height, layout + " -progressive");
+            std::vector<Bytes> twins = {sampleJpeg(width, height, layout + " -progressive")};
+            if (layout != "-grayscale") twins.push_back(withScans(baseline, loneFirstScan));
             for (const int step : {2, 4, 8}) {
                 const int outWidth = ceilDiv(width, step), outHeight = ceilDiv(height, step);
-                EXPECT_EQ(decodeWhole(progressive, outWidth, outHeight),
-                          decodeWhole(baseline, outWidth, outHeight).value())
-                    << width << " " << layout << " 1/" << step;
+                const Bytes expected = decodeWhole(baseline, outWidth, outHeight).value();
+                for (const Bytes& twin : twins) {
+                    EXPECT_EQ(decodeWhole(twin, outWidth, outHeight), expected)
+                        << width << " " << layout << " 1/" << step << " twin " << &twin - twins.data();
+                }
             }
         }
     }
