@@ -38,16 +38,17 @@ int scansUpToBand(const DecoderInfo& decoder) {
                      : decoder.scaleIndex == kQuarterScale ? kQuarterScaleBand
                                                            : kEighthScaleBand;
     const uint64_t wanted = (uint64_t(2) << band) - 1;
-    std::array<uint64_t, kMaxComponents> final{};
+    std::array<uint64_t, kMaxComponents> finished{};
     for (int scan = 0; scan < decoder.scanCount; ++scan) {
         const ScanInfo& info = *decoder.scanInfos[scan];
         // A scan whose point transform is 0 sends the last bit of every coefficient of its band.
         if (info.Al != 0) continue;
         const uint64_t sent = ((uint64_t(2) << info.Se) - 1) & ~((uint64_t(1) << info.Ss) - 1);
         for (int position = 0; position < info.compsInScan; ++position)
-            final[info.components[position].index] |= sent;
+            finished[info.components[position].index] |= sent;
         const auto complete = [wanted](uint64_t positions) { return (positions & wanted) == wanted; };
-        if (std::all_of(final.begin(), final.begin() + decoder.numComponents, complete)) return scan + 1;
+        if (std::all_of(finished.begin(), finished.begin() + decoder.numComponents, complete))
+            return scan + 1;
     }
     return 0;
 }
