@@ -166,6 +166,7 @@ struct DecoderState : FrameState, ScanParameters, OutputGeometry, OutputCursors 
     // The stages that set-up installed
     CoefController coefController;
     McuDecodeFunc regionMcuDecoder, firstMcuDecoder, mcuDecoder;  // of one-pass decoding
+    uint8_t keptCoefs[kMaxComponents];  // zig-zag positions that one pass keeps, by position in the scan
     IdctFunc idctSlots[kIdctSlots];
     IdctFunc edgeIdctSlots[kMaxComponents];
     const uint8_t* rangeLimit;     // clamps; valid from -256 to 1151

@@ -10,6 +10,13 @@
 
 namespace korvo {
 
+// Zig-zag positions that the reduced forms keep: at 1/2 the whole 4 x 4 corner, which ends at position 24, so
+// that a block gives the same samples however its codes happen to run; at 1/4 the 2 x 2 corner; at 1/8 the
+// DC.
+inline constexpr int kKeptAtHalf = 25;
+inline constexpr int kKeptAtQuarter = 5;
+inline constexpr int kKeptAtEighth = 1;
+
 // Sequential scans. The reduced forms keep what a transform of that scale reads, and the 1/8 form also fails
 // for a DC value outside -2047..2047. While the decoder is filling a region map, these record its snapshots.
 KORVO_API int DRAVJ_DecodeMcu(DecoderInfo* decoder, Coef* const* blocks);
@@ -22,6 +29,11 @@ KORVO_API int DRAVJ_DecodeMcuRegion(DecoderInfo* decoder, Coef* const* blocks);
 KORVO_API int DRAVJ_DecodeMcu_2to1Region(DecoderInfo* decoder, Coef* const* blocks);
 KORVO_API int DRAVJ_DecodeMcu_4to1Region(DecoderInfo* decoder, Coef* const* blocks);
 KORVO_API int DRAVJ_DecodeMcu_8to1Region(DecoderInfo* decoder, Coef* const* blocks);
+
+// One-pass decoding, whose transforms differ from component to component: each block keeps the first
+// keptCoefs of its component's position in the scan.
+int decodeMcuAsTransformed(DecoderInfo* decoder, Coef* const* blocks);
+int decodeMcuAsTransformedRegion(DecoderInfo* decoder, Coef* const* blocks);
 
 // These keep only the DC predictions. The second records snapshots, which are valid when scanFlag is 0.
 KORVO_API int DRAVJ_SkipMcu(DecoderInfo* decoder, Coef* const* blocks);

@@ -12,12 +12,11 @@
 namespace korvo {
 namespace {
 
-// Zig-zag positions that are kept: at 1/2 the whole 4 x 4 corner, which ends at position 24, so that a
-// block gives the same samples however its codes happen to run.
-constexpr int kKeepAll = 64;
-constexpr int kKeepForHalf = 25;
-constexpr int kKeepForQuarter = 5;
-constexpr int kKeepDc = 1;
+// Zig-zag positions that are kept.
+constexpr int kKeepAll = kBlockCoefs;
+constexpr int kKeepForHalf = kKeptAtHalf;
+constexpr int kKeepForQuarter = kKeptAtQuarter;
+constexpr int kKeepDc = kKeptAtEighth;
 constexpr int kKeepNone = 0;
 
 constexpr int kLargestDc = 2047;
@@ -41,6 +40,24 @@ template <int Kept>
         });
 }
 
+[[gnu::noinline]] bool decodeBlocksAsTransformed(DecoderInfo& decoder, Coef* const* blocks) {
+    EntropyDecoder& entropy = *decoder.entropy;
+    return readMcu(
+        decoder, [&](BitReader & reader, int index) __attribute__((always_inline)) {
+            const int member = decoder.mcuMembership[index];
+            blocks[index][0] =
+                predictDc(entropy.lastDc[member], readDcDifference(reader, *entropy.blockDcTable[index]));
+
+            const int kept = decoder.keptCoefs[member];
+            const DerivedTbl& table = *entropy.blockAcTable[index];
+            BandEnd end = {1, BandEnd::kOpen};
+            if (kept > kKeepDc) end = readBand(reader, table, blocks[index], 1, kept - 1);
+            if (kept < kKeepAll && end.run == BandEnd::kOpen) {
+                skipBand(reader, table, entropy.blockAcSkip[index], end.position);
+            }
+        });
+}
+
 bool recordIfIndexing(DecoderInfo& decoder) {
     const bool indexing = decoder.regionMap && decoder.regionMode == RegionMode::None;
     return !indexing || !atSnapshotColumn(decoder) || recordSnapshot(decoder);
@@ -55,10 +72,10 @@ bool decodeInOrder(DecoderInfo& decoder, Coef* const* blocks) {
 }
 
 // Snapshots are taken after restart processing.
-template <int Kept>
+template <int Kept, McuBody decodeMcu = decodeBlocks<Kept>>
 bool decodeInRegion(DecoderInfo& decoder, Coef* const* blocks) {
     return (atSnapshotColumn(decoder) ? resumeFromSnapshot(decoder) : restartIfDue(decoder)) &&
-           decodeBlocks<Kept>(decoder, blocks);
+           decodeMcu(decoder, blocks);
 }
 
 bool liesAbovePart(DecoderInfo& decoder) {
@@ -96,6 +113,13 @@ int DRAVJ_DecodeMcu_4to1Region(DecoderInfo* d, Coef* const* b) {
     return decodeInRegion<kKeepForQuarter>(*d, b);
 }
 int DRAVJ_DecodeMcu_8to1Region(DecoderInfo* d, Coef* const* b) { return decodeInRegion<kKeepDc>(*d, b); }
+
+int decodeMcuAsTransformed(DecoderInfo* d, Coef* const* b) {
+    return decodeInOrder<kKeepAll, decodeBlocksAsTransformed>(*d, b);
+}
+int decodeMcuAsTransformedRegion(DecoderInfo* d, Coef* const* b) {
+    return decodeInRegion<kKeepAll, decodeBlocksAsTransformed>(*d, b);
+}
 
 int DRAVJ_SkipMcu(DecoderInfo* d, Coef* const* b) {
     return liesAbovePart(*d) || (restartIfDue(*d) && decodeBlocks<kKeepNone>(*d, b));

@@ -31,30 +31,35 @@ constexpr Decoders kByScale[] = {
      DRAVJ_DecodeMcu_8to1Region},
 };
 
+// Zig-zag positions that a transform with outputs of this side reads: the whole block, the 4 x 4 corner (up
+// to position 24), the 2 x 2 corner (up to position 4) or the DC.
+constexpr int kKeptBySide[] = {0, kKeptAtEighth, kKeptAtQuarter, 0, kKeptAtHalf, 0, 0, 0, kBlockCoefs};
+// And what the decoders of each scale keep.
+constexpr int kKeptByScale[] = {kBlockCoefs, kKeptAtHalf, kKeptAtQuarter, kKeptAtEighth};
+
 // In one pass a component's block may be larger than the scale's (the chroma of 4:2:0 at 1/2 is made 8 x 8),
-// so every block keeps the coefficients that the largest transform of the image reads; the transforms of
-// ragged images read nearly the whole block. Four-component images keep those of the next larger scale in any
-// case.
-int keptScale(const DecoderInfo& decoder) {
-    int largest = 1;
-    for (int c = 0; c < decoder.numComponents; ++c) {
-        const ComponentInfo& component = decoder.components[c];
-        const IdctFunc member = decoder.idctSlots[c];
-        const bool readsWholeBlock = member == DRAVJ_DoIdct_4x4_t || member == DRAVJ_DoIdct_2x2_t;
-        largest = std::max(
-            {largest, readsWholeBlock ? kBlockSide : component.dctHScaledSize, component.dctVScaledSize});
-    }
-    const int byBlock = std::countr_zero(unsigned(kBlockSide / std::min(largest, kBlockSide)));
-    return std::min(byBlock, decoder.scaleIndex - (decoder.numComponents == kMaxComponents));
+// so each keeps the coefficients that its own transform reads; the transforms of ragged images read nearly
+// the whole block. Four-component images keep those of a block twice as large.
+int keptCoefs(const DecoderInfo& decoder, const ComponentInfo& component) {
+    const IdctFunc member = decoder.idctSlots[component.index];
+    const bool readsWholeBlock = member == DRAVJ_DoIdct_4x4_t || member == DRAVJ_DoIdct_2x2_t;
+    int side = readsWholeBlock ? kBlockSide : std::max(component.dctHScaledSize, component.dctVScaledSize);
+    if (decoder.numComponents == kMaxComponents) side *= 2;
+    return kKeptBySide[std::clamp(std::bit_floor(unsigned(side)), 1u, unsigned(kBlockSide))];
 }
 
 void installRowDecoders(DecoderInfo& decoder) {
     CoefController& controller = decoder.coefController;
     const bool indexed = decoder.regionMode != RegionMode::None;
     if (decoder.onePass) {
-        const Decoders& kept = kByScale[keptScale(decoder)];
-        decoder.mcuDecoder = kept.mcu;
-        decoder.regionMcuDecoder = kept.regionMcu;
+        const std::span kept(decoder.keptCoefs, decoder.compsInScan);
+        for (int position = 0; position < decoder.compsInScan; ++position)
+            kept[position] = uint8_t(keptCoefs(decoder, *decoder.scanComponents[position]));
+        // Where every block keeps the same, the decoders of that scale serve.
+        const auto scale = std::ranges::find(kKeptByScale, kept[0]) - std::begin(kKeptByScale);
+        const bool even = std::ranges::count(kept, kept[0]) == decoder.compsInScan;
+        decoder.mcuDecoder = even ? kByScale[scale].mcu : decodeMcuAsTransformed;
+        decoder.regionMcuDecoder = even ? kByScale[scale].regionMcu : decodeMcuAsTransformedRegion;
         decoder.firstMcuDecoder = DRAVJ_DecodeMcu;
         controller.iMcuDecoder = indexed ? DRAVJ_RegionDecompressOnepass : DRAVJ_DecompressOnepass;
         controller.partialIMcuDecoder = DRAVJ_PartialDecompressOnepass;
