@@ -133,6 +133,7 @@ struct DecoderState : FrameState, ScanParameters, OutputGeometry, OutputCursors 
     // A progressive image: its scans, and one iMCU row of coefficients
     int scanCount;
     ScanInfo* scanInfos[kMaxScans];
+    uint32_t scansLeftOut;  // a bit for each scan that adds nothing to the picture at the decode's scale
     Coef* coefComponentStart[kMaxComponents];
     int coefRowStride;  // coefficients between the block rows of a component
 

@@ -72,6 +72,8 @@ bool decodeScanRows(DecoderInfo& decoder, ProgressiveForm form) {
 bool decodeScans(DecoderInfo& decoder, ProgressiveForm form) {
     clearCoefficients(decoder, form);
     for (int scan = 0; scan < decoder.scanCount; ++scan) {
+        // An index serves every scale, so it reads every scan.
+        if (form != ProgressiveForm::Record && (decoder.scansLeftOut >> scan & 1) != 0) continue;
         if (!DRAVJ_LoadScanInfo(&decoder, decoder.scanInfos[scan])) return false;
         // Later scans would refine what this one was to give, so the row is made from the earlier ones.
         if (!hasTables(decoder)) break;

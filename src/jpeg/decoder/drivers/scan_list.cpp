@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "foundation/error.h"
 #include "foundation/jpeg_markers.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/entropy/scan_info.h"
 #include "jpeg/decoder/header/marker_parser.h"
+#include "jpeg/decoder/idct/selection.h"
 #include "jpeg/decoder/setup/region_map.h"
 #include "jpeg/decoder/setup/setup.h"
 
@@ -29,6 +31,33 @@ bool hasValidProgression(const DecoderInfo& scan) {
     return validBand && (scan.Ah == 0 || scan.Al == scan.Ah - 1) && scan.Al <= kMaxPointTransform;
 }
 
+// The zig-zag positions that a scan sends.
+uint64_t bandOf(const ScanInfo& scan) {
+    return ((uint64_t(2) << scan.Se) - 1) & ~((uint64_t(1) << scan.Ss) - 1);
+}
+
+// A scan adds nothing to the picture when its band lies beyond what the transforms of its components read and
+// no later scan that does add to it refines that band, since a refinement needs the whole history of its
+// band.
+uint32_t scansLeftOut(const DecoderInfo& decoder) {
+    std::array<uint64_t, kMaxComponents> wanted{};
+    for (int c = 0; c < decoder.numComponents; ++c)
+        wanted[c] = (uint64_t(2) << lastPositionRead(decoder, c)) - 1;
+    uint32_t leftOut = 0;
+    for (int scan = decoder.scanCount - 1; scan >= 0; --scan) {
+        const ScanInfo& info = *decoder.scanInfos[scan];
+        const uint64_t band = bandOf(info);
+        const std::span components(info.components, info.compsInScan);
+        if (std::ranges::none_of(components,
+                                 [&](const ComponentInfo& c) { return (wanted[c.index] & band) != 0; })) {
+            leftOut |= uint32_t(1) << scan;
+        } else if (info.Ah != 0) {
+            for (const ComponentInfo& component : components) wanted[component.index] |= band;
+        }
+    }
+    return leftOut;
+}
+
 // The number of leading scans after which every component has the coefficients that the scale reads to
 // their last bit, the refinements of successive approximation included; 0 when the listed ones fall short of
 // that, or the scale reads every coefficient.
@@ -43,9 +72,8 @@ int scansUpToBand(const DecoderInfo& decoder) {
         const ScanInfo& info = *decoder.scanInfos[scan];
         // A scan whose point transform is 0 sends the last bit of every coefficient of its band.
         if (info.Al != 0) continue;
-        const uint64_t sent = ((uint64_t(2) << info.Se) - 1) & ~((uint64_t(1) << info.Ss) - 1);
         for (int position = 0; position < info.compsInScan; ++position)
-            finished[info.components[position].index] |= sent;
+            finished[info.components[position].index] |= bandOf(info);
         const auto complete = [wanted](uint64_t positions) { return (positions & wanted) == wanted; };
         if (std::all_of(finished.begin(), finished.begin() + decoder.numComponents, complete))
             return scan + 1;
@@ -137,6 +165,7 @@ bool listAllScans(DecoderInfo& decoder, const ScanListPoints& points) {
     }
     // An index lists every scan. Regions and parts take those of the whole picture, so that they tile it.
     decoder.scanCount = scansForScale(decoder);
+    decoder.scansLeftOut = scansLeftOut(decoder);
     return true;
 }
 

@@ -1,13 +1,12 @@
 // What every scan needs before its data is decoded.
 #include <algorithm>
-#include <bit>
 
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/sequential_rows.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"
 #include "jpeg/decoder/entropy/scan_info.h"
 #include "jpeg/decoder/entropy/scan_setup.h"
-#include "jpeg/decoder/idct/idct.h"
+#include "jpeg/decoder/idct/selection.h"
 #include "jpeg/decoder/setup/multipliers.h"
 #include "jpeg/decoder/setup/range_limit.h"
 #include "jpeg/decoder/setup/setup.h"
@@ -31,21 +30,15 @@ constexpr Decoders kByScale[] = {
      DRAVJ_DecodeMcu_8to1Region},
 };
 
-// Zig-zag positions that a transform with outputs of this side reads: the whole block, the 4 x 4 corner (up
-// to position 24), the 2 x 2 corner (up to position 4) or the DC.
-constexpr int kKeptBySide[] = {0, kKeptAtEighth, kKeptAtQuarter, 0, kKeptAtHalf, 0, 0, 0, kBlockCoefs};
-// And what the decoders of each scale keep.
+// What the decoders of each scale keep.
 constexpr int kKeptByScale[] = {kBlockCoefs, kKeptAtHalf, kKeptAtQuarter, kKeptAtEighth};
 
 // In one pass a component's block may be larger than the scale's (the chroma of 4:2:0 at 1/2 is made 8 x 8),
-// so each keeps the coefficients that its own transform reads; the transforms of ragged images read nearly
-// the whole block. Four-component images keep those of a block twice as large.
+// so each keeps the coefficients that its own transform reads. Four-component images keep those of a block
+// twice as large.
 int keptCoefs(const DecoderInfo& decoder, const ComponentInfo& component) {
-    const IdctFunc member = decoder.idctSlots[component.index];
-    const bool readsWholeBlock = member == DRAVJ_DoIdct_4x4_t || member == DRAVJ_DoIdct_2x2_t;
-    int side = readsWholeBlock ? kBlockSide : std::max(component.dctHScaledSize, component.dctVScaledSize);
-    if (decoder.numComponents == kMaxComponents) side *= 2;
-    return kKeptBySide[std::clamp(std::bit_floor(unsigned(side)), 1u, unsigned(kBlockSide))];
+    const int enlarged = decoder.numComponents == kMaxComponents ? 2 : 1;
+    return lastPositionRead(decoder, component.index, enlarged) + 1;
 }
 
 void installRowDecoders(DecoderInfo& decoder) {
