@@ -14,9 +14,11 @@ constexpr int kSmallestSideForFastModes = 1024;
 constexpr char kSecondPhase[] = "ZIRUDEROR_SkiaDecodeJPEG";
 constexpr ScanListPoints kScanListPoints{kSecondPhase, 1129, 1252, 1252};
 
-Size sampledSize(const DecoderInfo& decoder, int sampleSize) {
-    return {std::max(1, divideToNearest(decoder.imageWidth, sampleSize)),
-            std::max(1, divideToNearest(decoder.imageHeight, sampleSize))};
+// The output's size as the caller allocates it: the reduced image, turned as the options ask.
+Size publishedSize(const DecInfo& info, const DecoderInfo& decoder, int sampleSize) {
+    const Size reduced{std::max(1, divideToNearest(decoder.imageWidth, sampleSize)),
+                       std::max(1, divideToNearest(decoder.imageHeight, sampleSize))};
+    return turned(reduced, rotationFor(decoder.pixelFormat, info.options));
 }
 
 // Half a picture is worth showing; the rows that the data no longer reaches come out flat.
@@ -34,11 +36,15 @@ bool decodeAllScans(DecoderInfo& decoder) {
 }
 
 bool finishDecode(DecInfo& info, DecoderInfo& decoder, uint8_t* output, int sampleSize) {
+    // The caller allocated what the first phase published; a sample size or a turn that changes it would
+    // write past that memory.
+    const Size published{static_cast<int>(decoder.outputWidth), static_cast<int>(decoder.outputHeight)};
+    if (publishedSize(info, decoder, sampleSize) != published) return failAt(kSecondPhase, __LINE__, false);
     if (std::min(decoder.imageWidth, decoder.imageHeight) < kSmallestSideForFastModes) {
         info.decodeMode = decoder.decodeMode = kModeExact;
     }
-    const Size size = sampledSize(decoder, sampleSize);
-    OutputInfo request{.output = output, .requestedWidth = size.width, .requestedHeight = size.height};
+    OutputInfo request{
+        .output = output, .requestedWidth = published.width, .requestedHeight = published.height};
     if (!DRAVJ_PostInitialize(&info, &request, &decoder) || !attachSecondDecoder(decoder, request))
         return false;
     return needsScanList(decoder) ? decodeAllScans(decoder) : decodeSingleScan(decoder);
@@ -57,7 +63,8 @@ int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
     DecoderPtr decoder(DRAVJ_PreInitialize(info, &pass->stream()));
     if (!decoder) return failWith(KORVO_ERROR_DECODE_FAILED, failAt(__func__, 850, 0));
 
-    const Size size = sampledSize(*decoder, sampleSize);
+    // Until the second phase, the decoder's output size is the one published here.
+    const Size size = publishedSize(*info, *decoder, sampleSize);
     info->imageWidth = decoder->imageWidth;
     info->imageHeight = decoder->imageHeight;
     info->outputWidth = decoder->outputWidth = size.width;

@@ -92,12 +92,12 @@ Axis planAxis(int scaled, int output, int box) {
     return {scaled, (scaled - source) / 2, source, box};
 }
 
+}  // namespace
+
 // Only formats with a whole pixel at each address can be written in any direction.
 uint32_t rotationFor(PixelFormat format, uint32_t options) {
     return bytesPerPixel(format) > 1 ? options & KORVO_OPTION_ROTATE_MASK : 0;
 }
-
-}  // namespace
 
 int coveringScaleIndex(Size image, Size output) {
     const bool byWidth = int64_t{image.width} * output.height <= int64_t{image.height} * output.width;

@@ -29,6 +29,9 @@ struct SizeRequest {
 // Reads only the frame facts, the first scan's component count and the pixel format of `frame`.
 OutputGeometry planOutput(const DecoderState& frame, const SizeRequest& request);
 
+// The rotation that a picture written in `format` receives of those that `options` ask for.
+uint32_t rotationFor(PixelFormat format, uint32_t options);
+
 // The smallest scale, down to 1/8, that still covers the side that shrinks least.
 int coveringScaleIndex(Size image, Size output);
 

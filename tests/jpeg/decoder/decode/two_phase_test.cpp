@@ -1,0 +1,106 @@
+// The two-phase decode writes exactly the picture whose size its first phase published.
+#include "foundation/geometry.h"
+#include "foundation/pixel_format.h"
+#include "support/jpeg.h"
+
+namespace korvo::test {
+namespace {
+
+constexpr uint8_t kFills[] = {0x00, 0xFF};
+
+struct Published {
+    DecInfoPtr info;
+    Size size;
+};
+
+Published initialize(TestSource& source, int sampleSize, uint32_t options = 0,
+                     PixelFormat format = KORVO_PIXEL_RGBA8888) {
+    DecInfoPtr info = source.open(format, options);
+    if (ZIRUDEROR_SkiaInitializeJPEG(info.get(), sampleSize) != 1) return {};
+    const Size size{int(info->outputWidth), int(info->outputHeight)};
+    return {std::move(info), size};
+}
+
+// The second phase into a buffer of exactly the published size, filled with `fill` beforehand.
+Decoded finish(Published& phase, int sampleSize, uint8_t fill, PixelFormat format = KORVO_PIXEL_RGBA8888) {
+    const GuardedBuffer output(pictureSize(format, phase.size.width, phase.size.height).value(), fill);
+    const int result = ZIRUDEROR_SkiaDecodeJPEG(phase.info.get(), output.data(), sampleSize);
+    return result == 1 ? Decoded(output.bytes()) : std::nullopt;
+}
+
+Decoded twoPhases(const Bytes& file, int sampleSize, uint32_t options, uint8_t fill, Size* size = nullptr) {
+    TestSource source(file);
+    Published phase = initialize(source, sampleSize, options);
+    if (!phase.info) return {};
+    if (size) *size = phase.size;
+    return finish(phase, sampleSize, fill);
+}
+
+TEST(TwoPhases, ASampleSizeThatChangesThePublishedSizeIsRefused) {
+    for (const char* coding : {"", "-progressive"}) {
+        const Bytes file = sampleJpeg(300, 200, coding);
+        TestSource source(file);
+        for (const auto& [first, second] : {std::pair(8, 1), {8, 2}, {2, 1}, {1, 2}, {4, 8}, {3, 2}}) {
+            SCOPED_TRACE(testing::Message() << coding << " " << first << " then " << second);
+            Published phase = initialize(source, first);
+            ASSERT_TRUE(phase.info);
+            EXPECT_FALSE(finish(phase, second, 0));
+            EXPECT_FALSE(phase.info->keptDecoder) << "the second phase consumes the decoder either way";
+        }
+        Published phase = initialize(source, 4);
+        EXPECT_TRUE(finish(phase, 4, 0)) << coding;
+    }
+}
+
+TEST(TwoPhases, AQuarterTurnPublishesAndDrawsTheTurnedPicture) {
+    for (const char* coding : {"", "-progressive"}) {
+        const Bytes file = sampleJpeg(160, 97, coding);
+        for (const int sampleSize : {1, 2, 3, 8}) {
+            Size plainSize;
+            const Decoded plain = twoPhases(file, sampleSize, 0, 0, &plainSize);
+            ASSERT_TRUE(plain);
+            const Picture unturned{plainSize.width, plainSize.height, 4, *plain};
+            for (const auto& [rotation, orientation] : {std::pair(KORVO_OPTION_ROTATE_90, 6),
+                                                        {KORVO_OPTION_ROTATE_180, 3},
+                                                        {KORVO_OPTION_ROTATE_270, 8}}) {
+                SCOPED_TRACE(testing::Message() << coding << " 1/" << sampleSize << " rotation " << rotation);
+                const Picture expected = upright(unturned, orientation);
+                Size size;
+                const Decoded first = twoPhases(file, sampleSize, rotation, kFills[0], &size);
+                const Decoded second = twoPhases(file, sampleSize, rotation, kFills[1]);
+                ASSERT_TRUE(first && second);
+                EXPECT_EQ(size, (Size{expected.width, expected.height}));
+                EXPECT_EQ(*first, *second) << "every sample is written";
+                EXPECT_TRUE(samePixels(*first, expected));
+            }
+        }
+    }
+}
+
+TEST(TwoPhases, FormatsThatCannotTurnKeepTheUnturnedSize) {
+    const Bytes file = sampleJpeg(160, 97);
+    TestSource source(file);
+    for (const PixelFormat format : {KORVO_PIXEL_I420, KORVO_PIXEL_NV21, KORVO_PIXEL_I444}) {
+        Published phase = initialize(source, 2, KORVO_OPTION_ROTATE_90, format);
+        ASSERT_TRUE(phase.info);
+        EXPECT_EQ(phase.size, (Size{80, 49})) << format;
+        EXPECT_TRUE(finish(phase, 2, 0, format)) << format;
+    }
+}
+
+TEST(TwoPhases, ATurnChangedBetweenThePhasesIsRefusedWhereItChangesTheSize) {
+    const Bytes file = sampleJpeg(160, 97);
+    TestSource source(file);
+    for (const auto& [before, after, accepted] : {std::tuple(0u, uint32_t(KORVO_OPTION_ROTATE_90), false),
+                                                  {KORVO_OPTION_ROTATE_270, 0u, false},
+                                                  {KORVO_OPTION_ROTATE_90, KORVO_OPTION_ROTATE_270, true},
+                                                  {0u, KORVO_OPTION_ROTATE_180, true}}) {
+        Published phase = initialize(source, 2, before);
+        ASSERT_TRUE(phase.info);
+        ZIRUDEROR_SetDecOption(phase.info.get(), after);
+        EXPECT_EQ(finish(phase, 2, 0).has_value(), accepted) << before << " then " << after;
+    }
+}
+
+}  // namespace
+}  // namespace korvo::test
