@@ -44,7 +44,10 @@ enum {
     KORVO_OPTION_STRETCH = 0x700,      /* fill it, whatever the aspect ratio */
     KORVO_OPTION_SIZING_MASK = 0x700,
 
-    KORVO_OPTION_EXIF_ORIENTATION = 0x1000, /* turn orientations 3, 6 and 8 upright */
+    /* Turn orientations 3, 6 and 8 upright, and then by the rotation asked for. A JPEG decode adds that turn
+     * to the rotation bits of the handle and clears this flag, so that later decodes give the same picture.
+     */
+    KORVO_OPTION_EXIF_ORIENTATION = 0x1000,
     KORVO_OPTION_LIMIT_CHROMA = 0x2000,     /* compress every JPEG component but the first to 23..233 */
     KORVO_OPTION_SKIP_TABLES = 0x4000,      /* build the AC skip tables for every scan */
     KORVO_OPTION_KEEP_DECODER = 0x10000,    /* keep the parsed JPEG decoder for region decoding */

@@ -89,8 +89,15 @@ int DRAVJ_DecodeUncompressThumbnail() { return 1; }
 
 void applyExifOrientation(DecInfo& info) {
     if (!(info.options & KORVO_OPTION_EXIF_ORIENTATION)) return;
+    // Settled once for the handle: the rotation bits then hold both turns, and a later decode, or a handle
+    // made from this one, turns no further.
+    info.options &= ~KORVO_OPTION_EXIF_ORIENTATION;
     const Owned<ExifInfo, DRAVJ_DestroyExifInfo> exif(DRAVJ_CreatExifInfo(&info));
-    if (exif) info.options |= rotationForOrientation(exif->orientation);
+    if (!exif) return;
+    // Quarter turns add, a full turn being none.
+    const uint32_t rotation =
+        (info.options + rotationForOrientation(exif->orientation)) & KORVO_OPTION_ROTATE_MASK;
+    info.options = (info.options & ~uint32_t{KORVO_OPTION_ROTATE_MASK}) | rotation;
 }
 
 bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request) {

@@ -13,7 +13,8 @@ KORVO_API int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* outp
 // Does nothing, and answers 1.
 KORVO_API int DRAVJ_DecodeUncompressThumbnail();
 
-// With KORVO_OPTION_EXIF_ORIENTATION, adds the image's rotation to the options. Moves the source.
+// With KORVO_OPTION_EXIF_ORIENTATION, adds the image's turn to the requested one and clears the flag, so
+// that the handle is turned once however often it decodes. Moves the source.
 void applyExifOrientation(DecInfo& info);
 
 // Gives the decoder its second decoder, if it needs one. False when that cannot be set up.

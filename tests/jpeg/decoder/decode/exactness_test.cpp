@@ -137,15 +137,34 @@ TEST(Exactness, ScansThatTwoDecodersCannotCoverAreRefused) {
     }
 }
 
-TEST(Exactness, ExifOrientationTurnsThePicture) {
+// The picture is stood upright and then turned as asked, the same way however often the handle decodes.
+TEST(Exactness, ExifOrientationAndTheRequestedTurnAdd) {
     const Bytes plain = sampleJpeg(50, 90);
     const Picture stored = fromPnm(run("djpeg -dct int -nosmooth", plain));
-    for (const int orientation : {2, 3, 6, 8}) {
+    // Each requested turn, with the orientation that asks for the same turn.
+    constexpr std::pair<uint32_t, int> kTurns[] = {
+        {0, 1}, {KORVO_OPTION_ROTATE_90, 6}, {KORVO_OPTION_ROTATE_180, 3}, {KORVO_OPTION_ROTATE_270, 8}};
+    for (const int orientation : {1, 2, 3, 6, 8}) {
         const Bytes file = run("exiftool -n -Orientation=" + std::to_string(orientation) + " -", plain);
-        const Picture expected = toRgba(upright(stored, orientation));
-        const Decoded pixels = decodeWhole(file, expected.width, expected.height, KORVO_PIXEL_RGBA8888,
-                                           KORVO_OPTION_EXIF_ORIENTATION);
-        EXPECT_TRUE(samePixels(pixels.value(), expected)) << orientation;
+        const Picture standing = upright(stored, orientation);
+        for (const auto& [rotation, sameTurn] : kTurns) {
+            SCOPED_TRACE(testing::Message() << "orientation " << orientation << ", rotation " << rotation);
+            const Picture expected = toRgba(upright(standing, sameTurn));
+            TestSource source(file);
+            const DecInfoPtr info =
+                source.open(KORVO_PIXEL_RGBA8888, KORVO_OPTION_EXIF_ORIENTATION | rotation);
+            for (const char* time : {"first", "second"}) {
+                EXPECT_TRUE(samePixels(decodeWhole(*info, expected.width, expected.height).value(), expected))
+                    << time;
+            }
+            const DecInfoPtr parallel =
+                source.open(KORVO_PIXEL_RGBA8888, KORVO_OPTION_EXIF_ORIENTATION | rotation);
+            const Decoded pixels =
+                decodeInto(KORVO_PIXEL_RGBA8888, expected.width, expected.height, [&](uint8_t* out) {
+                    return ZIRUDEROR_PDecodeJPEG(parallel.get(), out, expected.width, expected.height, 1);
+                });
+            EXPECT_TRUE(samePixels(pixels.value(), expected)) << "in parallel";
+        }
     }
 }
 

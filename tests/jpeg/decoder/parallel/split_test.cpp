@@ -133,6 +133,13 @@ TEST(Split, LooksForTheOrientationOnceAndNotForEachStrip) {
     EXPECT_LE(log.count("[DRAVJ_CreatExifInfo:4905]"), 2);  // for the plan, and for the caller's pass
 }
 
+// A requested turn that undoes the EXIF one leaves an upright image, which parts can serve.
+TEST(Split, AnExifTurnUndoneByTheRequestedOneIsSplit) {
+    const Bytes file = run("exiftool -n -Orientation=6 -", sampleJpeg(520, 520));
+    expectSameAsOneThread(file, {520, 520}, 4, KORVO_PIXEL_RGBA8888,
+                          KORVO_OPTION_EXIF_ORIENTATION | KORVO_OPTION_ROTATE_270);
+}
+
 TEST(Split, ARegionOnTheHandleIsCutIntoBands) {
     for (const char* coding : {"", "-restart 1"}) {
         TestSource source(sampleJpeg(520, 600, coding));

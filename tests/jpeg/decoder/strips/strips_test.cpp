@@ -192,6 +192,21 @@ TEST(Strips, KeepPlacementAndRotationInAWholeBuffer) {
     }
 }
 
+TEST(Strips, TurnByTheExifOrientationAndThenAsAsked) {
+    const Bytes plain = jpeg(kImage);
+    const Bytes file = run("exiftool -n -Orientation=6 -", plain);
+    for (const auto& [asked, total] :
+         {std::pair<uint32_t, uint32_t>(KORVO_OPTION_ROTATE_90, KORVO_OPTION_ROTATE_180),
+          {KORVO_OPTION_ROTATE_180, KORVO_OPTION_ROTATE_270},
+          {KORVO_OPTION_ROTATE_270, 0}}) {
+        const Request request{turned(kImage, total), kRgba, KORVO_OPTION_EXIF_ORIENTATION | asked};
+        const Strips strips(file, request);
+        ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
+        EXPECT_TRUE(sameBytes(strips.rest(10).value(), wholeDecode(plain, {request.size, kRgba, total})))
+            << asked;
+    }
+}
+
 TEST(Strips, ReadImagesOfSeveralScansFromAnySource) {
     constexpr Size kLong{200, 400};  // longer than the stream's block
     for (const Bytes& file : {jpeg(kLong, "-progressive"), withScans(jpeg(kLong), kLumaThenChroma)}) {
