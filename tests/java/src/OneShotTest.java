@@ -122,6 +122,42 @@ class OneShotTest extends Fixture {
         assertEquals(quarters == 0 ? 1 : 0, nativeDecodeFileToBuffer(path(name), out.buffer, upright(i444)));
     }
 
+    // Either field, or both, turns the picture upright once, and the bitmap and the sizes reported with it.
+    @ParameterizedTest
+    @CsvSource({"turned6.jpg, 1", "turned3.jpg, 2", "turned8.jpg, 3", "small.jpg, 0"})
+    void theDecoderFlagMakesAnUprightBitmapToo(String name, int quarters) {
+        byte[] file = file(name);
+        for (int s : new int[] {1, 2, 3}) {
+            int width = (2 * WIDTH + s) / (2 * s), height = (2 * HEIGHT + s) / (2 * s);
+            Picture expected = Picture.of(width, height, NativeSide.decode(file, RGBA, s)).turned(quarters);
+            String trace = name + " at 1/" + s;
+            for (int field : new int[] {0, Options.APPLY_EXIF_ORIENTATION}) {
+                Supplier<Options> flagged = () -> with(options -> {
+                    options.inPreferredConfig = RGBA;
+                    options.inSampleSize = s;
+                    options.inDecodeFromOption = Options.APPLY_EXIF_ORIENTATION;
+                    options.orientation = field;
+                });
+                Options found = flagged.get();
+                assertPicture(expected, nativeDecodeFile(path(name), found));
+                boolean sideways = quarters % 2 == 1;
+                assertSize(
+                    sideways ? HEIGHT : WIDTH, sideways ? WIDTH : HEIGHT, found.outWidth, found.outHeight);
+                assertPicture(expected, nativeDecodeByteArray(file, 0, file.length, flagged.get()));
+                assertPicture(expected, nativeDecodeFile2(path(name), flagged.get()));
+                assertPicture(expected, nativeDecodeByteArray2(file, 0, file.length, flagged.get()));
+                Guarded fromFile = new Guarded(expected.bytes().length),
+                        fromArray = new Guarded(expected.bytes().length);
+                assertEquals(1, nativeDecodeFileToBuffer(path(name), fromFile.buffer, flagged.get()), trace);
+                assertEquals(1,
+                    nativeDecodeByteArrayToBuffer(file, fromArray.buffer, 0, file.length, flagged.get()),
+                    trace);
+                assertArrayEquals(expected.bytes(), fromFile.bytes(), trace);
+                assertArrayEquals(expected.bytes(), fromArray.bytes(), trace);
+            }
+        }
+    }
+
     @ParameterizedTest
     @CsvSource({"21, 37, 200, 120, 1", "42, 74, 200, 120, 2", "84, 148, 200, 120, 4", "-10, -1, 9999, 64, 8",
         "480, 600, 100, 100, 2"})

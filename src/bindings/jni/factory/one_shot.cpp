@@ -33,11 +33,12 @@ struct Variant {
     bool alwaysArgb8888 = false;
     bool jpegOnly = false;
     bool reportsOutSize = true;
+    bool partial = false;
 };
 
 constexpr Variant kPlain = {};
 constexpr Variant kUpright = {.turnsUpright = true};
-constexpr Variant kPartial = {.jpegOnly = true};
+constexpr Variant kPartial = {.jpegOnly = true, .partial = true};
 
 // An image that is open, and what is wanted of it.
 struct Job {
@@ -107,7 +108,14 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
     PixelFormat format = options.format();
     if (variant.alwaysArgb8888 && bytesPerPixel(format) != bytesPerPixel(KORVO_PIXEL_RGBA8888))
         format = KORVO_PIXEL_RGBA8888;
-    auto source = openImage(input, format, options.decodeFlags());
+    // A whole picture is turned upright here, whichever field asks for it, so that the bitmap can take the
+    // turned size; the decoder, turning within the unturned size, would shrink the picture to fit.
+    uint32_t flags = options.decodeFlags();
+    const bool upright =
+        (flags & KORVO_OPTION_EXIF_ORIENTATION) ||
+        (variant.turnsUpright && (options.getInt("orientation") & KORVO_OPTION_EXIF_ORIENTATION));
+    if (!variant.partial) flags &= ~uint32_t{KORVO_OPTION_EXIF_ORIENTATION};
+    auto source = openImage(input, format, flags);
     if (!source) return {};
     const ImageTypeCode type = source->type();
     if (variant.jpegOnly ? type != KORVO_IMAGE_JPEG : type == KORVO_IMAGE_UNKNOWN)
@@ -116,10 +124,8 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
 
     Job job = {std::move(*source), input.path() != nullptr, options.size(),
                std::max(options.getInt("inSampleSize"), 1)};
-    if (variant.turnsUpright && type == KORVO_IMAGE_JPEG &&
-        (options.getInt("orientation") & KORVO_OPTION_EXIF_ORIENTATION)) {
+    if (!variant.partial && upright && type == KORVO_IMAGE_JPEG)
         job.orientation = readOrientation(job.source.info());
-    }
     options.setSize(job.upright(job.source.size()));
     if (variant.reportsOutSize) options.setOutSize(job.upright(job.source.size()));
     options.setMimeType(type);
@@ -245,8 +251,9 @@ KORVO_API jint FACTORY_METHOD(nativePartialDecodeByteArrayToBuffer)(JNIEnv* env,
                                                                     jobject buffer, jint offset, jint length,
                                                                     jint x, jint y, jint width, jint height,
                                                                     jobject options) {
-    return partToTarget(env, {.jpegOnly = true, .reportsOutSize = false}, {env, data, offset, length},
-                        {Target::DirectBuffer, buffer, kNoArrayBuffer}, {x, y, width, height}, options);
+    return partToTarget(env, {.jpegOnly = true, .reportsOutSize = false, .partial = true},
+                        {env, data, offset, length}, {Target::DirectBuffer, buffer, kNoArrayBuffer},
+                        {x, y, width, height}, options);
 }
 
 KORVO_API jint FACTORY_METHOD(nativePartialDecodeByteArrayToBufferForBitmapPool)(
