@@ -158,6 +158,23 @@ class OneShotTest extends Fixture {
         }
     }
 
+    // 0x1004 asks for the EXIF turn and a quarter turn more. PNG and WBMP pictures are never turned.
+    @ParameterizedTest
+    @CsvSource({"small.jpg, 4, 1", "small.jpg, 8, 2", "small.bmp, 4, 1", "small.bmp, 12, 3",
+        "small.png, 4, 0", "small.wbmp, 12, 0", "turned6.jpg, 0x1004, 2", "turned8.jpg, 0x1004, 0"})
+    void
+    aRequestedTurnGivesABitmapOfTheTurnedSize(String name, String flags, int quarters) {
+        byte[] file = file(name);
+        Picture expected = Picture.of(WIDTH, HEIGHT, NativeSide.decode(file, RGBA, 1)).turned(quarters);
+        Supplier<Options> turning = () -> with(options -> {
+            options.inPreferredConfig = RGBA;
+            options.inDecodeFromOption = Integer.decode(flags);
+        });
+        assertPicture(expected, nativeDecodeFile(path(name), turning.get()));
+        assertPicture(expected, nativeDecodeByteArray(file, 0, file.length, turning.get()));
+        assertPicture(expected, nativeDecodeFile2(path(name), turning.get()));
+    }
+
     @ParameterizedTest
     @CsvSource({"21, 37, 200, 120, 1", "42, 74, 200, 120, 2", "84, 148, 200, 120, 4", "-10, -1, 9999, 64, 8",
         "480, 600, 100, 100, 2"})

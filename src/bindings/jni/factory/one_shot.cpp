@@ -7,6 +7,7 @@
 #include "bindings/jni/factory/options.h"
 #include "bindings/jni/support/bitmap.h"
 #include "bindings/jni/support/pixels.h"
+#include "jpeg/decoder/setup/output_geometry.h"
 
 using namespace korvo;
 using namespace korvo::jni;
@@ -40,6 +41,16 @@ constexpr Variant kPlain = {};
 constexpr Variant kUpright = {.turnsUpright = true};
 constexpr Variant kPartial = {.jpegOnly = true, .partial = true};
 
+// The turn that the decoder of that type gives its picture, of those that the option flags ask for. The
+// requested size is that of the turned picture.
+uint32_t decoderTurn(ImageTypeCode type, PixelFormat format, uint32_t flags) {
+    switch (type) {
+        case KORVO_IMAGE_JPEG: return rotationFor(format, flags);
+        case KORVO_IMAGE_BMP: return flags & KORVO_OPTION_ROTATE_MASK;
+        default: return 0;  // PNG and WBMP pictures are never turned, and GIF ones refused
+    }
+}
+
 // An image that is open, and what is wanted of it.
 struct Job {
     ImageSource source;
@@ -61,7 +72,10 @@ struct Job {
                 wanted.height != 0 ? wanted.height : natural.height};
     }
 
-    Size decodeSize() const { return wantedOr(roundedSize(source.size(), sampleSize)); }
+    Size decodeSize() const {
+        const uint32_t turn = decoderTurn(source.type(), format(), source.info().options);
+        return wantedOr(turned(roundedSize(source.size(), sampleSize), turn));
+    }
 };
 
 bool suitsBitmap(Size size) { return !size.empty() && std::max(size.width, size.height) <= KORVO_MAX_SIDE; }
