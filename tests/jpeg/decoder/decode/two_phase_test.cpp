@@ -77,6 +77,22 @@ TEST(TwoPhases, AQuarterTurnPublishesAndDrawsTheTurnedPicture) {
     }
 }
 
+// Whatever the sample size, each sample of the published size is written, and nothing beyond it.
+TEST(TwoPhases, EverySampleSizeWritesThePublishedSizeWhole) {
+    for (const char* coding : {"", "-progressive", "-sample 1x1"}) {
+        const Bytes file = sampleJpeg(131, 77, coding);
+        for (int sampleSize = 1; sampleSize <= 140; sampleSize += sampleSize < 20 ? 1 : 7) {
+            for (const uint32_t rotation : {0u, uint32_t(KORVO_OPTION_ROTATE_90)}) {
+                SCOPED_TRACE(testing::Message() << coding << " 1/" << sampleSize << " rotation " << rotation);
+                const Decoded first = twoPhases(file, sampleSize, rotation, kFills[0]);
+                const Decoded second = twoPhases(file, sampleSize, rotation, kFills[1]);
+                ASSERT_TRUE(first && second);
+                EXPECT_EQ(*first, *second);
+            }
+        }
+    }
+}
+
 TEST(TwoPhases, FormatsThatCannotTurnKeepTheUnturnedSize) {
     const Bytes file = sampleJpeg(160, 97);
     TestSource source(file);
