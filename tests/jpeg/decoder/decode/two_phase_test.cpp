@@ -93,6 +93,37 @@ TEST(TwoPhases, EverySampleSizeWritesThePublishedSizeWhole) {
     }
 }
 
+// Building an index leaves the handle set for regions of the whole image, which a two-phase decode ignores.
+TEST(TwoPhases, ARegionLeftOnTheHandleHasNoSay) {
+    for (const char* coding : {"", "-progressive"}) {
+        const Bytes file = sampleJpeg(300, 200, coding);
+        TestSource source(file);
+        const Decoded expected = twoPhases(file, 8, 0, 0);
+        ASSERT_TRUE(expected);
+        for (const Rect region : {Rect{0, 0, 300, 200}, {5, 7, 20, 10}}) {
+            SCOPED_TRACE(testing::Message() << coding << " " << region.width);
+            Published phase = initialize(source, 8);
+            ASSERT_TRUE(phase.info);
+            DecInfo& info = *phase.info;
+            std::tie(info.regionFlag, info.regionX, info.regionY, info.regionWidth, info.regionHeight) =
+                std::tuple(1, region.x, region.y, region.width, region.height);
+            EXPECT_EQ(finish(phase, 8, 0xFF), expected);
+            EXPECT_EQ(std::tie(info.regionFlag, info.regionWidth), std::tuple(1u, uint32_t(region.width)))
+                << "the handle keeps its region";
+        }
+    }
+    const Bytes file = sampleJpeg(300, 200);
+    TestSource source(file);
+    const JpegHandle indexed = openIndexed(source);
+    ASSERT_TRUE(indexed);
+    ZIRUDEROR_DestroyJpegInfo(indexed.get());
+    ZIRUDEROR_SetDecOption(indexed.get(), 0);
+    ASSERT_EQ(ZIRUDEROR_SkiaInitializeJPEG(indexed.get(), 8), 1);
+    const GuardedBuffer output(*pictureSize(KORVO_PIXEL_RGBA8888, 38, 25));
+    EXPECT_EQ(ZIRUDEROR_SkiaDecodeJPEG(indexed.get(), output.data(), 8), 1);
+    EXPECT_EQ(output.bytes(), twoPhases(file, 8, 0, kUnwritten));
+}
+
 TEST(TwoPhases, FormatsThatCannotTurnKeepTheUnturnedSize) {
     const Bytes file = sampleJpeg(160, 97);
     TestSource source(file);
