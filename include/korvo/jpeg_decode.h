@@ -32,13 +32,14 @@ KORVO_API int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t 
 /* Decoding in two phases, for a caller that allocates in between. The first reads the header and stores the
  * image size, and as the output size that size divided by sampleSize and rounded, with its sides exchanged
  * when the options turn an RGB format by a quarter, in the handle: 1 or 0. The EXIF orientation is not
- * applied. The second decodes exactly that many pixels: 1 (also when the data fails after half the rows,
- * whose rest then comes out flat), 0, or KORVO_STATUS_CANCELLED, though a cancelled progressive image may run
- * to its end instead. It answers 0 without writing when its sampleSize or the handle's rotation would change
- * the size that the first published; either way the handle's decoder is released. Without the second phase,
- * call ZIRUDEROR_DestroyJpegInfo. Only here does decodeMode count, and only for images of at least 1024 x
- * 1024: mode 1 takes the nearest sample in mild reductions, and modes 2 to 4 decode smaller than asked and
- * enlarge, which loses detail and need not save time. */
+ * applied. The second decodes the whole picture into exactly that many pixels, whatever region the handle
+ * carries: 1 (also when the data fails after half the rows, whose rest then comes out flat), 0, or
+ * KORVO_STATUS_CANCELLED, though a cancelled progressive image may run to its end instead. It answers 0
+ * without writing when its sampleSize or the handle's rotation would change the size that the first
+ * published; either way the handle's decoder is released. Without the second phase, call
+ * ZIRUDEROR_DestroyJpegInfo. Only here does decodeMode count, and only for images of at least 1024 x 1024:
+ * mode 1 takes the nearest sample in mild reductions, and modes 2 to 4 decode smaller than asked and enlarge,
+ * which loses detail and need not save time. */
 KORVO_API int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize);
 KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize);
 
