@@ -18,7 +18,10 @@ public final class KvBitmapFactory {
         public int inPreferredConfig = RGBA_8888;
         /** Has no effect. */
         public int inQualityOverSpeed;
-        /** The decoder's KORVO_OPTION flags: rotation, sizing and placement. */
+        /**
+         * The decoder's KORVO_OPTION flags: rotation, sizing and placement. A whole picture that they turn is
+         * made at the turned size; with {@link #APPLY_EXIF_ORIENTATION} it is also stood upright.
+         */
         public int inDecodeFromOption;
         /**
          * Divides both sides of a whole picture, each rounded to nearest but to at least 1 pixel; a sample
@@ -29,7 +32,10 @@ public final class KvBitmapFactory {
         public boolean inJustDecodeBounds;
         /** Nonzero makes the bitmap encoders fit their Huffman tables to the picture. */
         public int inOptimizeCoding;
-        /** Read by the decodes that turn a finished picture upright; independent of the decoder's flag. */
+        /**
+         * Read by the decodes that turn a finished picture upright. Where it and {@link #inDecodeFromOption}
+         * both ask for that, the picture is turned once.
+         */
         public int orientation;
 
         /** In, the output size, with 0 for the image's side over the sample size; out, the image's size. */
