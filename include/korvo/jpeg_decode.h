@@ -36,10 +36,10 @@ KORVO_API int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t 
  * carries: 1 (also when the data fails after half the rows, whose rest then comes out flat), 0, or
  * KORVO_STATUS_CANCELLED, though a cancelled progressive image may run to its end instead. It answers 0
  * without writing when its sampleSize or the handle's rotation would change the size that the first
- * published; either way the handle's decoder is released. Without the second phase, call
- * ZIRUDEROR_DestroyJpegInfo. Only here does decodeMode count, and only for images of at least 1024 x 1024:
- * mode 1 takes the nearest sample in mild reductions, and modes 2 to 4 decode smaller than asked and enlarge,
- * which loses detail and need not save time. */
+ * published, or the handle's outputFormat has changed; either way the handle's decoder is released. Without
+ * the second phase, call ZIRUDEROR_DestroyJpegInfo. Only here does decodeMode count, and only for images of
+ * at least 1024 x 1024: mode 1 takes the nearest sample in mild reductions, and modes 2 to 4 decode smaller
+ * than asked and enlarge, which loses detail and need not save time. */
 KORVO_API int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize);
 KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize);
 

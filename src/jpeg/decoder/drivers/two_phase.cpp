@@ -51,10 +51,11 @@ bool decodeAllScans(DecoderInfo& decoder) {
 }
 
 bool finishDecode(DecInfo& info, DecoderInfo& decoder, uint8_t* output, int sampleSize) {
-    // The caller allocated what the first phase published; a sample size or a turn that changes it would
-    // write past that memory.
+    // The caller allocated what the first phase published, in the format that the handle had then; another
+    // sample size, turn or format would write past that memory.
     const Size published{static_cast<int>(decoder.outputWidth), static_cast<int>(decoder.outputHeight)};
-    if (publishedSize(info, decoder, sampleSize) != published) return failAt(kSecondPhase, __LINE__, false);
+    if (publishedSize(info, decoder, sampleSize) != published || info.outputFormat != decoder.pixelFormat)
+        return failAt(kSecondPhase, __LINE__, false);
     if (std::min(decoder.imageWidth, decoder.imageHeight) < kSmallestSideForFastModes) {
         info.decodeMode = decoder.decodeMode = kModeExact;
     }

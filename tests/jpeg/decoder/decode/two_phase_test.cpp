@@ -135,6 +135,17 @@ TEST(TwoPhases, FormatsThatCannotTurnKeepTheUnturnedSize) {
     }
 }
 
+TEST(TwoPhases, AFormatChangedBetweenThePhasesIsRefused) {
+    const Bytes file = sampleJpeg(160, 97);
+    TestSource source(file);
+    for (const PixelFormat format : {KORVO_PIXEL_RGB565, KORVO_PIXEL_RGBA8888}) {
+        Published phase = initialize(source, 2);
+        ASSERT_TRUE(phase.info);
+        phase.info->outputFormat = format;
+        EXPECT_EQ(finish(phase, 2, 0, format).has_value(), format == KORVO_PIXEL_RGBA8888) << format;
+    }
+}
+
 TEST(TwoPhases, ATurnChangedBetweenThePhasesIsRefusedWhereItChangesTheSize) {
     const Bytes file = sampleJpeg(160, 97);
     TestSource source(file);
