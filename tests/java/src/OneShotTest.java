@@ -156,6 +156,14 @@ class OneShotTest extends Fixture {
                 assertArrayEquals(expected.bytes(), fromArray.bytes(), trace);
             }
         }
+        // The decoder turns no YUV picture, and the flag alone asks nothing more.
+        byte[] stored = NativeSide.decodeJpeg(file, Options.I420, 0, WIDTH, HEIGHT);
+        Guarded yuv = new Guarded(stored.length);
+        Options flagged = options(Options.I420, 1);
+        flagged.inDecodeFromOption = Options.APPLY_EXIF_ORIENTATION;
+        assertEquals(1, nativeDecodeByteArrayToBuffer(file, yuv.buffer, 0, file.length, flagged));
+        assertArrayEquals(stored, yuv.bytes());
+        assertSize(WIDTH, HEIGHT, flagged.outWidth, flagged.outHeight);
     }
 
     // 0x1004 asks for the EXIF turn and a quarter turn more. PNG and WBMP pictures are never turned.

@@ -7,6 +7,7 @@
 #include "bindings/jni/factory/options.h"
 #include "bindings/jni/support/bitmap.h"
 #include "bindings/jni/support/pixels.h"
+#include "jpeg/decoder/drivers/decode.h"
 #include "jpeg/decoder/setup/output_geometry.h"
 
 using namespace korvo;
@@ -41,14 +42,24 @@ constexpr Variant kPlain = {};
 constexpr Variant kUpright = {.turnsUpright = true};
 constexpr Variant kPartial = {.jpegOnly = true, .partial = true};
 
-// The turn that the decoder of that type gives its picture, of those that the option flags ask for. The
-// requested size is that of the turned picture.
-uint32_t decoderTurn(ImageTypeCode type, PixelFormat format, uint32_t flags) {
+// The turn that the decoder of that type gives its picture, of those that the option flags ask for, that of
+// the EXIF orientation included. The size requested of it is that of the turned picture.
+uint32_t decoderTurn(ImageTypeCode type, PixelFormat format, uint32_t flags, uint32_t orientation) {
     switch (type) {
-        case KORVO_IMAGE_JPEG: return rotationFor(format, flags);
+        case KORVO_IMAGE_JPEG: {
+            const bool upright = (flags & KORVO_OPTION_EXIF_ORIENTATION) != 0;
+            return rotationFor(format,
+                               turnedFurther(flags, upright ? rotationForOrientation(orientation) : 0));
+        }
         case KORVO_IMAGE_BMP: return flags & KORVO_OPTION_ROTATE_MASK;
         default: return 0;  // PNG and WBMP pictures are never turned, and GIF ones refused
     }
+}
+
+Size uprightSize(Size size, uint32_t orientation) {
+    const bool sideways =
+        orientation == KORVO_ORIENTATION_ROTATE_90 || orientation == KORVO_ORIENTATION_ROTATE_270;
+    return sideways ? size.transposed() : size;
 }
 
 // An image that is open, and what is wanted of it.
@@ -57,15 +68,13 @@ struct Job {
     bool fromFile;
     Size wanted;  // a side of 0 follows from the sample size
     int32_t sampleSize;
-    uint32_t orientation = 0;
+    uint32_t orientation = 0;  // turned upright after the decode
+    uint32_t standing = 0;     // the orientation that the picture comes out upright from, whoever turns it
+    uint32_t decoderRotation = 0;  // of the picture that the decoder writes
 
     PixelFormat format() const { return source.info().outputFormat; }
 
-    Size upright(Size size) const {
-        const bool sideways =
-            orientation == KORVO_ORIENTATION_ROTATE_90 || orientation == KORVO_ORIENTATION_ROTATE_270;
-        return sideways ? size.transposed() : size;
-    }
+    Size upright(Size size) const { return uprightSize(size, orientation); }
 
     Size wantedOr(Size natural) const {
         return {wanted.width != 0 ? wanted.width : natural.width,
@@ -73,8 +82,7 @@ struct Job {
     }
 
     Size decodeSize() const {
-        const uint32_t turn = decoderTurn(source.type(), format(), source.info().options);
-        return wantedOr(turned(roundedSize(source.size(), sampleSize), turn));
+        return wantedOr(turned(roundedSize(source.size(), sampleSize), decoderRotation));
     }
 };
 
@@ -105,6 +113,21 @@ void reportBounds(const Input& input, const Options& options) {
     options.setMimeType(source->type());
 }
 
+// Either field may ask for a JPEG to be stood upright: the decoder's flag has the decoder turn it, in the
+// formats that the decoder turns, and the orientation field has the finished picture turned, unless the
+// decoder has done so already.
+void settleTurns(Job& job, const Variant& variant, uint32_t flags, const Options& options) {
+    const bool isJpeg = job.source.type() == KORVO_IMAGE_JPEG;
+    const bool byDecoder = isJpeg && (flags & KORVO_OPTION_EXIF_ORIENTATION);
+    const bool byField =
+        isJpeg && variant.turnsUpright && (options.getInt("orientation") & KORVO_OPTION_EXIF_ORIENTATION);
+    const uint32_t orientation = byDecoder || byField ? readOrientation(job.source.info()) : 0;
+    const bool turnedByDecoder = byDecoder && rotationFor(job.format(), KORVO_OPTION_ROTATE_90) != 0;
+    job.decoderRotation = decoderTurn(job.source.type(), job.format(), flags, orientation);
+    job.orientation = byField && !turnedByDecoder ? orientation : 0;
+    job.standing = turnedByDecoder ? orientation : job.orientation;
+}
+
 // Opens the image and reports its size and type. Nothing when the call ends there.
 std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input, jobject optionObject) {
     using Result = std::optional<Job>;
@@ -122,13 +145,7 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
     PixelFormat format = options.format();
     if (variant.alwaysArgb8888 && bytesPerPixel(format) != bytesPerPixel(KORVO_PIXEL_RGBA8888))
         format = KORVO_PIXEL_RGBA8888;
-    // A whole picture is turned upright here, whichever field asks for it, so that the bitmap can take the
-    // turned size; the decoder, turning within the unturned size, would shrink the picture to fit.
-    uint32_t flags = options.decodeFlags();
-    const bool upright =
-        (flags & KORVO_OPTION_EXIF_ORIENTATION) ||
-        (variant.turnsUpright && (options.getInt("orientation") & KORVO_OPTION_EXIF_ORIENTATION));
-    if (!variant.partial) flags &= ~uint32_t{KORVO_OPTION_EXIF_ORIENTATION};
+    const uint32_t flags = options.decodeFlags();
     auto source = openImage(input, format, flags);
     if (!source) return {};
     const ImageTypeCode type = source->type();
@@ -138,10 +155,9 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
 
     Job job = {std::move(*source), input.path() != nullptr, options.size(),
                std::max(options.getInt("inSampleSize"), 1)};
-    if (!variant.partial && upright && type == KORVO_IMAGE_JPEG)
-        job.orientation = readOrientation(job.source.info());
-    options.setSize(job.upright(job.source.size()));
-    if (variant.reportsOutSize) options.setOutSize(job.upright(job.source.size()));
+    if (!variant.partial) settleTurns(job, variant, flags, options);
+    options.setSize(uprightSize(job.source.size(), job.standing));
+    if (variant.reportsOutSize) options.setOutSize(uprightSize(job.source.size(), job.standing));
     options.setMimeType(type);
     return options ? Result(std::move(job)) : std::nullopt;
 }

@@ -16,16 +16,6 @@ namespace {
 
 constexpr ScanListPoints kScanListPoints{"DRAVJ_DecodeImage", 6153, 6328, 6352, 6383, 6399};
 
-// Mirrored orientations are left as they are.
-uint32_t rotationForOrientation(uint32_t orientation) {
-    switch (orientation) {
-        case KORVO_ORIENTATION_ROTATE_180: return KORVO_OPTION_ROTATE_180;
-        case KORVO_ORIENTATION_ROTATE_90: return KORVO_OPTION_ROTATE_90;
-        case KORVO_ORIENTATION_ROTATE_270: return KORVO_OPTION_ROTATE_270;
-        default: return 0;
-    }
-}
-
 bool usesKeptDecoder(const DecInfo& info) {
     return info.keptDecoder && (info.options & KORVO_OPTION_KEEP_DECODER);
 }
@@ -87,17 +77,28 @@ int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* output, int32_
 
 int DRAVJ_DecodeUncompressThumbnail() { return 1; }
 
+uint32_t rotationForOrientation(uint32_t orientation) {
+    switch (orientation) {
+        case KORVO_ORIENTATION_ROTATE_180: return KORVO_OPTION_ROTATE_180;
+        case KORVO_ORIENTATION_ROTATE_90: return KORVO_OPTION_ROTATE_90;
+        case KORVO_ORIENTATION_ROTATE_270: return KORVO_OPTION_ROTATE_270;
+        default: return 0;
+    }
+}
+
+uint32_t turnedFurther(uint32_t options, uint32_t rotation) {
+    // Quarter turns add, a full turn being none.
+    const uint32_t sum = (options + rotation) & KORVO_OPTION_ROTATE_MASK;
+    return (options & ~uint32_t{KORVO_OPTION_ROTATE_MASK}) | sum;
+}
+
 void applyExifOrientation(DecInfo& info) {
     if (!(info.options & KORVO_OPTION_EXIF_ORIENTATION)) return;
     // Settled once for the handle: the rotation bits then hold both turns, and a later decode, or a handle
     // made from this one, turns no further.
     info.options &= ~KORVO_OPTION_EXIF_ORIENTATION;
     const Owned<ExifInfo, DRAVJ_DestroyExifInfo> exif(DRAVJ_CreatExifInfo(&info));
-    if (!exif) return;
-    // Quarter turns add, a full turn being none.
-    const uint32_t rotation =
-        (info.options + rotationForOrientation(exif->orientation)) & KORVO_OPTION_ROTATE_MASK;
-    info.options = (info.options & ~uint32_t{KORVO_OPTION_ROTATE_MASK}) | rotation;
+    if (exif) info.options = turnedFurther(info.options, rotationForOrientation(exif->orientation));
 }
 
 bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request) {

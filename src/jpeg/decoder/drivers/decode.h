@@ -13,6 +13,11 @@ KORVO_API int DRAVJ_DecodeFrame(DecInfo* info, StreamContext* stream, void* outp
 // Does nothing, and answers 1.
 KORVO_API int DRAVJ_DecodeUncompressThumbnail();
 
+// The rotation that stands a picture of that EXIF orientation upright; 0 for the others, mirrored ones too.
+uint32_t rotationForOrientation(uint32_t orientation);
+// The option word with its rotation turned further by `rotation`.
+uint32_t turnedFurther(uint32_t options, uint32_t rotation);
+
 // With KORVO_OPTION_EXIF_ORIENTATION, adds the image's turn to the requested one and clears the flag, so
 // that the handle is turned once however often it decodes. Moves the source.
 void applyExifOrientation(DecInfo& info);
