@@ -3,7 +3,8 @@
 
 enum { ANDROID_LOG_DEBUG = 3, ANDROID_LOG_INFO = 4, ANDROID_LOG_WARN = 5, ANDROID_LOG_ERROR = 6 };
 
-// Writes warnings and errors to standard error and drops the rest. Answers 1.
+// Drops the line, unless the environment variable KORVO_LOG is set to 1, when warnings and errors go to
+// standard error and the rest are dropped. Answers 1.
 extern "C" int __android_log_print(int priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -18,7 +19,7 @@ protected:
     ~LogSink() = default;
 };
 
-// Null restores standard error.
+// Null restores the default above.
 void setLogSink(LogSink* sink);
 
 }  // namespace korvo::host
