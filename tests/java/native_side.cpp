@@ -59,7 +59,7 @@ KORVO_API jlong Java_NativeSide_heapInUse(JNIEnv*, jclass) {
     return jlong(heap.uordblks + heap.hblkhd);
 }
 
-// The host's log is standard error.
+// The host's log is standard error, once KORVO_LOG asks for it.
 KORVO_API jstring Java_NativeSide_logOf(JNIEnv* env, jclass, jobject action) {
     const int original = dup(STDERR_FILENO), log = memfd_create("log", 0);
     dup2(log, STDERR_FILENO);
