@@ -1,4 +1,6 @@
-/* Turns each image into an upright JPEG thumbnail in the current folder.
+/* Writes a JPEG thumbnail of each image into the current folder, named for the image: a/x.png gives
+ * x.png.thumb.jpg. A JPEG is turned upright by its EXIF orientation, unless that mirrors it; other images are
+ * left as they are stored. Of two images with the same name, the second is refused.
  * usage: thumbnail [IMAGE...]    With no image, it first makes a sample picture of its own. */
 #include <korvo/korvo.h>
 #include <math.h>
@@ -36,6 +38,11 @@ static int canBeRead(const char* path) {
     return 1;
 }
 
+static const char* fileName(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
 static int makeThumbnail(const char* path) {
     if (!canBeRead(path)) return fail(path, "cannot be opened");
     int width, height;
@@ -53,7 +60,7 @@ static int makeThumbnail(const char* path) {
     height = (int)roundf((float)param.height / (float)param.sampleSize);
 
     char target[FILENAME_MAX];
-    snprintf(target, sizeof target, "%s.thumb.jpg", strrchr(path, '/') ? strrchr(path, '/') + 1 : path);
+    snprintf(target, sizeof target, "%s.thumb.jpg", fileName(path));
     const int degrees = degreesToUpright(path);
     const int written =
         encodeJPEGToFile2(pixels, width, height, KORVO_PIXEL_RGBA8888, target, kQuality, degrees);
@@ -77,8 +84,24 @@ static int makeSample(const char* path) {
     return written ? makeThumbnail(path) : fail(path, "cannot be written");
 }
 
+/* The earlier image whose thumbnail has the same name, or NULL. */
+static const char* sameName(char** paths, int count, const char* path) {
+    for (int i = 0; i < count; ++i) {
+        if (strcmp(fileName(paths[i]), fileName(path)) == 0) return paths[i];
+    }
+    return NULL;
+}
+
 int main(int argc, char** argv) {
     int status = argc > 1 ? EXIT_SUCCESS : makeSample("korvo-sample.jpg");
-    for (int i = 1; i < argc; ++i) status |= makeThumbnail(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        const char* earlier = sameName(argv + 1, i - 1, argv[i]);
+        if (earlier) {
+            fprintf(stderr, "%s: refused, since its thumbnail would replace that of %s\n", argv[i], earlier);
+            status = EXIT_FAILURE;
+        } else {
+            status |= makeThumbnail(argv[i]);
+        }
+    }
     return status;
 }

@@ -32,5 +32,23 @@ mkfifo fifo  # that nobody writes
 if timeout 10 build/thumbnail missing.jpg folder fifo 2>complaint; then exit 1; fi
 [[ $(<complaint) == $'missing.jpg: cannot be opened\nfolder: cannot be opened\nfifo: cannot be opened' ]]
 
+# Two images of one name: the second is refused, and the first one's thumbnail stays.
+mkdir a b
+cp korvo-sample.jpg a/x.jpg
+cp strip.png b/x.jpg
+if build/thumbnail a/x.jpg b/x.jpg 2>complaint; then exit 1; fi
+[[ $(<complaint) == "b/x.jpg: refused, since its thumbnail would replace that of a/x.jpg" ]]
+[[ $(size_of x.jpg.thumb.jpg) == "400 300" ]]
+
+# The library's own log lines reach standard error only when asked for.
+head -c 2000 korvo-sample.jpg >cut.jpg
+printf 'II*\0\10\0\0\0\1\0\22\306\1\0\4\0\0\0\1\0\0\0\0\0\0\0' >cut.dng
+for image in missing.jpg cut.jpg cut.dng; do
+    if ./tiles "$image" >/dev/null 2>complaint; then exit 1; fi
+    [[ $(<complaint) == "usage: tiles IMAGE, an image that Korvo can read" ]]
+done
+if KORVO_LOG=1 ./tiles missing.jpg >/dev/null 2>complaint; then exit 1; fi
+[[ $(wc -l <complaint) -gt 1 ]]
+
 ./tiles korvo-sample.jpg
 [[ $(ls tile-*.jpg | wc -l) == 12 && $(size_of tile-2-3.jpg) == "256 256" ]]
