@@ -6,11 +6,12 @@
 #include <libyuv/cpu_id.h>
 #include <libyuv/version.h>
 #include <png.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <regex>
-#include <thread>
 
 #include "comparison.h"
 #include "inputs.h"
@@ -91,6 +92,14 @@ std::string libyuvExtensions() {
     return found.empty() ? "plain C" : found;
 }
 
+// The cores that this process may run on, which taskset or a container may make fewer than the machine's.
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return int(sysconf(_SC_NPROCESSORS_ONLN));
+    return CPU_COUNT(&cores);
+}
+
 void printMachine() {
     std::string processor = lookUp("/proc/cpuinfo", "model name");
     if (processor.empty()) processor = "a processor of unknown name";
@@ -99,12 +108,12 @@ void printMachine() {
     const double photoMegabytes = double(jpeg(Scene::Photo)->size()) / 1e6;
 
     std::printf(
-        "A %d x %d photo (as a JPEG, %.1f MB), on %u virtual cores (%s: %s), under %s, built by "
+        "A %d x %d photo (as a JPEG, %.1f MB), on %d virtual cores (%s: %s), under %s, built by "
         "%s; best of %d runs. The rows marked threads use the library's worker threads on those cores, "
         "and are set against the peer on one thread unless it says otherwise. The ratio is our time over "
         "the peer's, and the heap is our peak beyond the input and the output.\n\n",
-        kWidth, kHeight, photoMegabytes, std::thread::hardware_concurrency(), processor.c_str(),
-        vectorExtensions().c_str(), system.c_str(), compiler().c_str(), kRounds);
+        kWidth, kHeight, photoMegabytes, usableCores(), processor.c_str(), vectorExtensions().c_str(),
+        system.c_str(), compiler().c_str(), kRounds);
     std::printf(
         "Ours is built for %s. The peers: TurboJPEG %s, which chooses its vector code at run time; "
         "libyuv %d, which finds %s here and chooses for each function; libpng %s; giflib %d.%d.%d; "
