@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the library and runs the README's code against it as a reader would: the C program with the command
-# shown beside it, the Java class with the javac line above it, and examples/Thumbnail.java by its usage line.
-# Each turns a photo stored on its side upright.
+# Follows the README as a reader would. With GoogleTest hidden, its configure line for the library alone works, and
+# with the JDK hidden too, configure stops for the reason that it gives. Then, against the library installed under
+# $PREFIX, the C program and the Java class build and run by the lines shown beside them, and
+# examples/Thumbnail.java by its usage line. Each turns a photo stored on its side upright.
 # usage: readme_examples.sh SOURCE_DIR BUILD_DIR
 set -euxo pipefail
 source_dir=$(realpath "$1")
@@ -11,11 +12,34 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
+# The one line of the README that starts with these words.
+line() {
+    [[ $(grep -c "^$1" "$readme") == 1 ]]
+    grep "^$1" "$readme"
+}
+
+# CMake finds programs in the system's folders whatever PATH says, so the JDK's are hidden from it by name.
+jdk_folders=$(dirname "$(realpath "$(command -v javac)")")
+hidden="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_C_COMPILER=$(command -v cc) -DCMAKE_CXX_COMPILER=$(command -v c++)"
+hidden+=" -DCMAKE_MAKE_PROGRAM=$(command -v ninja) -DCMAKE_IGNORE_PATH=/usr/bin;/bin;$jdk_folders"
+configure=$(line "cmake -S \\. -B build ")
+configure=${configure/-S ./-S $source_dir}
+(
+    cd "$(mktemp -d -p "$work")"
+    $configure --no-warn-unused-cli -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >/dev/null
+    [[ -f build/build.ninja ]]
+    cd "$(mktemp -d -p "$work")"
+    for java in ON OFF; do
+        if env -u JAVA_HOME $configure $hidden -DKORVO_BUILD_JAVA=$java >log 2>&1; then exit 1; fi
+        grep -q "Korvo needs a JDK 11 or later, also with KORVO_BUILD_JAVA off" log
+        rm -rf build
+    done
+)
+
+# The programs find the library by what the README shows, and nothing else.
+unset LD_LIBRARY_PATH
 export PREFIX=$work/prefix
 cmake --install "$build_dir" --prefix "$PREFIX" >/dev/null
-PKG_CONFIG_PATH=$(dirname "$(find "$PREFIX" -name korvo.pc)")
-export PKG_CONFIG_PATH LD_LIBRARY_PATH=$PREFIX/lib
-cp "$PREFIX"/share/java/korvo.jar "$PREFIX"/share/java/korvo-host.jar .
 
 # The one fenced block of a language.
 block() {
@@ -38,26 +62,27 @@ upright() {
     done
 }
 
-compile=$(grep -m1 '^cc [^ ]*\.c .*pkg-config' "$readme")
-read -r _ c_source _ <<<"$compile"
+c_lines=$(line "export PKG_CONFIG_PATH=")$'\n'$(line "cc [^ ]*\\.c .*pkg-config")
+read -r _ c_source _ <<<"$(line "cc ")"
+program=$(line "\\./")
 block c >"$c_source"
-eval "$compile -Wall -Wextra -Werror"
-./"${c_source%.c}"
+eval "$c_lines -Wall -Wextra -Werror"
+eval "$program"
 upright small.jpg
 rm small.jpg
 # A side shorter than the sample size still gives a pixel, which the program's buffer must hold.
 mv photo.jpg upright.jpg
 awk 'BEGIN { print "P2 3 64 255"; for (i = 0; i < 3 * 64; ++i) print 128 }' | cjpeg >photo.jpg
-valgrind -q --error-exitcode=1 ./"${c_source%.c}"
+eval "valgrind -q --error-exitcode=1 $program"
 [[ $(djpeg small.jpg | pamfile -size) == "1 16" ]]
 mv upright.jpg photo.jpg
 rm small.jpg
 
-javac_line=$(grep -o '`javac [^`]*`' "$readme" | head -n1 | tr -d '`')
+javac_line=$(line "javac ")
 java_source=${javac_line##* }
 block java >"$java_source"
-$javac_line -Xlint:all -Werror
-java -cp korvo.jar:korvo-host.jar:. -Djava.library.path="$PREFIX/lib" "${java_source%.java}"
+eval "$javac_line -Xlint:all -Werror"
+eval "$(line "java ")"
 upright small.jpg
 
 usage=$(sed -n '/<pre>/,/<\/pre>/p' "$source_dir/examples/Thumbnail.java" | sed '1d;$d;s/^ \* //;s/\\$//' | tr '\n' ' ')

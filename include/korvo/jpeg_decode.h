@@ -5,7 +5,8 @@
  * as RGB565, ARGB8888, RGBA8888, BGRA8888 or any of the YUV formats, and gray images also as GRAY8; only the
  * RGB formats are rotated. Output rows are packed. A call that fails may have written some of them.
  *
- * Data that ends within the last 15 rows is tolerated: the rest of the picture comes out flat. */
+ * Data that ends within the last 15 output rows, counted in the scaled picture, is tolerated: the rest of the
+ * picture comes out flat. */
 #pragma once
 
 #include <korvo/dec_info.h>
