@@ -1,7 +1,7 @@
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "decoding.h"
 #include "fixtures.h"
@@ -379,12 +379,21 @@ TEST(PngReader, DoesNotInflateText) {
     EXPECT_EQ(png_get_unknown_chunks(open.png, open.info, &stored), 2);
 }
 
-// The largest resident size of the process so far, in bytes.
-size_t peakResidentSize() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return size_t(usage.ru_maxrss) * 1024;
-}
+// Reads a buffer as kpng_read_fn does, and on the first read hands libpng's allocations to `allocate`, which
+// keeps the largest request.
+struct LargestRequest {
+    static inline size_t largest = 0;
+
+    static png_voidp allocate(png_structp, png_alloc_size_t size) {
+        largest = std::max(largest, size_t(size));
+        return std::malloc(size);
+    }
+    static void release(png_structp, png_voidp block) { std::free(block); }
+    static void read(png_structp png, uint8_t* dst, size_t length) {
+        if (png_get_mem_ptr(png) != &largest) png_set_mem_fn(png, &largest, allocate, release);
+        kpng_read_fn(png, dst, length);
+    }
+};
 
 TEST(PngReader, RefusesAChunkLongerThanTheInputBeforeReservingIt) {
     constexpr int kSide = 16;
@@ -400,23 +409,27 @@ TEST(PngReader, RefusesAChunkLongerThanTheInputBeforeReservingIt) {
             return int(index != nullptr);
         };
         const auto* bytes = reinterpret_cast<const char*>(file.data());
-        return std::vector<int>{wholeImage(bytes, uint32_t(file.size()), kpng_read_fn),
+        return std::vector<int>{wholeImage(bytes, uint32_t(file.size()), LargestRequest::read),
                                 wholeImage(path.path().c_str(), 0, nullptr),
-                                regions(bytes, uint32_t(file.size()), kpng_read_fn),
+                                regions(bytes, uint32_t(file.size()), LargestRequest::read),
                                 regions(path.path().c_str(), 0, nullptr)};
     };
-    constexpr size_t kMargin = 64 << 20;
+    // Under the 8 MB that libpng is allowed for one chunk, so that only the check of the input's end refuses
+    // it.
+    constexpr uint32_t kClaimed = 7'000'000;
+    constexpr size_t kMostReserved = 1 << 20;
     const Bytes text = toBytes(std::string_view("ab\0cd", 5));
     // Known and unknown, kept, inflated or ignored: libpng deals with each in its own way.
     for (const char* type : {"tEXt", "sPLT", "eXIf", "iCCP", "zTXt", "iTXt", "tIME", "bKGD", "prVt"}) {
-        const size_t before = peakResidentSize();
-        // Nearly 2 GB claimed, and the first bytes of it there.
-        const PngFile image{.width = kSide, .height = kSide, .before = pngChunk(type, text, 0x7FFFFF00)};
+        LargestRequest::largest = 0;
+        const PngFile image{.width = kSide, .height = kSide, .before = pngChunk(type, text, kClaimed)};
         EXPECT_EQ(entries(image.write()), std::vector<int>(4, 0)) << type;
-        EXPECT_LT(peakResidentSize() - before, kMargin) << type;
+        EXPECT_LT(LargestRequest::largest, kMostReserved) << type;
     }
+    LargestRequest::largest = 0;
     const PngFile truthful{.width = kSide, .height = kSide, .before = pngChunk("tEXt", text)};
     EXPECT_EQ(entries(truthful.write()), std::vector<int>(4, 1));
+    EXPECT_GT(LargestRequest::largest, 0u);  // the allocations were seen
 }
 
 TEST(PngReader, OpensNoImageBeyondThePixelCap) {
