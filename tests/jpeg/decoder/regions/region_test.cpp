@@ -75,14 +75,17 @@ TEST(Regions, OfProgressiveImagesAreExactAtEveryScale) {
 }
 
 TEST(Regions, BelowOneEighthAreReducedFromIt) {
-    for (const int step : {16, 32, 64}) expectCrops("-rgb", step);
+    for (const int step : {16, 32, 64}) {
+        expectCrops("-rgb", step);
+        expectCrops("-rgb -progressive", step);
+    }
 
     // A whole decode samples YCbCr outputs under 100 pixels rather than filtering them, so these need a
     // larger picture.
     constexpr Size kPicture{1700, 900};
     constexpr int kSampleSize = 16;
     constexpr Size kReduced{kPicture.width / kSampleSize, kPicture.height / kSampleSize};
-    for (const char* coding : {"", "-sample 2x1 -restart 3"}) {
+    for (const char* coding : {"", "-sample 2x1 -restart 3", "-progressive", "-progressive -sample 1x1"}) {
         const Bytes file = sampleJpeg(kPicture.width, kPicture.height, coding);
         const Picture whole{kReduced.width, kReduced.height, 4,
                             decodeWhole(file, kReduced.width, kReduced.height).value()};
