@@ -109,12 +109,8 @@ TEST(SpecialFiles, EveryPathEntryPointRefusesThemAtOnce) {
     const SpecialFiles files;
     const LogCapture quiet;
     for (const std::string& path : {files.fifo(), std::string("/dev/zero"), files.folder()}) {
-        for (const EntryPoint& entry : entries) {
-            const auto start = std::chrono::steady_clock::now();
+        for (const EntryPoint& entry : entries)
             EXPECT_TRUE(answersSoon(entry, path)) << entry.name << ' ' << path;
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250))
-                << entry.name << ' ' << path;
-        }
     }
 }
 
