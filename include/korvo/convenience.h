@@ -14,7 +14,7 @@ KORVO_API int KorvoGetFileSize(const char* path);
 /* These store the size that the header gives, and answer 1 for a JPEG, else 0... */
 KORVO_API int KjpgGetImageInfoFromBuffer(const void* base, int offset, int size, int* width, int* height);
 KORVO_API int KjpgGetImageInfoFromFile(const char* path, int unused1, int unused2, int* width, int* height);
-/* ...or the ImageTypeCode. */
+/* ...or the ImageTypeCode. The buffer forms of both read the `size` bytes that start at `base + offset`. */
 KORVO_API int KorvoGetImageInfoFromBuffer(const void* base, int offset, int size, int* width, int* height);
 KORVO_API int KorvoGetImageInfoFromFile(const char* path, int unused1, int unused2, int* width, int* height);
 

@@ -32,7 +32,10 @@ enum { KORVO_ENCODE_MAX_SIDE = 49999 };
  *   planar 4:2:2, YUYV           ceil(w/2) x h            4:2:2 (YUYV rows hold whole groups)
  *   planar 4:4:0                 w x ceil(h/2)            4:4:0
  *   planar 4:4:4                 w x h                    4:4:4
- *   gray                         -                        none */
+ *   gray                         -                        none
+ *
+ * To make 4:2:0 chroma, RGB565, RGBA8888 and BGRA8888 inputs average each 2 x 2 block of pixels; RGB888 input
+ * takes the chroma of the block's top-left pixel alone, so that its colours are a little less exact. */
 typedef struct RawInfo {
     int32_t width;
     int32_t height;  /* of the strip, in part mode */
