@@ -18,10 +18,12 @@ line() {
     grep "^$1" "$readme"
 }
 
-# CMake finds programs in the system's folders whatever PATH says, so the JDK's are hidden from it by name.
+# CMake finds programs in the system's folders whatever PATH says, so those folders are hidden from it, and the
+# tools that configure needs besides the JDK are named to it.
 jdk_folders=$(dirname "$(realpath "$(command -v javac)")")
 hidden="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_C_COMPILER=$(command -v cc) -DCMAKE_CXX_COMPILER=$(command -v c++)"
-hidden+=" -DCMAKE_MAKE_PROGRAM=$(command -v ninja) -DCMAKE_IGNORE_PATH=/usr/bin;/bin;$jdk_folders"
+hidden+=" -DCMAKE_MAKE_PROGRAM=$(command -v ninja) -DCMAKE_UNAME=$(command -v uname)"
+hidden+=" -DCMAKE_IGNORE_PATH=/usr/bin;/bin;$jdk_folders"
 configure=$(line "cmake -S \\. -B build ")
 configure=${configure/-S ./-S $source_dir}
 (
@@ -31,7 +33,7 @@ configure=${configure/-S ./-S $source_dir}
     cd "$(mktemp -d -p "$work")"
     for java in ON OFF; do
         if env -u JAVA_HOME $configure $hidden -DKORVO_BUILD_JAVA=$java >log 2>&1; then exit 1; fi
-        grep -q "Korvo needs a JDK 11 or later, also with KORVO_BUILD_JAVA off" log
+        grep -q "Korvo needs a JDK 11 or later, also with KORVO_BUILD_JAVA off" log || { cat log; exit 1; }
         rm -rf build
     done
 )
