@@ -44,6 +44,24 @@ void releaseSource(InputIO* source) {
 
 }  // namespace
 
+int checkProgress(DecInfo* info, uint32_t rowsDone) {
+    uint32_t outsideStatus;
+    ZIRUDEROR_CheckExStatus(&outsideStatus);
+    if (outsideStatus != 0) return 0;
+    if (!info || !info->progress) return 1;
+
+    if (checksSinceReport >= kChecksPerReport) {
+        const KorvoProgress& progress = *info->progress;
+        if (progress.report && info->outputHeight != 0 &&
+            progress.report(progress.context, rowsDone * 100 / info->outputHeight) == 0) {
+            return 0;
+        }
+        checksSinceReport = 0;
+    }
+    ++checksSinceReport;
+    return 1;
+}
+
 bool isListedDecInfo(const DecInfo* info) {
     const auto lock = lockLiveHandles();
     return findListed(info, HandleKind::DecInfo) != nullptr;
@@ -136,21 +154,7 @@ int ZIRUDEROR_SetDecMode(DecInfo* info, int32_t mode) {
 }
 
 int ZIRUDEROR_CheckFn(DecInfo* info, uint32_t rowsDone) {
-    uint32_t outsideStatus;
-    ZIRUDEROR_CheckExStatus(&outsideStatus);
-    if (outsideStatus != 0) return 0;
-    if (!info || !info->progress) return 1;
-
-    if (checksSinceReport >= kChecksPerReport) {
-        const KorvoProgress& progress = *info->progress;
-        if (progress.report && info->outputHeight != 0 &&
-            progress.report(progress.context, rowsDone * 100 / info->outputHeight) == 0) {
-            return 0;
-        }
-        checksSinceReport = 0;
-    }
-    ++checksSinceReport;
-    return 1;
+    return checkProgress(isListedDecInfo(info) ? info : nullptr, rowsDone);
 }
 
 int ZIRUDEROR_ZoomCheckFn() { return 1; }

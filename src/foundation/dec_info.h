@@ -13,6 +13,9 @@ void releaseDecInfo(DecInfo* info);
 // Whether `info` is a DecInfo made by this library and not yet destroyed.
 bool isListedDecInfo(const DecInfo* info);
 
+// ZIRUDEROR_CheckFn without the lookup, for the decoders that ask it between rows of their own live handle.
+int checkProgress(DecInfo* info, uint32_t rowsDone);
+
 using DecInfoPtr = Owned<DecInfo, releaseDecInfo>;
 
 // A new, unlinked handle over reopenSource(*info.source), with the format and options of `info`.

@@ -1,5 +1,6 @@
 #include <korvo/probe.h>
 
+#include "foundation/dec_info.h"
 #include "foundation/error.h"
 #include "foundation/header_probes.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 // What every probe does first.
 bool begin(const DecInfo* info, ParseInfo* result = nullptr) {
-    if (!info) return failWith(KORVO_ERROR_NULL_ARGUMENT, false);
+    if (!isListedDecInfo(info)) return failWith(KORVO_ERROR_NULL_ARGUMENT, false);
     setError(KORVO_ERROR_NONE);
     if (result) *result = {};
     return true;

@@ -10,6 +10,7 @@
 #include "foundation/byte_reader.h"
 #include "foundation/dec_info.h"
 #include "foundation/owning.h"
+#include "jpeg/decoder/strips/preparation.h"
 
 namespace korvo {
 
@@ -23,7 +24,7 @@ bool readFileInto(const char* path, std::span<uint8_t> contents);
 
 // Also releases strip decoders and a region index, but not the bytes of a memory source.
 inline void releaseIndexedJpeg(DecInfo* info) {
-    ZIRUDEROR_AbortJPEGIter(info);
+    abortJpegIter(*info);
     releaseDecInfo(info);
 }
 

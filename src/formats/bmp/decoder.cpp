@@ -8,6 +8,7 @@
 #include "formats/bmp/row_writers.h"
 #include "formats/bmp/run_length.h"
 #include "formats/common/placement.h"
+#include "foundation/dec_info.h"
 #include "foundation/owning.h"
 
 namespace korvo::formats::bmp {
@@ -57,7 +58,7 @@ using namespace korvo::formats;
 using namespace korvo::formats::bmp;
 
 BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void* out) {
-    if (!info || !info->source || !isOutputSize({width, height})) return nullptr;
+    if (!korvo::isListedDecInfo(info) || !info->source || !isOutputSize({width, height})) return nullptr;
     const Request request({width, height}, info->options);
 
     StatePtr state(korvo::allocateRecord<BMPDecoderInfo>().release());
@@ -82,7 +83,7 @@ void DRAVI_BMP_DeleteDecInfo(BMPDecoderInfo* state) {
 }
 
 int ZIRUDERORI_AbortBMPIter(DecInfo* info) {
-    if (!info) return 0;
+    if (!korvo::isListedDecInfo(info)) return 0;
     info->formatState = nullptr;
     return 1;
 }

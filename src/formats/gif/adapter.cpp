@@ -5,6 +5,7 @@
 #include "formats/gif/blocks.h"
 #include "formats/gif/colors.h"
 #include "formats/gif/state.h"
+#include "foundation/dec_info.h"
 
 using korvo::Buffer;
 using korvo::Size;
@@ -18,7 +19,7 @@ constexpr int kMaxBufferSlots = 4;
 }  // namespace
 
 int ZIRUDERORI_ParseGIFHeader_SKIA(InputIO* source, DecInfo* info, int sampleSize, int animated) {
-    if (!info || sampleSize < 1) return 0;
+    if (!korvo::isListedDecInfo(info) || sampleSize < 1) return 0;
     StatePtr parsed = createState(source, info->outputFormat);
     if (!parsed || !readHeader(*parsed)) return 0;
     const Size screen = screenSize(*parsed);
@@ -44,6 +45,7 @@ int DRAVI_InitializeGIF_SKIA(GIFDecoderInfo* state, int width, int height) {
 }
 
 int ZIRUDERORI_SetGIF_SKIA(DecInfo* info, int width, int height) {
+    if (!korvo::isListedDecInfo(info)) return 0;
     GIFDecoderInfo* state = stateOf(info);
     if (!DRAVI_InitializeGIF_SKIA(state, width, height)) return 0;
     state->oneToOne = 0;
@@ -51,6 +53,7 @@ int ZIRUDERORI_SetGIF_SKIA(DecInfo* info, int width, int height) {
 }
 
 int ZIRUDERORI_GetColorInfo(DecInfo* info, int* colorCount, int* transparentIndex, int* delay) {
+    if (!korvo::isListedDecInfo(info)) return 0;
     const GIFDecoderInfo* state = stateOf(info);
     if (!state || !transparentIndex) return 0;
     *transparentIndex = state->transparentIndex;
@@ -60,6 +63,7 @@ int ZIRUDERORI_GetColorInfo(DecInfo* info, int* colorCount, int* transparentInde
 }
 
 uint32_t* ZIRUDERORI_GetColorMap(DecInfo* info) {
+    if (!korvo::isListedDecInfo(info)) return nullptr;
     const GIFDecoderInfo* state = stateOf(info);
     if (!state) return nullptr;
     uint32_t* colors = state->activeColors;

@@ -4,6 +4,7 @@
 #include "formats/gif/canvas.h"
 #include "formats/gif/colors.h"
 #include "formats/gif/state.h"
+#include "foundation/dec_info.h"
 
 using namespace korvo::formats::gif;
 
@@ -24,7 +25,8 @@ GIFDecoderInfo* prepareAnimation(DecInfo* info, int width, int height) {
 }  // namespace
 
 int ZIRUDERORI_DecodeAGIF(DecInfo* info, void* out, int width, int height) {
-    if (!info || !out || !hasPixelEntries(info->outputFormat)) return KORVO_GIF_FAILED;
+    if (!korvo::isListedDecInfo(info) || !out || !hasPixelEntries(info->outputFormat))
+        return KORVO_GIF_FAILED;
     GIFDecoderInfo* state = prepareAnimation(info, width, height);
     if (!state || !state->imagePending) return KORVO_GIF_FAILED;
 

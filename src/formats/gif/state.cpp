@@ -5,6 +5,7 @@
 #include "formats/gif/canvas.h"
 #include "formats/gif/colors.h"
 #include "formats/gif/string_table.h"
+#include "foundation/dec_info.h"
 #include "foundation/pixel_format.h"
 
 namespace korvo::formats::gif {
@@ -94,7 +95,7 @@ void DRAVI_DelGIFDecoderInfo(GIFDecoderInfo* state) {
 }
 
 GIFDecoderInfo* DRAVI_InitializeGIF(DecInfo* info, int width, int height, int animated, void* out) {
-    if (!info || !isOutputSize({width, height})) return nullptr;
+    if (!korvo::isListedDecInfo(info) || !isOutputSize({width, height})) return nullptr;
     StatePtr state = createState(info->source, info->outputFormat);
     if (!state || !DRAVI_ParseGIFHeader(nullptr, state.get())) return nullptr;
 
@@ -111,6 +112,7 @@ GIFDecoderInfo* DRAVI_InitializeGIF(DecInfo* info, int width, int height, int an
 }
 
 int ZIRUDERORI_DeleteGIFInfo(DecInfo* info) {
+    if (!korvo::isListedDecInfo(info)) return 1;
     DRAVI_DelGIFDecoderInfo(stateOf(info));
     if (info) info->formatState = nullptr;
     return 1;

@@ -7,6 +7,7 @@
 #include "formats/gif/colors.h"
 #include "formats/gif/state.h"
 #include "foundation/byte_reader.h"
+#include "foundation/dec_info.h"
 
 namespace korvo::formats::gif {
 namespace {
@@ -59,6 +60,7 @@ bool decodeOverBackground(GIFDecoderInfo& state, uint8_t* out, Size buffer) {
 using namespace korvo::formats::gif;
 
 int ZIRUDERORI_DecodeGIF(DecInfo* info, void* out, int width, int height) {
+    if (!korvo::isListedDecInfo(info)) return 0;
     StatePtr state(stateOf(info));
     if (state) {
         info->formatState = nullptr;

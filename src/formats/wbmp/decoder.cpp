@@ -12,6 +12,7 @@
 #include "formats/common/reading.h"
 #include "formats/common/stored_rows.h"
 #include "formats/wbmp/multibyte.h"
+#include "foundation/dec_info.h"
 #include "foundation/owning.h"
 
 namespace korvo::formats::wbmp {
@@ -122,5 +123,6 @@ bool decode(DecInfo& info, void* out, Size box) {
 }  // namespace korvo::formats::wbmp
 
 int ZIRUDERORI_DecodeWBMP(DecInfo* info, void* out, int width, int height) {
-    return info && info->source && out && korvo::formats::wbmp::decode(*info, out, {width, height});
+    return korvo::isListedDecInfo(info) && info->source && out &&
+           korvo::formats::wbmp::decode(*info, out, {width, height});
 }

@@ -1,5 +1,6 @@
 #include "jpeg/decoder/drivers/child_handles.h"
 
+#include "foundation/dec_info.h"
 #include "foundation/error.h"
 
 namespace korvo {
@@ -46,7 +47,8 @@ void setRegion(DecInfo& info, const Rect& region, uint32_t sampleSize) {
 
 DecInfo* DRAVJ_CreateTemporaryDecInfo(DecInfo* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                                       int32_t sampleSize) {
-    if (!parent || !parent->source || parent->source->type == KORVO_SOURCE_STDIO) return nullptr;
+    if (!isListedDecInfo(parent) || !parent->source || parent->source->type == KORVO_SOURCE_STDIO)
+        return nullptr;
     return makeChild(*parent, {x, y, width, height}, sampleSize).release();
 }
 

@@ -2,6 +2,7 @@
 
 #include <korvo/exif.h>
 
+#include "foundation/dec_info.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/child_handles.h"
@@ -130,7 +131,7 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height) {
     setError(KORVO_ERROR_NONE);
-    if (!info || !output || width < 1 || height < 1 || !info->source) return 0;
+    if (!isListedDecInfo(info) || !output || width < 1 || height < 1 || !info->source) return 0;
     info->decodeStarted = KORVO_AUTOSAVE_ON;
     if ((info->options & KORVO_OPTION_KEEP_DECODER) && !info->regionMapCell &&
         !DRAVJ_CreateRegionMap(info, output)) {

@@ -1,4 +1,5 @@
 // Decoding one rectangle through a child handle.
+#include "foundation/dec_info.h"
 #include "jpeg/decoder/drivers/child_handles.h"
 
 using namespace korvo;
@@ -9,7 +10,7 @@ DecInfo* ZIRUDEROR_CreateRegionDecoderInstance(DecInfo* info, int32_t x, int32_t
 }
 
 int ZIRUDEROR_DecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height) {
-    if (!instance || !output) return 0;
+    if (!isListedDecInfo(instance) || !output) return 0;
     const bool decoded = isRegionSampleSize(instance->sampleSize) && !isCancelled(*instance) &&
                          ZIRUDEROR_DecodeJPEG(instance, output, width, height);
     forgetSharedIndex(*instance);

@@ -1,5 +1,6 @@
 #include "jpeg/decoder/drivers/region_index.h"
 
+#include "foundation/dec_info.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/mcu_walk.h"
@@ -136,6 +137,6 @@ using namespace korvo;
 
 int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info) {
     setError(KORVO_ERROR_NONE);
-    if (!info || !info->source || !(info->options & KORVO_OPTION_KEEP_DECODER)) return 0;
+    if (!isListedDecInfo(info) || !info->source || !(info->options & KORVO_OPTION_KEEP_DECODER)) return 0;
     return DRAVJ_CreateRegionMap(info, nullptr);
 }

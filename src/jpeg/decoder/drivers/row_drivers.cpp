@@ -1,5 +1,6 @@
 #include "jpeg/decoder/drivers/row_drivers.h"
 
+#include "foundation/dec_info.h"
 #include "foundation/input_source.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/progressive_rows.h"
@@ -141,6 +142,8 @@ RowResult driveRows(DecoderInfo& decoder, RowDriver* driver, uint32_t rowLimit) 
 }
 
 bool mayProceed(const DecoderInfo& decoder) {
+    // The library's own check is asked without looking its live handle up on every row.
+    if (decoder.checkFn == ZIRUDEROR_CheckFn) return checkProgress(decoder.owner, decoder.progressRow) != 0;
     return !decoder.checkFn || decoder.checkFn(decoder.owner, decoder.progressRow) != 0;
 }
 

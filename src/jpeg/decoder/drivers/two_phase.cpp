@@ -1,4 +1,5 @@
 // Decoding in two calls, between which the handle keeps the decoder with its header parsed.
+#include "foundation/dec_info.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/decode.h"
@@ -72,7 +73,7 @@ bool finishDecode(DecInfo& info, DecoderInfo& decoder, uint8_t* output, int samp
 using namespace korvo;
 
 int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
-    if (!info || !info->source || sampleSize < 1) return 0;
+    if (!isListedDecInfo(info) || !info->source || sampleSize < 1) return 0;
     setError(KORVO_ERROR_NONE);
     std::unique_ptr<Pass> pass = openPass(*info, __func__, 840, 850);
     if (!pass) return 0;
@@ -92,7 +93,7 @@ int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
 }
 
 int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize) {
-    if (!info || !output || sampleSize < 1 || !info->keptDecoder) return 0;
+    if (!isListedDecInfo(info) || !output || sampleSize < 1 || !info->keptDecoder) return 0;
     // The kept decoder may be a parent's, or a region index, which has been through its set-up.
     if (info->keptDecoder->owner != info || info->keptDecoder->rowBuffer) return 0;
     const WholePicture whole(*info);

@@ -1,4 +1,5 @@
 // Finding a JPEG's EXIF segment, and the life of the record that is read from it.
+#include "foundation/dec_info.h"
 #include "foundation/jpeg_markers.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/header/exif_reader.h"
@@ -106,7 +107,7 @@ int korvo::DRAVJ_GetTiffInfo(StreamContext* stream, ExifInfo* exif) {
 }
 
 ExifInfo* DRAVJ_CreatExifInfo(DecInfo* info) {
-    if (!info || !info->source) return failAt(__func__, 4853, nullptr);
+    if (!isListedDecInfo(info) || !info->source) return failAt(__func__, 4853, nullptr);
     ExifPtr exif(allocateRecord<ExifInfo>().release());
     if (!exif) return failAt(__func__, 4860, nullptr);
     Pass pass(*info->source);

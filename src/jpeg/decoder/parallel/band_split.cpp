@@ -1,4 +1,5 @@
 // The strategies that cut the output into a few bands, each with its own thread and source.
+#include "foundation/dec_info.h"
 #include "foundation/log.h"
 #include "foundation/threads.h"
 #include "jpeg/decoder/drivers/child_handles.h"
@@ -86,7 +87,7 @@ int decodeSixtyForty(const Request& request) {
 }
 
 bool isAcceptable(const DecInfo* info, const void* output) {
-    return info && info->source && output && isSplitFormat(info->outputFormat);
+    return isListedDecInfo(info) && info->source && output && isSplitFormat(info->outputFormat);
 }
 
 }  // namespace

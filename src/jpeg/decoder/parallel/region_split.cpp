@@ -1,5 +1,6 @@
 // One region on two threads. The work hangs on a child for the whole rectangle, so the caller's handle is
 // left as it is and may serve other regions meanwhile.
+#include "foundation/dec_info.h"
 #include "foundation/input_source.h"
 #include "foundation/pixel_format.h"
 #include "foundation/threads.h"
@@ -73,7 +74,7 @@ int ZIRUDEROR_PDecodeRegion(DecInfo* info, void* output, int32_t width, int32_t 
 
 int ZIRUDEROR_PDecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height, int32_t x,
                                 int32_t y, int32_t regionWidth, int32_t regionHeight, int32_t sampleSize) {
-    if (!instance || !output) return 0;
+    if (!isListedDecInfo(instance) || !output) return 0;
     const int decoded =
         ZIRUDEROR_PDecodeRegion(instance, output, width, height, x, y, regionWidth, regionHeight, sampleSize);
     forgetSharedIndex(*instance);

@@ -5,11 +5,14 @@
 #include <algorithm>
 
 #include "foundation/arithmetic.h"
+#include "foundation/dec_info.h"
 
-uint32_t kjpeg_get_multiscan_interval(const DecInfo* info) { return info ? info->multiscanInterval : 0; }
+uint32_t kjpeg_get_multiscan_interval(const DecInfo* info) {
+    return korvo::isListedDecInfo(info) ? info->multiscanInterval : 0;
+}
 
 void kjpeg_set_multiscan_interval(DecInfo* info, uint32_t interval) {
-    if (info) info->multiscanInterval = interval;
+    if (korvo::isListedDecInfo(info)) info->multiscanInterval = interval;
 }
 
 namespace korvo {

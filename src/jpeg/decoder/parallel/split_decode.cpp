@@ -3,6 +3,7 @@
 
 #include <korvo/probe.h>
 
+#include "foundation/dec_info.h"
 #include "foundation/input_source.h"
 #include "foundation/threads.h"
 #include "jpeg/decoder/drivers/child_handles.h"
@@ -140,7 +141,8 @@ bool maySplit(DecInfo& info) {
 using namespace korvo;
 
 int ZIRUDEROR_PDecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height, int32_t sampleSize) {
-    if (!info || !info->source || !output || width < 1 || height < 1 || !identifyJpeg(*info)) return 0;
+    if (!isListedDecInfo(info) || !info->source || !output || width < 1 || height < 1 || !identifyJpeg(*info))
+        return 0;
     const SplitPlan plan = planFor(*info, {width, height}, sampleSize);
     switch (plan.strategy) {
         case Strategy::Midpoints:

@@ -1,4 +1,5 @@
 // Creating and releasing decoders.
+#include "foundation/dec_info.h"
 #include "foundation/error.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/entropy/scan_info.h"
@@ -109,7 +110,9 @@ int DRAVJ_DestroyJpegInfo(DecInfo* info) {
     return 1;
 }
 
-int ZIRUDEROR_DestroyJpegInfo(DecInfo* info) { return DRAVJ_DestroyJpegInfo(info); }
+int ZIRUDEROR_DestroyJpegInfo(DecInfo* info) {
+    return isListedDecInfo(info) ? DRAVJ_DestroyJpegInfo(info) : 0;
+}
 
 void DRAVJ_RegionDeleteDecoderInfo(DecoderInfo* clone) { DRAVJ_DeleteDecoderInfo(clone); }
 

@@ -1,6 +1,7 @@
 // Strips between margins that hold the neighbouring rows, for a viewer that filters each strip on its own.
 #include <cstring>
 
+#include "foundation/dec_info.h"
 #include "foundation/pixel_format.h"
 #include "jpeg/decoder/neon/ycc_equations.h"
 #include "jpeg/decoder/setup/output_planes.h"
@@ -165,14 +166,14 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEGIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t /*height*/,
                                  uint32_t flags, uint32_t stripHeight) {
-    DecoderInfo* const decoder = info ? iterationDecoder(*info) : nullptr;
+    DecoderInfo* const decoder = isListedDecInfo(info) ? iterationDecoder(*info) : nullptr;
     if (!decoder) return KORVO_STRIP_FAILED;
     return decodeStrip(*decoder, {static_cast<uint8_t*>(output), width, stripHeight, flags});
 }
 
 int ZIRUDEROR_DecodeJPEGMidpIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t /*height*/,
                                      uint32_t flags, uint32_t index, uint32_t stripHeight) {
-    DecoderInfo* const decoder = info ? decoderAt(*info, index) : nullptr;
+    DecoderInfo* const decoder = isListedDecInfo(info) ? decoderAt(*info, index) : nullptr;
     if (!decoder) return KORVO_STRIP_FAILED;
     info->sampleSize = 1u << decoder->scaleIndex;
     return decodeStrip(*decoder, {static_cast<uint8_t*>(output), width, stripHeight, flags});

@@ -1,4 +1,5 @@
 // Strips without margins, into a buffer for the whole picture or for one strip.
+#include "foundation/dec_info.h"
 #include "foundation/pixel_format.h"
 #include "jpeg/decoder/setup/output_planes.h"
 #include "jpeg/decoder/strips/strip_decoder.h"
@@ -27,7 +28,7 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height, uint32_t flags,
                              uint32_t rows) {
-    DecoderInfo* const decoder = info ? iterationDecoder(*info) : nullptr;
+    DecoderInfo* const decoder = isListedDecInfo(info) ? iterationDecoder(*info) : nullptr;
     if (!decoder) return KORVO_STRIP_FAILED;
     const StripState& state = *decoder->strips;
 

@@ -1,6 +1,7 @@
 // Setting a strip decode up, asking where it stands, and ending it.
 #include "jpeg/decoder/strips/preparation.h"
 
+#include "foundation/dec_info.h"
 #include "foundation/error.h"
 #include "foundation/input_source.h"
 #include "foundation/log.h"
@@ -157,13 +158,25 @@ int DRAVJ_JPEGDecIterInit(DecInfo* info, StreamContext* stream, void* output, ui
     return fail("DRAVJ_DecodeFrame : DRAVJ_DecodeImage fail");
 }
 
+int abortJpegIter(DecInfo& info) {
+    const DecoderInfo* const decoder = currentDecoder(info);
+    if (!decoder) return releaseAll(info, KORVO_STRIP_NOTHING);
+    const bool indexed = decoder->regionMode == RegionMode::Indexed;
+
+    // Without its index, that region would be taken for the size of the caller's next buffer.
+    if (isRegionLeftByIndex(info, *decoder)) info.regionFlag = info.regionWidth = info.regionHeight = 0;
+    std::free(std::exchange(info.regionMapCell, nullptr));
+    DRAVJ_DestroyJpegInfo(&info);
+    return releaseAll(info, indexed ? KORVO_STRIP_FINISHED : KORVO_STRIP_MORE);
+}
+
 }  // namespace korvo
 
 using namespace korvo;
 
 int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height) {
     setError(KORVO_ERROR_NONE);
-    if (!info || !info->source) return 0;
+    if (!isListedDecInfo(info) || !info->source) return 0;
     if (width == 0 || height == 0) return fail("ZIRUDEROR_DecodeJPEG : Invalid Size");
     std::unique_ptr<Pass> pass = tryMake<Pass>(*info->source);
     if (!pass || !*pass) return failWith(KORVO_ERROR_OUT_OF_MEMORY, fail(kNoMemory));
@@ -173,7 +186,7 @@ int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t
 }
 
 int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height) {
-    if (!info) return KORVO_STRIP_FAILED;
+    if (!isListedDecInfo(info)) return KORVO_STRIP_FAILED;
     if (!iterationDecoder(*info)) {
         info->options |= KORVO_OPTION_STRIPS;
         if (!ZIRUDEROR_InitJPEGIter(info, nullptr, width, height) || !iterationDecoder(*info) ||
@@ -190,7 +203,8 @@ int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height) {
 
 int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint32_t index) {
     const uint32_t slot = std::max<uint32_t>(index, 1) - 1;
-    if (!info || divisor == 0 || slot >= KORVO_MAX_MIDPOINT_DECODERS || !info->midpointDecoders[slot])
+    if (!isListedDecInfo(info) || divisor == 0 || slot >= KORVO_MAX_MIDPOINT_DECODERS ||
+        !info->midpointDecoders[slot])
         return 0;
     // A caller that asks is about to decode in pieces. Without memory for a grid, it merely gets no index.
     if (DecoderInfo* first = iterationDecoder(*info)) startIndex(*first);
@@ -198,19 +212,10 @@ int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint32_t index
 }
 
 uint32_t ZIRUDEROR_GetCurOutputRow(DecInfo* info) {
-    const DecoderInfo* const decoder = info ? currentDecoder(*info) : nullptr;
+    const DecoderInfo* const decoder = isListedDecInfo(info) ? currentDecoder(*info) : nullptr;
     return decoder && decoder->strips ? decoder->strips->nextRow : 0;
 }
 
 int ZIRUDEROR_AbortJPEGIter(DecInfo* info) {
-    if (!info) return KORVO_STRIP_NOTHING;
-    const DecoderInfo* const decoder = currentDecoder(*info);
-    if (!decoder) return releaseAll(*info, KORVO_STRIP_NOTHING);
-    const bool indexed = decoder->regionMode == RegionMode::Indexed;
-
-    // Without its index, that region would be taken for the size of the caller's next buffer.
-    if (isRegionLeftByIndex(*info, *decoder)) info->regionFlag = info->regionWidth = info->regionHeight = 0;
-    std::free(std::exchange(info->regionMapCell, nullptr));
-    DRAVJ_DestroyJpegInfo(info);
-    return releaseAll(*info, indexed ? KORVO_STRIP_FINISHED : KORVO_STRIP_MORE);
+    return isListedDecInfo(info) ? abortJpegIter(*info) : KORVO_STRIP_NOTHING;
 }

@@ -11,4 +11,8 @@ KORVO_API DecodeResult DRAVJ_DecodeImageIterInit(DecInfo* info, StreamContext* s
 KORVO_API int DRAVJ_JPEGDecIterInit(DecInfo* info, StreamContext* stream, void* output, uint32_t width,
                                     uint32_t height);
 
+// ZIRUDEROR_AbortJPEGIter for a handle known to be alive, also one that is no longer listed because it is
+// being released.
+int abortJpegIter(DecInfo& info);
+
 }  // namespace korvo
