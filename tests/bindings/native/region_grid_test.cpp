@@ -199,26 +199,21 @@ uint8_t outsideOfKvCalls(ImageTypeCode type, int sampleSize, uint8_t fill) {
     return type == KORVO_IMAGE_DNG || (cutsWholePicture && sampleSize > 1) ? 0 : fill;
 }
 
+// decodeRegion2 into a buffer of exactly the region's size in `Format`; empty when it fails.
+template <PixelFormat Format>
+Bytes decodeRegion2In(const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+    KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = Format};
+    const int width = rect.width / sampleSize, height = rect.height / sampleSize;
+    const GuardedBuffer out(size_t(width) * height * bytesPerPixel(Format), fill);
+    const int result = decodeRegion2(image.instance.get(), out.data(), width, height, rect.left,
+                                     rect.left + rect.width, rect.top, rect.top + rect.height, &param);
+    return result == 1 ? out.bytes() : Bytes();
+}
+
 const Entry kEntries[] = {
-    {"decodeRegion2", KORVO_PIXEL_RGBA8888,
-     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
-         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
-         const int width = rect.width / sampleSize, height = rect.height / sampleSize;
-         const GuardedBuffer out(size_t(width) * height * 4, fill);
-         const int result = decodeRegion2(image.instance.get(), out.data(), width, height, rect.left,
-                                          rect.left + rect.width, rect.top, rect.top + rect.height, &param);
-         return result == 1 ? out.bytes() : Bytes();
-     },
+    {"decodeRegion2", KORVO_PIXEL_RGBA8888, decodeRegion2In<KORVO_PIXEL_RGBA8888>,
      [](ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); }, outsideOfKvCalls},
-    {"decodeRegion2 in RGB565", KORVO_PIXEL_RGB565,
-     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
-         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGB565};
-         const int width = rect.width / sampleSize, height = rect.height / sampleSize;
-         const GuardedBuffer out(size_t(width) * height * 2, fill);
-         const int result = decodeRegion2(image.instance.get(), out.data(), width, height, rect.left,
-                                          rect.left + rect.width, rect.top, rect.top + rect.height, &param);
-         return result == 1 ? out.bytes() : Bytes();
-     },
+    {"decodeRegion2 in RGB565", KORVO_PIXEL_RGB565, decodeRegion2In<KORVO_PIXEL_RGB565>,
      [](ImageTypeCode type, int sampleSize) {
          return (type == KORVO_IMAGE_JPEG || type == KORVO_IMAGE_PNG) && takesRegionSampleSize(sampleSize);
      },
