@@ -125,7 +125,9 @@ bool aimBlock(const KvDecodeParam& param, ImageTypeCode type, void* handle) {
     return !handle || append(leads, {&param, {type, handle}});
 }
 
+// Under the lock throughout, since another thread may read the block's handle word to cancel through it.
 bool leadTo(KvDecodeParam& param, ImageTypeCode type, void* handle) {
+    const auto lock = lockLiveHandles();
     const bool led = aimBlock(param, type, handle);
     param.imageType = static_cast<int32_t>(type);
     param.activeHandle = led ? handle : nullptr;
@@ -133,6 +135,7 @@ bool leadTo(KvDecodeParam& param, ImageTypeCode type, void* handle) {
 }
 
 void renewBlock(KvDecodeParam& param, ImageTypeCode type) {
+    const auto lock = lockLiveHandles();
     forgetBlock(param);
     param.imageType = static_cast<int32_t>(type);
 }
