@@ -37,4 +37,12 @@ struct Placement {
     bool coversCanvas() const { return visible() == canvas; }
 };
 
+// Copies the top left `size` of a packed image of 4-byte pixels, `width` pixels a row, to where `place` puts
+// its picture on `canvas`, a packed image of `place.canvas`.
+inline void pastePixels(uint8_t* image, int width, Size size, const Placement& place, uint8_t* canvas) {
+    const Plane to = packedPlane(canvas, place.canvas.width, kRgbaBytes);
+    copyPlane(packedPlane(image, width, kRgbaBytes), to.from(ptrdiff_t{place.x} * kRgbaBytes, place.y), size,
+              kRgbaBytes);
+}
+
 }  // namespace korvo::imaging

@@ -88,9 +88,7 @@ void resizeCut(const uint8_t* src, Size source, int pitch, const Placement& plac
     if (!picture || !resize(src, source, pitch, picture.data(), Placement::whole(place.picture), threads))
         return;
     clearPixels(dst, place.canvas, kRgbaBytes);
-    copyPlane(packedPlane(picture.data(), place.picture.width, kRgbaBytes),
-              packedPlane(dst, place.canvas.width, kRgbaBytes).from(ptrdiff_t{place.x} * kRgbaBytes, place.y),
-              place.visible(), kRgbaBytes);
+    pastePixels(picture.data(), place.picture.width, place.visible(), place, dst);
 }
 
 void resizePlaced(const uint8_t* src, Size source, KvTransformDesc* desc, Threads threads) {

@@ -52,9 +52,7 @@ void placeAndConvert(const YuvSource& source, const KvTransformDesc* desc, Conve
     }
     convert(picture.width, picture.height, yuv.data(), pixels.data());
     fillOpaqueBlack(desc->dst, place.canvas);
-    const Plane canvas = packedPlane(desc->dst, place.canvas.width, kRgbaBytes);
-    copyPlane(packedPlane(pixels.data(), picture.width, kRgbaBytes),
-              canvas.from(ptrdiff_t{place.x} * kRgbaBytes, place.y), place.visible(), kRgbaBytes);
+    pastePixels(pixels.data(), picture.width, place.visible(), place, desc->dst);
 }
 
 }  // namespace

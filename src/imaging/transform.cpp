@@ -70,9 +70,7 @@ bool drawPixelsFromYuv(const KvTransformDesc& desc, Converter convert) {
     if (!yuv || !pixels || !scaleOnto(yuv.data(), alone)) return false;
     convert(rows.width, rows.height, yuv.data(), pixels.data());
     fillOpaqueBlack(desc.dst, place.canvas);
-    const Plane canvas = packedPlane(desc.dst, place.canvas.width, kRgbaBytes);
-    copyPlane(packedPlane(pixels.data(), rows.width, kRgbaBytes),
-              canvas.from(ptrdiff_t{place.x} * kRgbaBytes, place.y), visible, kRgbaBytes);
+    pastePixels(pixels.data(), rows.width, visible, place, desc.dst);
     return true;
 }
 
