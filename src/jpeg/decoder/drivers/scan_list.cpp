@@ -18,12 +18,6 @@ namespace {
 
 constexpr int kMaxPointTransform = 13;
 
-// The last zig-zag position that the transforms of a reduced scale read: the 4 x 4 corner ends at (3, 3), the
-// 2 x 2 corner at (1, 1).
-constexpr int kHalfScaleBand = 24;
-constexpr int kQuarterScaleBand = 4;
-constexpr int kEighthScaleBand = 0;
-
 // T.81 G.1.1.1
 bool hasValidProgression(const DecoderInfo& scan) {
     const bool validBand =
@@ -63,10 +57,8 @@ uint32_t scansLeftOut(const DecoderInfo& decoder) {
 // that, or the scale reads every coefficient.
 int scansUpToBand(const DecoderInfo& decoder) {
     if (decoder.onePass || decoder.scaleIndex < kHalfScale || decoder.scaleIndex > kEighthScale) return 0;
-    const int band = decoder.scaleIndex == kHalfScale      ? kHalfScaleBand
-                     : decoder.scaleIndex == kQuarterScale ? kQuarterScaleBand
-                                                           : kEighthScaleBand;
-    const uint64_t wanted = (uint64_t(2) << band) - 1;
+    // The corner of coefficients that the transforms of a reduced scale read.
+    const uint64_t wanted = (uint64_t(2) << cornerEnd(kBlockSide >> decoder.scaleIndex)) - 1;
     std::array<uint64_t, kMaxComponents> finished{};
     for (int scan = 0; scan < decoder.scanCount; ++scan) {
         const ScanInfo& info = *decoder.scanInfos[scan];

@@ -94,17 +94,21 @@ IdctFunc componentIdct(const DecoderInfo& decoder, int component) {
     return decoder.idctSlots[(decoder.scaleIndex == kFullScale ? kIdctSlots : kResizeIdctSlots) - 1];
 }
 
-int lastPositionRead(const DecoderInfo& decoder, int c, int enlarged) {
+int cornerEnd(int side) {
     // The corners of 1, 2, 4 and 8 samples a side end at these zig-zag positions: (0, 0), (1, 1), (3, 3) and
     // (7, 7).
     constexpr int kCornerEnds[] = {0, 4, 24, kBlockCoefs - 1};
+    return kCornerEnds[std::countr_zero(std::bit_ceil(unsigned(std::clamp(side, 1, kBlockSide))))];
+}
+
+int lastPositionRead(const DecoderInfo& decoder, int c, int enlarged) {
     const ComponentInfo& component = decoder.components[c];
     const IdctFunc member = componentIdct(decoder, c);
     const bool readsWholeBlock = member == DRAVJ_DoIdct_4x4_t || member == DRAVJ_DoIdct_2x2_t;
     const int side = readsWholeBlock
                          ? kBlockSide
                          : enlarged * std::max(component.dctHScaledSize, component.dctVScaledSize);
-    return kCornerEnds[std::countr_zero(std::bit_ceil(unsigned(std::clamp(side, 1, kBlockSide))))];
+    return cornerEnd(side);
 }
 
 const void* multipliersFor(IdctFunc member, const DequantTable& table) {

@@ -16,6 +16,10 @@ void installIdcts(DecoderInfo& decoder);
 // sequential image, an entry of `edgeIdctSlots` that is set takes its place.
 IdctFunc componentIdct(const DecoderInfo& decoder, int component);
 
+// The last zig-zag position of the corner of `side` x `side` coefficients that a transform of that many
+// samples a side reads; a side that is not a power of two up to 8 counts as the next one.
+int cornerEnd(int side);
+
 // The last zig-zag position that component c's transform reads: that of the corner of its block size, or of
 // the whole block for the members of ragged images. `enlarged` counts as a block that many times larger.
 int lastPositionRead(const DecoderInfo& decoder, int component, int enlarged = 1);
