@@ -150,6 +150,18 @@ public:
     // memory runs out.
     bool sample(const uint8_t* held, Rect heldRect, Rect cells, uint8_t* out,
                 int pixelBytes = kRgbaBytes) const {
+        const size_t rowBytes = size_t(heldRect.width) * pixelBytes,
+                     outRowBytes = size_t(cells.width) * pixelBytes;
+        const bool inside = cells.x >= 0 && cells.y >= 0 && int64_t{cells.x} + cells.width <= scaled_.width &&
+                            int64_t{cells.y} + cells.height <= scaled_.height;
+        if (oneToOne_ && inside) {
+            for (int32_t j = 0; j < cells.height; ++j) {
+                const uint8_t* from = held + size_t(cells.y + j - heldRect.y) * rowBytes +
+                                      size_t(cells.x - heldRect.x) * pixelBytes;
+                std::copy_n(from, outRowBytes, out + size_t(j) * outRowBytes);
+            }
+            return true;
+        }
         // The columns of each output pixel in `held`, or -1 outside the picture.
         auto columns = Buffer<int32_t>::uninitialized(cells.width, 2);
         if (!columns) return false;
@@ -159,8 +171,6 @@ public:
             columns.data()[2 * i] = left < 0 ? -1 : left - heldRect.x;
             columns.data()[2 * i + 1] = right - heldRect.x;
         }
-        const size_t rowBytes = size_t(heldRect.width) * pixelBytes,
-                     outRowBytes = size_t(cells.width) * pixelBytes;
         const bool sums = !copies();
         for (int32_t j = 0; j < cells.height; ++j) {
             uint8_t* row = out + size_t(j) * outRowBytes;
