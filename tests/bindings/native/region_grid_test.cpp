@@ -150,9 +150,9 @@ struct Opened {
           width(imageWidth),
           height(imageHeight) {}
 
-    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in, and a
-    // JPEG reduced to a side rounded to nearest has what its transforms make of it; the other formats are
-    // taken at sizes that divide, where every cell is whole.
+    // The format's own picture at the sample size, on which the Kv calls of JPEG and PNG place a region: a
+    // PNG keeps the cell that the image ends in, as decodeKPNG gives it; the others are as the front ends
+    // give them.
     Picture whole(int sampleSize, PixelFormat format = KORVO_PIXEL_RGBA8888) const {
         const int scaledWidth = (width + sampleSize - 1) / sampleSize;
         const int scaledHeight = (height + sampleSize - 1) / sampleSize;
@@ -419,8 +419,11 @@ TEST(RegionGridYuv, ARegionPastAnEighthIsTheCropOfTheWholePicture) {
     }
 }
 
-// PNG and JPEG regions keep the cells that the image ends in, so their sizes need not divide; the other
-// formats are only sampled on a grid at sizes that divide.
+void PrintTo(const Case& param, std::ostream* out) {
+    *out << param.sample.name << param.variant << " " << param.width << " x " << param.height;
+}
+
+// Sizes that the sample sizes divide and others, so that the cells at the ends of a side are whole or part.
 INSTANTIATE_TEST_SUITE_P(
     FrontEnd, RegionGrid,
     testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kJpeg, 106, 53}, Case{kCmykJpeg, 106, 53},
