@@ -80,7 +80,7 @@ KORVO_API int ZIRUDERORI_AbortBMPIter(DecInfo* info);
 
 /* Results of the row decoders. */
 enum {
-    KORVO_BMP_ROWS_FAILED = 0, /* no memory, or a state that the decoder does not serve */
+    KORVO_BMP_ROWS_FAILED = 0, /* no memory, or a state of another depth or of run-length data */
     KORVO_BMP_ROWS_DONE = 1,   /* every row was written; those past the end of the source opaque black */
     KORVO_BMP_ROWS_STALLED = 5 /* the same, but a file delivered nothing before its stated end */
 };

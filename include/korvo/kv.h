@@ -90,12 +90,14 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
  * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565.
- * At a sample size s the picture is the crop of the whole picture at s: output pixel (i, j) is pixel
- * (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides over s rounded to
- * nearest, as decodeByteArray gives it, except for PNG, whose cell of s x s pixels that the image ends in is
- * always part of it; a side rounded down gives the same pixels but its last. Pixels beyond it are left as
- * they were, except that DNG regions, BMP, GIF and WBMP ones below full size, and RGB565 ones of any type but
- * JPEG make them black. */
+ * At a sample size s the picture is the crop of the whole picture at s, in either pixel format: output pixel
+ * (i, j) is pixel (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides
+ * over s rounded to nearest, as decodeByteArray gives it; a side rounded down gives the same pixels but its
+ * last. Its RGB565 is the format's own, not always the conversion of its RGBA8888: a WBMP's white is 0xFFDF
+ * at full size, and the screen around a transparent GIF image has the transparent entry's colour where its
+ * transparent pixels are 0. A BMP whose data end early is opaque black from the row where they end, and so
+ * is each reduced row that takes a sample there. Pixels beyond the whole picture are left as they were, for
+ * every type. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. */
@@ -121,7 +123,8 @@ struct PngTileIndex;
  * to nearest, as a whole picture's are... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
-/* ...or of the full one, placed as decodeRegion2 places it. */
+/* ...or of the full one, placed as decodeRegion2 places it, on the picture that decodeKPNG gives at the
+ * sample size: the cell of s x s pixels that the image ends in is part of it. */
 KORVO_API int KvDoDecodeRegionPNGEx(struct PngTileIndex* index, void* out, int x, int y, int width,
                                     int height, int selector, int sampleSize);
 /* A plain crop of an RGBA8888 picture; sampleSize is not read. */

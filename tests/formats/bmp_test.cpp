@@ -64,39 +64,47 @@ TEST(Bmp, EveryLayoutEqualsImageMagickInEveryFormatFromEverySource) {
 }
 
 // Cut two rows and a half into its pixels: those two rows are kept, at the bottom of a file stored bottom
-// first, and every other row is opaque black, whatever the buffer held.
+// first, and every other row is opaque black, whatever the buffer held. Scaled, only the output rows whose
+// samples all lie in the kept rows are the picture's.
 TEST(Bmp, RowsPastTheEndOfTheDataAreOpaqueBlack) {
     constexpr int kWidth = 13, kHeight = 6, kKept = 2;
+    const struct {
+        int width, height;
+        int keptBottomUp, keptTopDown, keptCount;  // output rows
+    } sizes[] = {{kWidth, kHeight, kHeight - kKept, 0, kKept}, {7, 3, 2, 0, 1}};
     for (const int depth : {1, 4, 8, 16, 24, 32}) {
         for (const int height : {kHeight, -kHeight}) {
             const Bytes file = BmpFile{kWidth, height, depth}.write();
             const size_t rowSize = (kWidth * depth + 31) / 32 * 4;
             const ByteSpan cut =
                 ByteSpan(file).first(file.size() - (kHeight - kKept) * rowSize + rowSize / 2);
-            for (const PixelFormat format :
-                 {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565}) {
-                SCOPED_TRACE(testing::Message()
-                             << depth << " bits, height " << height << ", format " << format);
-                const Picture whole =
-                    decodeBmp({kWidth, height, depth}, {kWidth, kHeight, 0, format}).picture;
-                const Picture black = inFormat(draw(kWidth, kHeight,
-                                                    [](int, int) {
-                                                        return Pixel{0, 0, 0, 0xFF};
-                                                    }),
-                                               format);
-                const int firstKept = height < 0 ? 0 : kHeight - kKept;
-                Bytes wanted = black.pixels;
-                const size_t outputRowSize = wanted.size() / kHeight;
-                for (int y = firstKept; y < firstKept + kKept; ++y) {
-                    std::copy_n(whole.pixels.begin() + y * outputRowSize, outputRowSize,
-                                wanted.begin() + y * outputRowSize);
-                }
-                for (const uint8_t fill : {kUnwritten, uint8_t(~kUnwritten)}) {
-                    TestSource source(cut);
-                    const DecInfoPtr info = source.open(format);
-                    const GuardedBuffer out(wanted.size(), fill);
-                    EXPECT_EQ(ZIRUDERORI_DecodeBMP(info.get(), out.data(), kWidth, kHeight), 1);
-                    EXPECT_TRUE(sameBytes(out.bytes(), wanted)) << "over " << int(fill);
+            for (const auto& size : sizes) {
+                for (const PixelFormat format :
+                     {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << depth << " bits, height " << height << ", format " << format << ", at "
+                                 << size.width << " x " << size.height);
+                    const Picture whole =
+                        decodeBmp({kWidth, height, depth}, {size.width, size.height, 0, format}).picture;
+                    const Picture black = inFormat(draw(size.width, size.height,
+                                                        [](int, int) {
+                                                            return Pixel{0, 0, 0, 0xFF};
+                                                        }),
+                                                   format);
+                    const int firstKept = height < 0 ? size.keptTopDown : size.keptBottomUp;
+                    Bytes wanted = black.pixels;
+                    const size_t outputRowSize = wanted.size() / size.height;
+                    for (int y = firstKept; y < firstKept + size.keptCount; ++y) {
+                        std::copy_n(whole.pixels.begin() + y * outputRowSize, outputRowSize,
+                                    wanted.begin() + y * outputRowSize);
+                    }
+                    for (const uint8_t fill : {kUnwritten, uint8_t(~kUnwritten)}) {
+                        TestSource source(cut);
+                        const DecInfoPtr info = source.open(format);
+                        const GuardedBuffer out(wanted.size(), fill);
+                        EXPECT_EQ(ZIRUDERORI_DecodeBMP(info.get(), out.data(), size.width, size.height), 1);
+                        EXPECT_TRUE(sameBytes(out.bytes(), wanted)) << "over " << int(fill);
+                    }
                 }
             }
         }
@@ -199,6 +207,41 @@ TEST(Bmp, RunsOfNibblesAndDeltas) {
         return painted ? pixelOf(colors, x, y) : Pixel{0, 0, 0, 0xFF};
     });
     EXPECT_TRUE(samePixels(plain(runs), expected));
+}
+
+// A row decoder serves only the stored rows of its own depth: run-length data are not rows.
+TEST(Bmp, ARowDecoderRefusesAStateItDoesNotServe) {
+    using RowDecoder = int (*)(BMPDecoderInfo*, void*, int);
+    const std::pair<int, RowDecoder> decoders[] = {
+        {1, DRAVI_BMP_Decode1bitBMP},   {4, DRAVI_BMP_Decode4bitBMP},   {8, DRAVI_BMP_Decode8bitBMP},
+        {16, DRAVI_BMP_Decode16bitBMP}, {24, DRAVI_BMP_Decode24bitBMP}, {32, DRAVI_BMP_Decode32bitBMP},
+    };
+    const BmpFile runsOfNibbles{.width = 5,
+                                .height = 2,
+                                .depth = 4,
+                                .compression = kRle8,
+                                .data = Bytes{5, 0x12, 0, 0, 5, 0x34, 0, 1}};
+    for (const BmpFile& file : {kRuns, runsOfNibbles, kRunsTwin, BmpFile{5, 2, 4}}) {
+        const Bytes bytes = file.write();
+        for (const PixelFormat format : {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_RGB565}) {
+            for (const auto& [depth, decoder] : decoders) {
+                TestSource source(bytes);
+                const DecInfoPtr info = source.open(format);
+                const GuardedBuffer out(size_t(file.width) * file.height * 4);
+                const Owned<BMPDecoderInfo, DRAVI_BMP_DeleteDecInfo> state(
+                    DRAVI_BMP_Initialize(info.get(), file.width, file.height, out.data()));
+                ASSERT_TRUE(state);
+                ZIRUDERORI_AbortBMPIter(info.get());
+                const bool serves = depth == file.depth && file.compression != kRle8;
+                EXPECT_EQ(decoder(state.get(), state->outputStart, state->outputHeight),
+                          serves ? KORVO_BMP_ROWS_DONE : KORVO_BMP_ROWS_FAILED)
+                    << depth << " bits on a file of " << file.depth << ", compression " << file.compression;
+                if (!serves) {
+                    EXPECT_EQ(out.bytes(), Bytes(out.bytes().size(), kUnwritten));
+                }
+            }
+        }
+    }
 }
 
 TEST(Bmp, RefusesWhatItCannotWrite) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "bindings/native/samples.h"
+#include "formats/fixtures.h"
 #include "support/dng_opcodes.h"
 
 using namespace korvo::dng;
@@ -82,6 +83,13 @@ int main(int argc, char** argv) {
     save("large.jpg", run("exiftool -Make=Korvo -", jpegOfSize(528, 648)));
     save("progressive.jpg", jpegOfSize(528, 648, "-progressive"));
     save("notes.txt", toBytes("This is not an image of any type."));
+    // Images inside their screen whose transparent pixels have no colour but in RGB565, one and two of them.
+    for (const auto& [name, frames] : {std::pair("transparent.gif", 1), {"animated.gif", 2}}) {
+        GifFile gif = {kWidth, kHeight, {}};
+        for (int k = 0; k < frames; ++k)
+            gif.frames.push_back({.left = 5 + k, .top = 3, .width = 80, .height = 60, .transparentIndex = 7});
+        save(name, gif.write());
+    }
 
     save("camera.dng", cameraDng().write());
     save("large.dng", DngFile{.raw = randomSamples(1200, 900)}.write());

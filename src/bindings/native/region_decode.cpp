@@ -1,6 +1,7 @@
 // decodeRegion2 and decodeRegion. A rectangle is decoded at its sample size by its format's own decoder where
 // that can place it on the whole picture's grid (JPEG, PNG), else sampled as that decoder samples a whole
-// picture, and converted if RGB565 is wanted.
+// picture, and made RGB565 as the whole picture is if that is wanted. Only the cells inside the whole picture
+// are written.
 #include <korvo/imaging.h>
 
 #include <algorithm>
@@ -89,15 +90,31 @@ enum class Sampling {
     QuarterSums,  // the same, each sample quartered before they are added (WBMP, DNG, other BMP)
 };
 
-Sampling samplingOf(const KvRegionHandle& handle) {
+// The image rows [first, end) that hold the picture; a scaled row with a sample from any other is opaque
+// black.
+struct RowSpan {
+    int32_t first, end;
+};
+
+// How the kept whole image of a BMP, GIF or WBMP handle is sampled.
+struct WholeImageSampling {
+    Sampling sampling;
+    RowSpan held;
+};
+
+WholeImageSampling samplingOf(const KvRegionHandle& handle, int32_t height) {
+    const RowSpan every = {0, height};
     switch (handle.type) {
         case KORVO_IMAGE_GIF:
-        case KORVO_IMAGE_ANIMATED_GIF: return Sampling::Centre;
-        case KORVO_IMAGE_WBMP: return Sampling::QuarterSums;
+        case KORVO_IMAGE_ANIMATED_GIF: return {Sampling::Centre, every};
+        case KORVO_IMAGE_WBMP: return {Sampling::QuarterSums, every};
         default: {
             const DecInfo* info = infoOf(handle);
-            const bool quarters = info && info->source && formats::bmp::scalesByQuarters(*info->source);
-            return quarters ? Sampling::QuarterSums : Sampling::MeanOfFour;
+            const auto stored =
+                info && info->source ? formats::bmp::storedPicture(*info->source) : std::nullopt;
+            if (!stored) return {Sampling::MeanOfFour, every};
+            return {stored->quartered ? Sampling::QuarterSums : Sampling::MeanOfFour,
+                    {stored->firstHeld, stored->endHeld}};
         }
     }
 }
@@ -107,11 +124,16 @@ Sampling samplingOf(const KvRegionHandle& handle) {
 // image as that decoder samples. A region sampled alike is a crop of it at every size.
 class WholePicture {
 public:
-    WholePicture(Size image, int32_t sampleSize, Sampling sampling, bool copiesOwnSize)
+    WholePicture(Size image, int32_t sampleSize, Sampling sampling, bool copiesOwnSize,
+                 RowSpan held = {0, INT32_MAX})
         : image_(image),
           scaled_(formats::sampledSize(image, sampleSize, formats::SideRounding::Nearest)),
           sampling_(sampling),
-          oneToOne_(copiesOwnSize && scaled_ == image) {}
+          oneToOne_(copiesOwnSize && scaled_ == image),
+          held_(held) {}
+
+    // Whether each pixel is one of the image's, so that it can be taken in any pixel format.
+    bool copies() const { return oneToOne_ || sampling_ == Sampling::Centre; }
 
     // The pixels of the image that the cells inside the picture take their samples from; empty if none.
     Rect sources(Rect cells) const {
@@ -123,9 +145,23 @@ public:
         return {x, y, across(right - 1).second + 1 - x, down(bottom - 1).second + 1 - y};
     }
 
-    // Writes the pixels `cells` of the picture from `held`, the pixels `heldRect` of the image; the cells
-    // outside the picture are black. False when memory runs out.
-    bool sample(const uint8_t* held, Rect heldRect, Rect cells, uint8_t* out) const {
+    // Writes the pixels `cells` of the picture from `held`, the pixels `heldRect` of the image, in pixels of
+    // `pixelBytes`: RGBA8888 unless the picture copies(). The cells outside the picture are black. False when
+    // memory runs out.
+    bool sample(const uint8_t* held, Rect heldRect, Rect cells, uint8_t* out,
+                int pixelBytes = kRgbaBytes) const {
+        const size_t rowBytes = size_t(heldRect.width) * pixelBytes,
+                     outRowBytes = size_t(cells.width) * pixelBytes;
+        const bool inside = cells.x >= 0 && cells.y >= 0 && int64_t{cells.x} + cells.width <= scaled_.width &&
+                            int64_t{cells.y} + cells.height <= scaled_.height;
+        if (oneToOne_ && inside) {
+            for (int32_t j = 0; j < cells.height; ++j) {
+                const uint8_t* from = held + size_t(cells.y + j - heldRect.y) * rowBytes +
+                                      size_t(cells.x - heldRect.x) * pixelBytes;
+                std::copy_n(from, outRowBytes, out + size_t(j) * outRowBytes);
+            }
+            return true;
+        }
         // The columns of each output pixel in `held`, or -1 outside the picture.
         auto columns = Buffer<int32_t>::uninitialized(cells.width, 2);
         if (!columns) return false;
@@ -135,9 +171,7 @@ public:
             columns.data()[2 * i] = left < 0 ? -1 : left - heldRect.x;
             columns.data()[2 * i + 1] = right - heldRect.x;
         }
-        const size_t rowBytes = size_t(heldRect.width) * kRgbaBytes,
-                     outRowBytes = size_t(cells.width) * kRgbaBytes;
-        const bool sums = !oneToOne_ && sampling_ != Sampling::Centre;
+        const bool sums = !copies();
         for (int32_t j = 0; j < cells.height; ++j) {
             uint8_t* row = out + size_t(j) * outRowBytes;
             const int64_t y = int64_t{cells.y} + j;
@@ -146,18 +180,27 @@ public:
                 continue;
             }
             const auto [top, bottom] = down(y);
+            if (sums && (top < held_.first || bottom >= held_.end)) {
+                for (int32_t i = 0; i < cells.width; ++i) {
+                    const int32_t left = columns.data()[2 * i];
+                    uint8_t* pixel = row + size_t(i) * kRgbaBytes;
+                    std::fill_n(pixel, kRgbaBytes, 0);
+                    if (left >= 0) pixel[kAlphaByte] = UINT8_MAX;
+                }
+                continue;
+            }
             const uint8_t* upper = held + size_t(top - heldRect.y) * rowBytes;
             const uint8_t* lower = held + size_t(bottom - heldRect.y) * rowBytes;
             for (int32_t i = 0; i < cells.width; ++i) {
-                uint8_t* pixel = row + size_t(i) * kRgbaBytes;
+                uint8_t* pixel = row + size_t(i) * pixelBytes;
                 const int32_t left = columns.data()[2 * i], right = columns.data()[2 * i + 1];
                 if (left < 0) {
-                    std::fill_n(pixel, kRgbaBytes, 0);
+                    std::fill_n(pixel, pixelBytes, 0);
                     continue;
                 }
-                const size_t first = size_t(left) * kRgbaBytes, second = size_t(right) * kRgbaBytes;
+                const size_t first = size_t(left) * pixelBytes, second = size_t(right) * pixelBytes;
                 if (!sums) {
-                    std::copy_n(upper + first, kRgbaBytes, pixel);
+                    std::copy_n(upper + first, pixelBytes, pixel);
                     continue;
                 }
                 const uint8_t* samples[] = {upper + first, upper + second, lower + first, lower + second};
@@ -189,6 +232,7 @@ private:
     Size image_, scaled_;
     Sampling sampling_;
     bool oneToOne_;  // the picture is the image itself
+    RowSpan held_;
 };
 
 // One rectangle on its way from the image to the output. Results are 1, 0 or a DNG result code.
@@ -205,26 +249,38 @@ public:
           outSize_(outSize) {}
 
     int run(void* out) const {
-        if (param_.colorFormat != KORVO_PIXEL_RGB565) return toRgba(static_cast<uint8_t*>(out));
-        if (kind_ == RegionKind::Jpeg) return decodeJpeg(out, KORVO_REGION_RGB565);
+        const bool rgb565 = param_.colorFormat == KORVO_PIXEL_RGB565;
+        if (kind_ == RegionKind::Jpeg)
+            return decodeJpeg(out, rgb565 ? KORVO_REGION_RGB565 : KORVO_REGION_RGBA8888);
 
-        const auto rgba = blankPicture(outSize_);
-        if (!rgba) return call_.failToAllocate(kind_);
-        const int result = toRgba(rgba.data());
-        if (result == 1)
-            rgba8888_to_rgb565(outSize_.width, outSize_.height, rgba.data(), static_cast<uint16_t*>(out));
-        return result;
+        // The cells outside the whole picture keep what the output held, as a JPEG region leaves them.
+        const Rect asked = cells();
+        const Rect shown = clipped(
+            asked, formats::sampledSize(imageSize(), param_.sampleSize, formats::SideRounding::Nearest));
+        if (shown.empty()) return kind_ == RegionKind::Dng ? renderersVerdict() : 0;
+        if (shown == asked) return decodeCells(shown, out);
+        const PixelFormat format = rgb565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888;
+        const auto part = blankPicture(shown.size(), format);
+        if (!part) return call_.failToAllocate(kind_);
+        const int result = decodeCells(shown, part.data());
+        if (result != 1) return result;
+        const size_t pixelBytes = bytesPerPixel(format), partRow = size_t(shown.width) * pixelBytes;
+        for (int32_t row = 0; row < shown.height; ++row) {
+            const size_t at =
+                (size_t(shown.y - asked.y + row) * asked.width + size_t(shown.x - asked.x)) * pixelBytes;
+            std::copy_n(part.data() + row * partRow, partRow, static_cast<uint8_t*>(out) + at);
+        }
+        return 1;
     }
 
 private:
-    // The JPEG and PNG decoders place a region on the grid of any sample size themselves.
-    bool decodesAtSampleSize() const {
-        return kind_ == RegionKind::Jpeg || kind_ == RegionKind::Png || param_.sampleSize == 1;
-    }
-
-    int toRgba(uint8_t* out) const {
-        if (decodesAtSampleSize()) return decode(out);
-        return kind_ == RegionKind::WholeImage ? sampleWholeImage(out) : sampleDng(out);
+    static Rect clipped(Rect cells, Size picture) {
+        const int64_t left = std::max<int64_t>(cells.x, 0), top = std::max<int64_t>(cells.y, 0);
+        const int64_t right = std::min<int64_t>(int64_t{cells.x} + cells.width, picture.width);
+        const int64_t bottom = std::min<int64_t>(int64_t{cells.y} + cells.height, picture.height);
+        if (left >= right || top >= bottom) return {};
+        return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
+                static_cast<int32_t>(bottom - top)};
     }
 
     // The cells of the picture at the sample size that the output shows.
@@ -234,48 +290,82 @@ private:
                         static_cast<int32_t>(floorDiv(rect_.y, sampleSize)), outSize_);
     }
 
+    // Cells that lie inside the picture, packed in the output's pixel format.
+    int decodeCells(Rect cells, void* out) const {
+        auto* pixels = static_cast<uint8_t*>(out);
+        if (param_.colorFormat != KORVO_PIXEL_RGB565) return toRgba(cells, pixels);
+        if (kind_ == RegionKind::WholeImage && keepsOwnRgb565(handle_.type, *infoOf(handle_))) {
+            const WholePicture whole = wholeImagePicture();
+            if (whole.copies()) return sampleWholeImage(whole, ownRgb565(), cells, pixels, sizeof(uint16_t));
+        }
+        const auto rgba = blankPicture(cells.size());
+        if (!rgba) return call_.failToAllocate(kind_);
+        const int result = toRgba(cells, rgba.data());
+        if (result == 1)
+            rgba8888_to_rgb565(cells.width, cells.height, rgba.data(), reinterpret_cast<uint16_t*>(out));
+        return result;
+    }
+
+    int toRgba(Rect cells, uint8_t* out) const {
+        const int32_t s = param_.sampleSize;
+        switch (kind_) {
+            case RegionKind::Png:
+                return KvDoDecodeRegionPNGEx(indexOf(handle_), out, cells.x * s, cells.y * s, cells.width * s,
+                                             cells.height * s, KORVO_REGION_RGBA8888, s);
+            case RegionKind::WholeImage:
+                return sampleWholeImage(wholeImagePicture(), static_cast<const uint8_t*>(handle_.wholeImage),
+                                        cells, out, kRgbaBytes);
+            case RegionKind::Dng:
+                return s == 1 ? DngDecodeRegion2Buf(cells.y, cells.bottom(), cells.x, cells.right(), &param_,
+                                                    dngDecoderOf(handle_), handle_.dngInstance, out)
+                              : sampleDng(cells, out);
+            case RegionKind::Jpeg:
+            case RegionKind::None: break;
+        }
+        return 0;
+    }
+
+    WholePicture wholeImagePicture() const {
+        const WholeImageSampling sampling = samplingOf(handle_, imageSize().height);
+        return WholePicture(imageSize(), param_.sampleSize, sampling.sampling, true, sampling.held);
+    }
+
+    // After the RGBA8888 image.
+    const uint8_t* ownRgb565() const {
+        return static_cast<const uint8_t*>(handle_.wholeImage) + size_t(imageSize().area()) * kRgbaBytes;
+    }
+
     // A BMP, GIF or WBMP region is sampled from the kept whole image.
-    int sampleWholeImage(uint8_t* out) const {
-        const auto* image = static_cast<const uint8_t*>(handle_.wholeImage);
-        if (!image) return 0;
-        const WholePicture whole(imageSize(), param_.sampleSize, samplingOf(handle_), true);
-        return whole.sample(image, Rect::at(0, 0, imageSize()), cells(), out) ? 1
-                                                                              : call_.failToAllocate(kind_);
+    int sampleWholeImage(const WholePicture& whole, const uint8_t* image, Rect cells, uint8_t* out,
+                         int pixelBytes) const {
+        if (!handle_.wholeImage) return 0;
+        return whole.sample(image, Rect::at(0, 0, imageSize()), cells, out, pixelBytes)
+                   ? 1
+                   : call_.failToAllocate(kind_);
     }
 
     // A DNG region is rendered over the pixels that its cells take their samples from, which the whole
     // picture resizes by four points and then makes opaque.
-    int sampleDng(uint8_t* out) const {
+    int sampleDng(Rect cells, uint8_t* out) const {
         const WholePicture whole(imageSize(), param_.sampleSize, Sampling::QuarterSums, false);
-        // A rectangle that misses the picture is still asked of the renderer, which judges it.
-        const Rect sources = whole.sources(cells()).empty() ? rect_ : whole.sources(cells());
+        const Rect sources = whole.sources(cells);
         const auto rendered = blankPicture(sources.size());
         if (!rendered) return call_.failToAllocate(kind_);
         const int result =
             DngDecodeRegion2Buf(sources.y, sources.y + sources.height, sources.x, sources.x + sources.width,
                                 &param_, dngDecoderOf(handle_), handle_.dngInstance, rendered.data());
         if (result != 1) return result;
-        return whole.sample(rendered.data(), sources, cells(), out) ? 1 : call_.failToAllocate(kind_);
+        return whole.sample(rendered.data(), sources, cells, out) ? 1 : call_.failToAllocate(kind_);
     }
 
-    int decode(uint8_t* out) const {
-        const auto [x, y, width, height] = rect_;
-        switch (kind_) {
-            case RegionKind::Jpeg: return decodeJpeg(out, KORVO_REGION_RGBA8888);
-            case RegionKind::Png:
-                return KvDoDecodeRegionPNGEx(indexOf(handle_), out, x, y, width, height,
-                                             KORVO_REGION_RGBA8888, param_.sampleSize);
-            case RegionKind::WholeImage:
-                return KvDoDecodeRegionStdEx(handle_.wholeImage, out,
-                                             static_cast<int>(infoOf(handle_)->imageWidth),
-                                             static_cast<int>(infoOf(handle_)->imageHeight), x, y, width,
-                                             height, KORVO_REGION_RGBA8888, 1);
-            case RegionKind::Dng:
-                return DngDecodeRegion2Buf(y, y + height, x, x + width, &param_, dngDecoderOf(handle_),
-                                           handle_.dngInstance, out);
-            case RegionKind::None: break;
-        }
-        return 0;
+    // A rectangle that misses the picture is still asked of the renderer, which judges it; none of it is
+    // shown.
+    int renderersVerdict() const {
+        const auto rendered = blankPicture(rect_.size());
+        if (!rendered) return call_.failToAllocate(kind_);
+        const int result = DngDecodeRegion2Buf(rect_.y, rect_.bottom(), rect_.x, rect_.right(), &param_,
+                                               dngDecoderOf(handle_), handle_.dngInstance, rendered.data());
+        return result == 1 ? 0 : result;
     }
 
     // In the coordinates of the rectangle.
@@ -283,6 +373,9 @@ private:
         if (kind_ == RegionKind::WholeImage)
             return {static_cast<int32_t>(infoOf(handle_)->imageWidth),
                     static_cast<int32_t>(infoOf(handle_)->imageHeight)};
+        if (kind_ == RegionKind::Png)
+            return {static_cast<int32_t>(std::min<uint32_t>(indexOf(handle_)->width, INT32_MAX)),
+                    static_cast<int32_t>(std::min<uint32_t>(indexOf(handle_)->height, INT32_MAX))};
         // A DNG rectangle lies in its default crop, as the whole picture does.
         const int cropWidth = getCropSizeWidth(&handle_), cropHeight = getCropSizeHeight(&handle_);
         return {cropWidth > 0 ? cropWidth : getWidth(&handle_),

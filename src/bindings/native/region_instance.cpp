@@ -53,6 +53,30 @@ int indexPng(const void* source, int size, KvDecodeParam& param) {
     return kNewInstance.fail(102);
 }
 
+// The image in RGBA8888, followed by its own RGB565 where the format keeps that; empty when either fails.
+Buffer<uint8_t> wholeImage(DecInfo& info, ImageTypeCode type, Size size) {
+    const auto decodeIn = [&](PixelFormat format, uint8_t* out) {
+        info.outputFormat = format;
+        const bool decoded = succeeded(decodeByType(info, type, out, size, 1));
+        info.outputFormat = KORVO_PIXEL_RGBA8888;
+        return decoded;
+    };
+    constexpr size_t kBothBytes = kRgbaBytes + sizeof(uint16_t);
+    const size_t area = static_cast<size_t>(size.area());
+    // Whether a GIF keeps its own is known once it is decoded.
+    auto picture = Buffer<uint8_t>::zeroed(area, type == KORVO_IMAGE_WBMP ? kBothBytes : kRgbaBytes);
+    if (!picture || !decodeIn(KORVO_PIXEL_RGBA8888, picture.data())) return {};
+    if (!keepsOwnRgb565(type, info)) return picture;
+    if (picture.size() != area * kBothBytes) {
+        auto both = Buffer<uint8_t>::zeroed(area, kBothBytes);
+        if (!both) return {};
+        std::copy_n(picture.data(), area * kRgbaBytes, both.data());
+        picture = std::move(both);
+    }
+    return decodeIn(KORVO_PIXEL_RGB565, picture.data() + area * kRgbaBytes) ? std::move(picture)
+                                                                            : Buffer<uint8_t>();
+}
+
 int decodeWholeImage(const void* source, int size, KvDecodeParam& param) {
     DecInfoPtr info = openForRegions(source, size, 0);
     if (!info) return kNewInstance.fail(172);
@@ -60,11 +84,10 @@ int decodeWholeImage(const void* source, int size, KvDecodeParam& param) {
     const ImageTypeCode type = ZIRUDEROR_Parser(info.get(), &found);
     if (regionKindOf(static_cast<int32_t>(type)) != RegionKind::WholeImage) return kNewInstance.fail(201);
 
-    auto picture = Buffer<uint8_t>::zeroed(found.width, found.height, bytesPerPixel(KORVO_PIXEL_RGBA8888));
     const Size whole = {static_cast<int32_t>(found.width), static_cast<int32_t>(found.height)};
-    if (!picture || !succeeded(decodeByType(*info, type, picture.data(), whole, 1)))
+    auto picture = wholeImage(*info, type, whole);
+    if (!picture || !publishInstance(param, info.get(), found.width, found.height))
         return kNewInstance.fail(201);
-    if (!publishInstance(param, info.get(), found.width, found.height)) return kNewInstance.fail(201);
     param.wholeImage = picture.release();
     info.release();
     return 1;

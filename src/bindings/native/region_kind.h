@@ -24,6 +24,14 @@ constexpr RegionKind regionKindOf(int32_t imageType) {
     }
 }
 
+// A BMP, GIF or WBMP handle keeps its whole image in RGBA8888, and after it, where that format's own RGB565
+// is not the conversion of its RGBA8888, the image as its decoder gives it in RGB565: a WBMP's white is
+// 0xFFDF at its own size, and the screen around a transparent GIF image shows the transparent entry's colour.
+inline bool keepsOwnRgb565(int32_t imageType, const DecInfo& info) {
+    const bool isGif = imageType == KORVO_IMAGE_GIF || imageType == KORVO_IMAGE_ANIMATED_GIF;
+    return imageType == KORVO_IMAGE_WBMP || (isGif && info.gifTransparent != 0);
+}
+
 // Of a JPEG or a whole-image handle, of a PNG handle, and of a DNG handle.
 inline DecInfo* infoOf(const KvRegionHandle& handle) { return static_cast<DecInfo*>(handle.decoder); }
 inline PngTileIndex* indexOf(const KvRegionHandle& handle) {

@@ -164,13 +164,24 @@ bool parseHeaders(BMPDecoderInfo& state) {
     return readColorModel(state, infoSize, compression);
 }
 
-bool scalesByQuarters(InputIO& source) {
+std::optional<StoredPicture> storedPicture(InputIO& source) {
     constexpr int kQuarteredDepth = 32;
     BMPDecoderInfo state{};
     state.source = &source;
     const bool parsed = parseHeaders(state);
     std::free(state.colorTable);
-    return parsed && (state.runLength || state.bitsPerPixel == kQuarteredDepth);
+    if (!parsed) return {};
+
+    // Runs may end anywhere; what they leave out is as the whole picture has it.
+    const int32_t height = state.height;
+    if (state.runLength) return StoredPicture{true, 0, height};
+    // A source of unknown size is taken to hold every row.
+    const int64_t data = source.size > 0 ? int64_t{source.size} - state.dataOffset : INT64_MAX;
+    const auto held = static_cast<int32_t>(
+        std::clamp<int64_t>(data / static_cast<int64_t>(rowSize(state)), 0, int64_t{height}));
+    const bool quartered = state.bitsPerPixel == kQuarteredDepth;
+    return state.topDown ? StoredPicture{quartered, 0, held}
+                         : StoredPicture{quartered, height - held, height};
 }
 
 }  // namespace korvo::formats::bmp

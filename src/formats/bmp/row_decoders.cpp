@@ -59,7 +59,8 @@ bool stalled(const InputIO& source) {
 template <int Depth, class Sums = WideSums, class Pixels>
 int decodeRows(const BMPDecoderInfo& state, void* out, int rows, Pixels pixels) {
     StoredRows stored;
-    if (!out || state.bitsPerPixel != Depth ||
+    // Run-length data are no rows, whatever their depth.
+    if (!out || state.bitsPerPixel != Depth || state.runLength ||
         !stored.open(*state.source, state.dataOffset, static_cast<size_t>(rowSize(state)))) {
         return KORVO_BMP_ROWS_FAILED;
     }

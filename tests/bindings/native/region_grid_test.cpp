@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "bindings/native/samples.h"
+#include "formats/fixtures.h"
 #include "foundation/geometry.h"
 #include "foundation/pixel_format.h"
 #include "support/files.h"
@@ -70,6 +71,16 @@ Bytes bmpOf(const Picture& picture) {
     return file;
 }
 
+// A BMP whose data end inside a stored row some way into the picture.
+template <bool TopDown>
+Bytes cutBmpOf(const Picture& picture) {
+    constexpr int kRowsKept = 40;
+    Bytes file = bmpOf<24, TopDown>(picture);
+    const size_t rowSize = (size_t(picture.width) * 3 + 3) / 4 * 4;
+    file.resize(file.size() - (picture.height - kRowsKept) * rowSize + rowSize / 2);
+    return file;
+}
+
 // A run-length coded BMP of 8 bits, each pixel's index its red, literally stored but for runs of one.
 Bytes runLengthBmpOf(const Picture& picture) {
     constexpr int kColors = 256, kLongestLiteral = 254, kShortestLiteral = 3;
@@ -110,6 +121,23 @@ Bytes croppedDngOf(const Picture& picture) {
     return file.write();
 }
 
+// A GIF whose first image lies inside its screen, and whose transparent pixels show the screen's colour in
+// RGB565 but none in RGBA8888; `Frames` of them make an animation.
+template <int Frames>
+Bytes transparentGifOf(const Picture& picture) {
+    constexpr int kTransparent = 7;
+    GifFile file = {picture.width, picture.height, {}};
+    for (int k = 0; k < Frames; ++k) {
+        file.frames.push_back({.left = 5 + k,
+                               .top = 3,
+                               .width = picture.width - 9,
+                               .height = picture.height - 7,
+                               .transparentIndex = kTransparent,
+                               .delay = 10});
+    }
+    return file.write();
+}
+
 // One sample file at a size of its own, opened for regions.
 struct Opened {
     Opened(const Sample& type, int imageWidth, int imageHeight, Bytes (*write)(const Picture&))
@@ -122,9 +150,9 @@ struct Opened {
           width(imageWidth),
           height(imageHeight) {}
 
-    // Each scaled pixel that holds a pixel of the image. PNG keeps the cell that the image ends in, and a
-    // JPEG reduced to a side rounded to nearest has what its transforms make of it; the other formats are
-    // taken at sizes that divide, where every cell is whole.
+    // The format's own picture at the sample size, on which the Kv calls of JPEG and PNG place a region: a
+    // PNG keeps the cell that the image ends in, as decodeKPNG gives it; the others are as the front ends
+    // give them.
     Picture whole(int sampleSize, PixelFormat format = KORVO_PIXEL_RGBA8888) const {
         const int scaledWidth = (width + sampleSize - 1) / sampleSize;
         const int scaledHeight = (height + sampleSize - 1) / sampleSize;
@@ -179,8 +207,10 @@ struct Entry {
     PixelFormat format;  // of the output, and of the whole picture that it is a crop of
     std::function<Bytes(const Opened&, Rectangle, int sampleSize, uint8_t fill)> decode;
     std::function<bool(ImageTypeCode, int sampleSize)> takes;
-    // What the cells outside the image hold afterwards.
-    std::function<uint8_t(ImageTypeCode, int sampleSize, uint8_t fill)> outside;
+    // The whole picture: the one that the front ends give, or the format's own.
+    Picture (Opened::*whole)(int sampleSize, PixelFormat format) const;
+    // What the cells outside the picture hold afterwards.
+    std::function<uint8_t(uint8_t fill)> outside;
 };
 
 // The sample sizes past 1/8 that the tests try, besides 1 to 8.
@@ -192,12 +222,7 @@ bool takesRegionSampleSize(int sampleSize) {
 
 bool isPowerOfTwo(int sampleSize) { return (sampleSize & (sampleSize - 1)) == 0; }
 
-// A DNG region is black where it leaves the image, and so is a resized cut of a whole picture.
-uint8_t outsideOfKvCalls(ImageTypeCode type, int sampleSize, uint8_t fill) {
-    const bool cutsWholePicture =
-        type == KORVO_IMAGE_BMP || type == KORVO_IMAGE_GIF || type == KORVO_IMAGE_WBMP;
-    return type == KORVO_IMAGE_DNG || (cutsWholePicture && sampleSize > 1) ? 0 : fill;
-}
+uint8_t keepsFill(uint8_t fill) { return fill; }
 
 // decodeRegion2 into a buffer of exactly the region's size in `Format`; empty when it fails.
 template <PixelFormat Format>
@@ -210,47 +235,77 @@ Bytes decodeRegion2In(const Opened& image, Rectangle rect, int sampleSize, uint8
     return result == 1 ? out.bytes() : Bytes();
 }
 
+// A Kv region call in scaled pixels, into a buffer that holds `fill`.
+template <PixelFormat Format>
+Bytes kvDoDecodeRegionExIn(const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+    const int width = rect.width / sampleSize, height = rect.height / sampleSize;
+    const GuardedBuffer out(size_t(width) * height * bytesPerPixel(Format), fill);
+    const int selector = Format == KORVO_PIXEL_RGB565 ? KORVO_REGION_RGB565 : KORVO_REGION_RGBA8888;
+    const int result = KvDoDecodeRegionEx(static_cast<DecInfo*>(image.instance->decoder), out.data(),
+                                          floorOver(rect.left, sampleSize), floorOver(rect.top, sampleSize),
+                                          width, height, selector, sampleSize);
+    return result == 1 ? out.bytes() : Bytes();
+}
+
+template <PixelFormat Format>
+Bytes kvDoDecodeRegionPngExIn(const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+    const GuardedBuffer out(
+        size_t(rect.width / sampleSize) * (rect.height / sampleSize) * bytesPerPixel(Format), fill);
+    const int selector = Format == KORVO_PIXEL_RGB565 ? KORVO_REGION_RGB565 : KORVO_REGION_RGBA8888;
+    const int result =
+        KvDoDecodeRegionPNGEx(static_cast<PngTileIndex*>(image.instance->decoder), out.data(), rect.left,
+                              rect.top, rect.width, rect.height, selector, sampleSize);
+    return result == 1 ? out.bytes() : Bytes();
+}
+
+// decodeRegion, into a new picture; empty when it gives none.
+template <PixelFormat Format>
+Bytes decodeRegionIn(const Opened& image, Rectangle rect, int sampleSize, uint8_t) {
+    KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = Format};
+    void* picture = decodeRegion(image.instance.get(), rect.left, rect.left + rect.width, rect.top,
+                                 rect.top + rect.height, &param);
+    return adopt(picture,
+                 size_t(rect.width / sampleSize) * (rect.height / sampleSize) * bytesPerPixel(Format));
+}
+
+bool takesAnyType(ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); }
+
+bool takesJpegScale(ImageTypeCode type, int sampleSize) {
+    return type == KORVO_IMAGE_JPEG && (isPowerOfTwo(sampleSize) || sampleSize > 8);
+}
+
+bool takesPng(ImageTypeCode type, int) { return type == KORVO_IMAGE_PNG; }
+
+uint8_t blank(uint8_t) { return 0; }
+
+// Beyond the whole picture every tile keeps what its buffer held, as a JPEG tile does; a new picture is
+// blank.
 const Entry kEntries[] = {
-    {"decodeRegion2", KORVO_PIXEL_RGBA8888, decodeRegion2In<KORVO_PIXEL_RGBA8888>,
-     [](ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); }, outsideOfKvCalls},
+    {"decodeRegion2", KORVO_PIXEL_RGBA8888, decodeRegion2In<KORVO_PIXEL_RGBA8888>, takesAnyType,
+     &Opened::rounded, keepsFill},
+    // A DNG is converted from its RGBA8888 at every size, so a size of each way there suffices.
     {"decodeRegion2 in RGB565", KORVO_PIXEL_RGB565, decodeRegion2In<KORVO_PIXEL_RGB565>,
      [](ImageTypeCode type, int sampleSize) {
-         return (type == KORVO_IMAGE_JPEG || type == KORVO_IMAGE_PNG) && takesRegionSampleSize(sampleSize);
+         return takesRegionSampleSize(sampleSize) &&
+                (type != KORVO_IMAGE_DNG || sampleSize == 1 || sampleSize == 2 || sampleSize == 9);
      },
-     // The others are converted from a blank RGBA8888 picture.
-     [](ImageTypeCode type, int, uint8_t fill) -> uint8_t { return type == KORVO_IMAGE_JPEG ? fill : 0; }},
-    {"decodeRegion", KORVO_PIXEL_RGBA8888,
-     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t) {
-         KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
-         void* picture = decodeRegion(image.instance.get(), rect.left, rect.left + rect.width, rect.top,
-                                      rect.top + rect.height, &param);
-         return adopt(picture, size_t(rect.width / sampleSize) * (rect.height / sampleSize) * 4);
-     },
-     [](ImageTypeCode, int sampleSize) { return takesRegionSampleSize(sampleSize); },
-     [](ImageTypeCode, int, uint8_t) -> uint8_t { return 0; }},
-    {"KvDoDecodeRegionEx", KORVO_PIXEL_RGBA8888,  // in scaled pixels
-     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
-         const int width = rect.width / sampleSize, height = rect.height / sampleSize;
-         const GuardedBuffer out(size_t(width) * height * 4, fill);
-         const int result = KvDoDecodeRegionEx(
-             static_cast<DecInfo*>(image.instance->decoder), out.data(), floorOver(rect.left, sampleSize),
-             floorOver(rect.top, sampleSize), width, height, KORVO_REGION_RGBA8888, sampleSize);
-         return result == 1 ? out.bytes() : Bytes();
-     },
+     &Opened::rounded, keepsFill},
+    {"decodeRegion", KORVO_PIXEL_RGBA8888, decodeRegionIn<KORVO_PIXEL_RGBA8888>, takesAnyType,
+     &Opened::rounded, blank},
+    // In RGB565 only of a JPEG.
+    {"decodeRegion in RGB565", KORVO_PIXEL_RGB565, decodeRegionIn<KORVO_PIXEL_RGB565>,
      [](ImageTypeCode type, int sampleSize) {
-         return type == KORVO_IMAGE_JPEG && (isPowerOfTwo(sampleSize) || sampleSize > 8);
+         return type == KORVO_IMAGE_JPEG && takesRegionSampleSize(sampleSize);
      },
-     [](ImageTypeCode, int, uint8_t fill) { return fill; }},
-    {"KvDoDecodeRegionPNGEx", KORVO_PIXEL_RGBA8888,
-     [](const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
-         const GuardedBuffer out(size_t(rect.width / sampleSize) * (rect.height / sampleSize) * 4, fill);
-         const int result =
-             KvDoDecodeRegionPNGEx(static_cast<PngTileIndex*>(image.instance->decoder), out.data(), rect.left,
-                                   rect.top, rect.width, rect.height, KORVO_REGION_RGBA8888, sampleSize);
-         return result == 1 ? out.bytes() : Bytes();
-     },
-     [](ImageTypeCode type, int) { return type == KORVO_IMAGE_PNG; },
-     [](ImageTypeCode, int, uint8_t fill) { return fill; }},
+     &Opened::rounded, blank},
+    {"KvDoDecodeRegionEx", KORVO_PIXEL_RGBA8888, kvDoDecodeRegionExIn<KORVO_PIXEL_RGBA8888>, takesJpegScale,
+     &Opened::whole, keepsFill},
+    {"KvDoDecodeRegionEx in RGB565", KORVO_PIXEL_RGB565, kvDoDecodeRegionExIn<KORVO_PIXEL_RGB565>,
+     takesJpegScale, &Opened::whole, keepsFill},
+    {"KvDoDecodeRegionPNGEx", KORVO_PIXEL_RGBA8888, kvDoDecodeRegionPngExIn<KORVO_PIXEL_RGBA8888>, takesPng,
+     &Opened::whole, keepsFill},
+    {"KvDoDecodeRegionPNGEx in RGB565", KORVO_PIXEL_RGB565, kvDoDecodeRegionPngExIn<KORVO_PIXEL_RGB565>,
+     takesPng, &Opened::whole, keepsFill},
 };
 
 struct Case {
@@ -280,6 +335,10 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
             {-9, -7, width + 20, height + 15},  // over every edge
         };
         const int s = sampleSize;
+        // Tiles on the grid that reach past the right and bottom edges, as a viewer asks for them.
+        const int lastColumn = (width - 1) / s * s, lastRow = (height - 1) / s * s;
+        rectangles.insert(rectangles.end(),
+                          {{0, 0, lastColumn + s, lastRow + s}, {lastColumn - s, lastRow - s, 4 * s, 4 * s}});
         if (s > 1) {
             rectangles.insert(rectangles.end(), {
                                                     {-3 * s + 1, -2 * s - 3, 7 * s + 2, 5 * s + 3},
@@ -287,30 +346,27 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
                                                     {width - 4 * s - 3, height - 3 * s + 2, 6 * s + 5, 5 * s},
                                                 });
         }
-        const Picture whole = image.whole(sampleSize);
-        // The calls refuse a rectangle that shows no pixel of the picture at its sample size.
-        std::erase_if(rectangles, [&](const Rectangle& r) {
-            const int left = floorOver(r.left, s), top = floorOver(r.top, s);
-            return std::max(left, 0) >= std::min(left + r.width / s, whole.width) ||
-                   std::max(top, 0) >= std::min(top + r.height / s, whole.height);
-        });
         // A side rounded down loses the cells at its end, and takes the same rows and columns in the others.
         const Picture rounded = image.rounded(sampleSize);
         EXPECT_TRUE(samePixels(
-            rounded, expectedCrop(whole, {0, 0, rounded.width * sampleSize, rounded.height * sampleSize},
-                                  sampleSize, 0)))
+            rounded,
+            expectedCrop(image.whole(sampleSize),
+                         {0, 0, rounded.width * sampleSize, rounded.height * sampleSize}, sampleSize, 0)))
             << "the whole picture at 1/" << sampleSize;
         for (const Entry& entry : kEntries) {
             if (!entry.takes(param.sample.type, sampleSize)) continue;
-            const Picture wholeInFormat =
-                entry.format == KORVO_PIXEL_RGBA8888 ? whole : image.whole(sampleSize, entry.format);
+            const Picture whole = (image.*entry.whole)(sampleSize, entry.format);
             for (const Rectangle rect : rectangles) {
+                // The calls refuse a rectangle that shows no pixel of the picture at its sample size.
+                const int left = floorOver(rect.left, s), top = floorOver(rect.top, s);
+                if (std::max(left, 0) >= std::min(left + rect.width / s, whole.width) ||
+                    std::max(top, 0) >= std::min(top + rect.height / s, whole.height))
+                    continue;
                 for (const uint8_t fill : {kUnwritten, kOtherFill}) {
-                    const uint8_t outside = entry.outside(param.sample.type, sampleSize, fill);
                     EXPECT_TRUE(samePixels(entry.decode(image, rect, sampleSize, fill),
-                                           expectedCrop(wholeInFormat, rect, sampleSize, outside)))
+                                           expectedCrop(whole, rect, sampleSize, entry.outside(fill))))
                         << entry.name << " at 1/" << sampleSize << " of (" << rect.left << ", " << rect.top
-                        << ") " << rect.width << " x " << rect.height;
+                        << ") " << rect.width << " x " << rect.height << " over " << int(fill);
                 }
             }
         }
@@ -363,8 +419,11 @@ TEST(RegionGridYuv, ARegionPastAnEighthIsTheCropOfTheWholePicture) {
     }
 }
 
-// PNG and JPEG regions keep the cells that the image ends in, so their sizes need not divide; the other
-// formats are only sampled on a grid at sizes that divide.
+void PrintTo(const Case& param, std::ostream* out) {
+    *out << param.sample.name << param.variant << " " << param.width << " x " << param.height;
+}
+
+// Sizes that the sample sizes divide and others, so that the cells at the ends of a side are whole or part.
 INSTANTIATE_TEST_SUITE_P(
     FrontEnd, RegionGrid,
     testing::Values(Case{kJpeg, 96, 64}, Case{kJpeg, 101, 75}, Case{kJpeg, 106, 53}, Case{kCmykJpeg, 106, 53},
@@ -373,7 +432,15 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{kPng, 1650, 123}, Case{kPng, 40, 30}, Case{kBmp, 96, 72}, Case{kBmp, 101, 75},
                     Case{kBmp, 101, 75, bmpOf<32, false>, "Of32Bits"},
                     Case{kBmp, 101, 75, bmpOf<24, true>, "TopDown"},
-                    Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"}, Case{kGif, 96, 72}, Case{kGif, 101, 75},
+                    Case{kBmp, 101, 75, runLengthBmpOf, "RunLength"},
+                    Case{kBmp, 101, 75, cutBmpOf<false>, "CutInsideARow"},
+                    Case{kBmp, 101, 75, cutBmpOf<true>, "TopDownCutInsideARow"}, Case{kGif, 96, 72},
+                    Case{kGif, 101, 75}, Case{kGif, 96, 72, transparentGifOf<1>, "Transparent"},
+                    Case{{"AnimatedGif", KORVO_IMAGE_ANIMATED_GIF, nullptr, nullptr},
+                         101,
+                         75,
+                         transparentGifOf<2>,
+                         "Transparent"},
                     Case{kWbmp, 96, 72}, Case{kWbmp, 101, 75}, Case{kDng, 96, 72}, Case{kDng, 101, 75},
                     Case{kDng, 101, 75, croppedDngOf, "Cropped"}),
     [](const testing::TestParamInfo<Case>& named) {

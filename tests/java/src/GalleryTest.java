@@ -85,6 +85,34 @@ class GalleryTest extends Fixture {
         assertSize(WIDTH, HEIGHT, found.outWidth, found.outHeight);
     }
 
+    /**
+     * Pixel (i, j) of a tile at 1/s is pixel (floor(left / s) + i, floor(top / s) + j) of the whole picture.
+     */
+    @ParameterizedTest
+    @ValueSource(strings = {"small.jpg", "small.png", "small.bmp", "small.gif", "transparent.gif",
+                     "animated.gif", "small.wbmp", "small.dng"})
+    void
+    aTileIsTheCropOfTheWholePictureInEitherFormatAtEverySize(String name) {
+        byte[] file = file(name);
+        long handle = nativeNewInstance(path(name), null);
+        for (int format : new int[] {RGBA, RGB565}) {
+            for (int s : new int[] {1, 2, 4, 9}) {
+                Picture whole = Picture.of(Math.round((float) WIDTH / s), Math.round((float) HEIGHT / s),
+                    NativeSide.decode(file, format, s));
+                // Tiles at odd and even offsets, and over the right and bottom edges.
+                int right = (WIDTH - 1) / s * s + s, bottom = (HEIGHT - 1) / s * s + s;
+                for (Rect rect : List.of(new Rect(21, 7, 21 + 5 * s, 7 + 4 * s),
+                         new Rect(2 * s, 4 * s, 7 * s, 7 * s), new Rect(0, 0, right, bottom),
+                         new Rect(right - 3 * s + 1, bottom - 2 * s - 1, right + s, bottom + s))) {
+                    Picture expected = whole.crop(Math.floorDiv(rect.left, s), Math.floorDiv(rect.top, s),
+                        (rect.right - rect.left) / s, (rect.bottom - rect.top) / s);
+                    assertPicture(expected, nativeDecodeRegion(handle, rect, request(format, s)));
+                }
+            }
+        }
+        nativeRecycle(handle);
+    }
+
     @ParameterizedTest
     @CsvSource({"small.jpg, 1", "small.jpg, 2", "small.png, 1", "small.png, 4", "small.bmp, 1",
         "small.gif, 2", "small.wbmp, 1", "small.dng, 1", "small.dng, 2"})

@@ -42,6 +42,13 @@ class RegionDecoderTest extends Fixture {
             assertEquals(
                 1, nativeDoDecodeRegionExToNativeBuffer(result, handle, -9, top, 50, 40, selector, s));
             assertArrayEquals(overhanging.bytes(), take(result[0], overhanging.bytes().length));
+
+            // Over the right and bottom edges at odd offsets.
+            Picture corner = whole.crop(W / s - 31, H / s - 17, 50, 40);
+            bitmap = bitmap(50, 40, format);
+            assertEquals(
+                1, nativeDoDecodeRegionEx(bitmap, handle, W / s - 31, H / s - 17, 50, 40, selector, s));
+            assertPicture(corner, bitmap);
         }
     }
 
@@ -144,6 +151,18 @@ class RegionDecoderTest extends Fixture {
         assertPicture(
             Picture.of(WIDTH, HEIGHT, NativeSide.decode(file("small.png"), RGB565, 1)).crop(-9, 50, 50, 40),
             packed);
+
+        // Reduced, at odd offsets and over the right and bottom edges, where 101 x 75 halves to 51 x 38.
+        for (int format : new int[] {RGBA, RGB565}) {
+            Picture half = Picture.of(51, 38, NativeSide.decode(file("small.png"), format, 2));
+            for (int[] at : new int[][] {{21, 7}, {-9, 51}, {77, 47}}) {
+                Bitmap tile = bitmap(25, 20, format);
+                assertEquals(1,
+                    nativeDoDecodeRegionPNGEx(
+                        tile, index, at[0], at[1], 50, 40, format == RGBA ? RGBA_8888 : RGB_565, 2));
+                assertPicture(half.crop(Math.floorDiv(at[0], 2), Math.floorDiv(at[1], 2), 25, 20), tile);
+            }
+        }
 
         assertEquals(-1, nativeDoDecodeRegionPNG(bitmap, index, 0, 2 * HEIGHT, 50, 40, 0, 1));
         assertEquals(-1, nativeDoDecodeRegionPNG(packed, index, 0, 0, 50, 40, RGB_565, 1));
