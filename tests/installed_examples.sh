@@ -49,6 +49,11 @@ for image in missing.jpg cut.jpg cut.dng; do
 done
 if KORVO_LOG=1 ./tiles missing.jpg >/dev/null 2>complaint; then exit 1; fi
 [[ $(wc -l <complaint) -gt 1 ]]
+# Where a decode failed is told at the info level, which KORVO_LOG=info adds to the warnings and errors.
+if KORVO_LOG=1 ./tiles cut.jpg >/dev/null 2>complaint; then exit 1; fi
+[[ $(<complaint) == "usage: tiles IMAGE, an image that Korvo can read" ]]
+if KORVO_LOG=info ./tiles cut.jpg >/dev/null 2>complaint; then exit 1; fi
+grep -q '^KJPEG: \[' complaint
 
 ./tiles korvo-sample.jpg
 [[ $(ls tile-*.jpg | wc -l) == 12 && $(size_of tile-2-3.jpg) == "256 256" ]]

@@ -27,8 +27,12 @@ enum {
 
 /* Option flags of a DecInfo. */
 enum {
-    KORVO_OPTION_STRIPS = 0x1,          /* set by the strip decoder itself */
-    KORVO_OPTION_STRIP_THUMBNAIL = 0x2, /* the strip decoder reads the embedded thumbnail */
+    KORVO_OPTION_STRIPS = 0x1, /* set by the strip decoder itself */
+    /* The strip decoder reads the embedded thumbnail. Reduced to between half and its full size with a side
+     * of 100 or more, it is sampled by nearest pixel: 27 to 28 dB from a bilinear reduction in our measure,
+     * where a whole decode of it gives 31 to 35. At its size, its half, its quarter and so on, or with both
+     * sides below 100, it is that whole decode. */
+    KORVO_OPTION_STRIP_THUMBNAIL = 0x2,
     KORVO_OPTION_STRIP_MASK = 0x3,
 
     KORVO_OPTION_ROTATE_90 = 0x4, /* clockwise; 90 and 270 exchange the output's width and height */

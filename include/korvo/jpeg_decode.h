@@ -46,10 +46,10 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
 
 /* Regions. A rectangle is given in pixels of the image reduced by sampleSize, a power of two or any size past
  * 8, where the picture is resampled from 1/8 as the whole picture at that size is; width and
- * height are those of the whole reduced image: the image's sides over sampleSize, rounded down, as the Kv
- * calls give them. `output` holds regionWidth x regionHeight pixels, of which those that lie outside that
- * size are left unwritten, even where the image has part of a further row or column; with the sides rounded
- * to nearest instead, the rectangle reaches that row and column too. All of these answer 1 or 0. */
+ * height are those of the whole reduced image: the image's sides over sampleSize, rounded down, or to
+ * nearest as the Kv calls give them. `output` holds regionWidth x regionHeight pixels, of which those that
+ * lie outside that size are left unwritten, even where the image has part of a further row or column; with
+ * the sides rounded to nearest, the rectangle reaches that row and column too. All of these answer 1 or 0. */
 
 /* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
  * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. */
@@ -103,7 +103,8 @@ struct MidPoint {
 };
 
 /* Sets a strip decode up for an output of width x height. For a progressive image it answers KORVO_STRIP_MORE
- * whenever enough scans are known for a preview; call it again to go on. */
+ * first before any scan is known, so that decoding then gives the complete picture, and after that whenever
+ * enough scans are known for a preview; call it again to go on. */
 KORVO_API int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height);
 /* The first step of that, which honours KORVO_OPTION_STRIP_THUMBNAIL: 1 or 0. */
 KORVO_API int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height);
@@ -112,7 +113,9 @@ KORVO_API int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width
  * that cannot be served fails, and ends the decode. Only a buffer for the whole picture can be rotated. */
 
 /* Decodes the next `rows` rows of the picture, an even number, into a buffer of width x height pixels: in
- * their place on the canvas, or at its top with KORVO_STRIP_FLAG_STRIP_BUFFER. */
+ * their place on the canvas, or at its top with KORVO_STRIP_FLAG_STRIP_BUFFER. On a canvas larger than the
+ * fitted picture, a strip buffer holds the picture's own rows from column 0, as wide as the picture and not
+ * placed as a whole decode places it, and the rest of each row is not written. */
 KORVO_API int ZIRUDEROR_DecodeJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height,
                                        uint32_t flags, uint32_t rows);
 /* Decodes the next strip of stripHeight rows between margins that hold the neighbouring rows: one above and

@@ -27,9 +27,10 @@ KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, in
 /* From another thread: stops the decode that is running with `param`, and answers 1; or 0 when there is none
  * to reach. Sequential JPEG and DNG decodes then fail; progressive JPEG decodes and the others run to their
  * end. A block that opened a region handle, or decoded a rectangle of one, leads to that handle instead,
- * until the handle is recycled or the block is used again; after any other use it leads nowhere. The block
- * is only compared by its address, never read, so a cancel may come at any time, even while the caller
- * clears its activeHandle, and never reaches a handle that has been released. */
+ * until the handle is recycled or the block is used again; after any other use it leads nowhere. One that
+ * opened a PNG or DNG handle leads nowhere either, and answers 0 (decodeRegionCancel reaches a DNG one).
+ * The block is only compared by its address, never read, so a cancel may come at any time, even while the
+ * caller clears its activeHandle, and never reaches a handle that has been released. */
 KORVO_API int decodeCancel(KvDecodeParam* param);
 /* The same for a handle and the handles that work for it: 1, or 0 for null or a handle that has been
  * destroyed. */
@@ -100,7 +101,8 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
  * every type. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
- * down. Answers 1 or 0, or a negative DNG result code. */
+ * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced
+ * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1, all zeros. */
 KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left,
                             int right, int top, int bottom, KvDecodeParam* param);
 /* The same as a new picture, which the caller frees with free(); or null. Only JPEG gives RGB565 here. */

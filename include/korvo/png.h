@@ -16,9 +16,10 @@
  * BGRA8888 or RGB565. Where a side is the image's side divided by a `sampleSize` of 2 or more and
  * rounded up, every sampleSize-th row or column is taken; any other side is resampled.
  *
- * Returns 1, also when the image data are damaged after the first row of a pass (what was decoded
- * until then is delivered, and rows never decoded are transparent black), or 0. Nothing that the image
- * data hold past the last row is read.
+ * Returns 1, also when the image data are damaged or end early, inside a chunk or between chunks,
+ * after the first row of a pass (what was decoded until then is delivered, and rows never decoded are
+ * transparent black), or 0. Nothing that the image data hold past the last row is read, nor anything
+ * past the end of the input, whatever a chunk claims.
  */
 KORVO_API int decodeKPNG(const char* pathOrBuffer, uint32_t size, png_rw_ptr read, uint8_t* out,
                          uint32_t width, uint32_t height, uint32_t sampleSize, int32_t format);
@@ -38,8 +39,8 @@ typedef struct PngTileIndex {
     void* source; /* the caller's buffer, which must outlive the index; null for a path */
 } PngTileIndex;
 
-/* Reads the image once and returns a new index for RGBA8888 or BGRA8888 regions, or null. A file
- * stays open for the life of the index. */
+/* Reads the image once and returns a new index for RGBA8888 or BGRA8888 regions, or null, as for image
+ * data that end early. A file stays open for the life of the index. */
 KORVO_API PngTileIndex* onBuildTileIndexKPNG(const char* pathOrBuffer, uint32_t size, png_rw_ptr read,
                                              int32_t format);
 

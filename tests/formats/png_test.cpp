@@ -120,13 +120,12 @@ TEST(Png, ScalesByChoosingRowsAndColumns) {
 }
 
 TEST(Png, DamagedImagesDeliverWhatCameFirstFinished) {
-    // Cut inside the last pass, which holds the odd rows.
+    // Cut inside a chunk of the last pass, which holds the odd rows, after the bytes of row 5.
     const PngFile interlaced{.width = 8, .height = 8, .interlaced = true, .chunkSize = 10};
     Bytes file = interlaced.write();
     file.erase(file.end() - 100, file.end());
     const Picture full = plain(interlaced);
-    const Picture expected =
-        draw(8, 8, [&](int x, int y) { return y == 7 || y == 5 ? Pixel{} : pixelOf(full, x, y); });
+    const Picture expected = draw(8, 8, [&](int x, int y) { return y == 7 ? Pixel{} : pixelOf(full, x, y); });
     EXPECT_TRUE(samePixels(decodePng(file, 8, 8).picture, expected));
     EXPECT_TRUE(samePixels(decodePng(file, 4, 4, 2, KORVO_PIXEL_RGB565).picture,
                            inFormat(picked(expected, {1, 3, 5, 7}, {1, 3, 5, 7}), KORVO_PIXEL_RGB565)));
@@ -219,6 +218,80 @@ TEST(Png, DamageKeepsEveryDecodedRowAndClearsTheRest) {
                           1);
                 EXPECT_TRUE(sameBytes(out.bytes(), expected.pixels)) << "over " << int(fill);
             }
+        }
+    }
+}
+
+// The file cut after `dataBytes` bytes of its image data, and the CRC of the chunk they end in if they end
+// one.
+Bytes cutInsideImageData(const Bytes& file, size_t dataBytes) {
+    size_t position = 8;
+    while (position + 8 <= file.size()) {
+        const uint32_t length = loadBe32(&file[position]);
+        if (std::equal(&file[position + 4], &file[position + 8], "IDAT")) {
+            if (dataBytes < length) return Bytes(file.begin(), file.begin() + position + 8 + dataBytes);
+            if (dataBytes == length) return Bytes(file.begin(), file.begin() + position + 12 + length);
+            dataBytes -= length;
+        }
+        position += 12 + length;
+    }
+    return file;
+}
+
+// How many whole rows, filter byte included, zlib makes of the first `dataBytes` bytes of a stream.
+int wholeRows(const Bytes& rows, size_t dataBytes, size_t rowSize) {
+    uLongf size = compressBound(rows.size());
+    Bytes deflated(size);
+    compress(deflated.data(), &size, rows.data(), rows.size());
+    z_stream stream{};
+    inflateInit(&stream);
+    Bytes inflated(rows.size());
+    stream.next_in = deflated.data();
+    stream.avail_in = uInt(std::min<size_t>(dataBytes, size));
+    stream.next_out = inflated.data();
+    stream.avail_out = uInt(inflated.size());
+    inflate(&stream, Z_SYNC_FLUSH);
+    inflateEnd(&stream);
+    return int(stream.total_out / rowSize);
+}
+
+// A cut inside one chunk that claims more than the input holds keeps the rows before it, as a cut between
+// chunks does: reads are bounded by the input, not by the claim.
+TEST(Png, ACutInsideOneChunkKeepsTheRowsBeforeIt) {
+    for (const bool interlaced : {false, true}) {
+        const PngFile one{.width = 20, .height = 28, .interlaced = interlaced, .chunkSize = 1 << 20};
+        PngFile many = one;
+        many.chunkSize = 1;
+        const Bytes rows = randomFilteredRows(one);
+        const size_t deflated = loadBe32(&cutInsideImageData(one.write(), 0).end()[-8]);
+        for (const size_t cut : {deflated / 8, deflated / 2, deflated - 20}) {
+            const Bytes whole = cutInsideImageData(one.write(), cut);
+            const Bytes pieces = cutInsideImageData(many.write(), cut);
+            for (const PixelFormat format :
+                 {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565}) {
+                for (const int sampleSize : {1, 3}) {
+                    SCOPED_TRACE(testing::Message() << (interlaced ? "interlaced" : "sequential") << ", cut "
+                                                    << cut << ", format " << format << ", 1/" << sampleSize);
+                    const int width = 20 / sampleSize, height = 28 / sampleSize;
+                    const Decoded expected = decodePng(pieces, width, height, sampleSize, format);
+                    const Decoded decoded = decodePng(whole, width, height, sampleSize, format);
+                    EXPECT_EQ(expected.result, 1);
+                    EXPECT_EQ(decoded.result, 1);
+                    EXPECT_TRUE(samePixels(decoded.picture, expected.picture));
+                }
+            }
+            const TempFile path(whole);
+            const Decoded fromPath = decodeInto(20, 28, KORVO_PIXEL_RGBA8888, [&](uint8_t* out) {
+                return decodeKPNG(path.path().c_str(), 0, nullptr, out, 20, 28, 1, KORVO_PIXEL_RGBA8888);
+            });
+            EXPECT_TRUE(samePixels(fromPath.picture, decodePng(pieces, 20, 28).picture));
+            if (interlaced) continue;
+            const int kept = wholeRows(rows, cut, 1 + 20 * 4);
+            ASSERT_GT(kept, 0);
+            const Picture sound = plain(one);
+            Picture expected = sound;
+            std::fill(expected.pixels.begin() + kept * 20 * 4, expected.pixels.end(), 0);
+            EXPECT_TRUE(samePixels(decodePng(whole, 20, 28).picture, expected)) << kept << " rows";
         }
     }
 }

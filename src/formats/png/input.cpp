@@ -39,6 +39,15 @@ bool libpngRowsAreDone(png_structp png, const ImageHeader& header) {
                              : png_get_current_row_number(png) >= header.height;
 }
 
+// libpng reads image data in pieces of up to PNG_IDAT_READ_SIZE bytes, and loses a piece that the input
+// cannot fill together with every row that its bytes would complete: with one IDAT chunk that claims more
+// than the input holds, that could be all of them. So the pieces end where the input does.
+void endPiecesAtTheEnd(png_structp png, const Reader& reader) {
+    if (reader.inputSize == 0) return;
+    const uint64_t left = reader.inputSize - std::min<uint64_t>(reader.position, reader.inputSize);
+    png_set_compression_buffer_size(png, std::clamp<uint64_t>(left, 1, PNG_IDAT_READ_SIZE));
+}
+
 }  // namespace
 
 namespace korvo::formats::kpng {
@@ -60,6 +69,7 @@ void refuseChunksPastTheEnd(png_structp png) {
     }
     kpng_seek_data(png, 0);
     reader.totalRead = 0;
+    reader.inputSize = size;
 }
 
 }  // namespace korvo::formats::kpng
@@ -77,6 +87,8 @@ void kpng_read_data(png_structp png, uint8_t* dst, size_t length) {
         readFile(png, *reader, dst, length);
     }
     reader->totalRead += length;
+    reader->position += length;
+    endPiecesAtTheEnd(png, *reader);
 }
 
 void kpng_read_fn(png_structp png, uint8_t* dst, size_t length) {
@@ -92,10 +104,11 @@ void kpng_read_fn(png_structp png, uint8_t* dst, size_t length) {
 }
 
 void kpng_seek_data(png_structp png, uint32_t offset) {
-    const Reader* reader = readerOf(png);
+    Reader* reader = readerOf(png);
     if (!reader) return;
     if (!reader->seek) png_error(png, "Call to NULL seek function");
     if (reader->seek(png, offset) != 0) png_error(png, "Read Error");
+    reader->position = offset;
 }
 
 int32_t kpng_seek_fn(png_structp png, uint32_t offset) {

@@ -20,6 +20,8 @@ struct Reader {
     kpng_seek_ptr seek = nullptr;
     bool closesFile = false;
     uint32_t totalRead = 0;
+    uint64_t position = 0;   // where the next read starts
+    uint32_t inputSize = 0;  // 0 until measured
     uint32_t bufferPosition = 0;
     uint32_t bufferLength = 0;
 
@@ -50,7 +52,7 @@ inline Reader* readerOf(png_structp png) { return static_cast<Reader*>(png_get_u
 Reader* readerOf(png_structp png, png_infop info);
 
 // Raises an error for a chunk before the image data that claims more bytes than the input holds, so that
-// libpng allocates nothing for it. Leaves the input at its start.
+// libpng allocates nothing for it. Leaves the input at its start, and measured.
 void refuseChunksPastTheEnd(png_structp png);
 
 // Runs a step under a recovery point; false when libpng jumped out of it.

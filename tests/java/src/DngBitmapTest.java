@@ -141,6 +141,7 @@ class DngBitmapTest extends Fixture {
         assertEquals(-1, parseDNGPreviewImageBufferJNI(without, without.length, options));
         assertEquals(-1, DecodeDNGPreviewImageBufferJNI(without, bitmap, without.length, options));
         assertEquals(-1, DecodeDNGPreviewImageBufferJNI(camera, bitmap(32, 23), camera.length, options));
+        assertEquals(-1, DecodeDNGPreviewImageBufferJNI(camera, recycled(32, 24), camera.length, options));
     }
 
     @Test

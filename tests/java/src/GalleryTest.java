@@ -151,9 +151,33 @@ class GalleryTest extends Fixture {
             assertNull(nativeDecodeByteArray(jpeg, 0, jpeg.length / 3, options));
             assertFalse(offered.isRecycled());
         }
-        options.inBitmap = fit;
-        fit.recycle();
-        assertThrows(IllegalStateException.class, () -> nativeDecodeFile(path("small.jpg"), options));
+    }
+
+    /** A recycled bitmap still tells its size and format, but has no pixels to give. */
+    @ParameterizedTest
+    @ValueSource(strings = {"small.jpg", "small.png", "small.dng"})
+    void aRecycledInBitmapIsPassedOver(String name) {
+        byte[] file = file(name);
+        long handle = nativeNewInstance(path(name), null);
+        Rect rect = new Rect(3, 2, 40, 30);
+        for (int format : new int[] {RGBA, RGB565}) {
+            Bitmap[] expected = {nativeDecodeFile(path(name), request(format, 2)),
+                nativeDecodeRegion(handle, rect, request(format, 1))};
+            var options = request(format, 2);
+            options.inBitmap = bitmap(WIDTH, HEIGHT, format);
+            options.inBitmap.recycle();
+            var tileOptions = request(format, 1);
+            tileOptions.inBitmap = options.inBitmap;
+            Bitmap[] decoded = {nativeDecodeFile(path(name), options),
+                nativeDecodeByteArray(file, 0, file.length, options),
+                nativeDecodeRegion(handle, rect, tileOptions)};
+            for (int i = 0; i < decoded.length; ++i) {
+                assertNotSame(options.inBitmap, decoded[i]);
+                assertPicture(Picture.of(expected[i == 2 ? 1 : 0]), decoded[i]);
+            }
+            assertNull(nativeDecodeByteArray(file, 0, 40, options));
+        }
+        nativeRecycle(handle);
     }
 
     @Test

@@ -165,6 +165,8 @@ class RegionDecoderTest extends Fixture {
         }
 
         assertEquals(-1, nativeDoDecodeRegionPNG(bitmap, index, 0, 2 * HEIGHT, 50, 40, 0, 1));
+        assertEquals(-1, nativeDoDecodeRegionPNG(recycled(50, 40), index, 0, 0, 50, 40, 0, 1));
+        assertEquals(-1, nativeDoDecodeRegionPNGEx(recycled(50, 40), index, 0, 0, 50, 40, RGBA_8888, 1));
         assertEquals(-1, nativeDoDecodeRegionPNG(packed, index, 0, 0, 50, 40, RGB_565, 1));
         assertEquals(-1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGBA_8888, 1));
         assertEquals(1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGBA_8888, 2));

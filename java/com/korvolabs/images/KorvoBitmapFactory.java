@@ -33,7 +33,10 @@ public final class KorvoBitmapFactory {
 
     public static native Bitmap nativeDecodeFile(String path, Options options);
 
-    /** Also honours {@link Options#orientation}. The bitmap is always ARGB_8888. */
+    /**
+     * Also honours {@link Options#orientation}. The bitmap is always ARGB_8888; with inPreferredConfig {@link
+     * Options#BGRA_8888} its bytes are blue, green, red and alpha.
+     */
     public static native Bitmap nativeDecodeByteArray2(byte[] data, int offset, int length, Options options);
 
     /** Also honours {@link Options#orientation}. */

@@ -3,8 +3,9 @@
 
 enum { ANDROID_LOG_DEBUG = 3, ANDROID_LOG_INFO = 4, ANDROID_LOG_WARN = 5, ANDROID_LOG_ERROR = 6 };
 
-// Drops the line, unless the environment variable KORVO_LOG is 1 (as read at the first line), when warnings
-// and errors go to standard error and the rest are dropped. Answers 1.
+// Drops the line, unless the environment variable KORVO_LOG (as read at the first line) names its priority or
+// a lower one, "debug", "info", "warn" or "error"; then it goes to standard error. 1 is "warn": warnings and
+// errors. The decoders and the encoder tell where they failed at "info". Answers 1.
 extern "C" int __android_log_print(int priority, const char* tag, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 

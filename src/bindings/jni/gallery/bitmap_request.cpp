@@ -14,7 +14,7 @@ BitmapRequest::BitmapRequest(JNIEnv* env, const JavaObject& options, Log log, Lo
 }
 
 bool BitmapRequest::canReuse(Size size) const {
-    if (!reusable_) return false;
+    if (!reusable_ || isRecycled(env_, reusable_.get())) return false;
     AndroidBitmapInfo info;
     if (const int error = AndroidBitmap_getInfo(env_, reusable_.get(), &info))
         return infoLog_.fail("AndroidBitmap_getInfo() failed ! error=%d", error);

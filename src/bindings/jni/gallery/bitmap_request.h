@@ -31,7 +31,8 @@ public:
         return {.sampleSize = sampleSize_, .colorFormat = static_cast<int32_t>(format())};
     }
 
-    // The options' inBitmap if it is fit for that size, else a new bitmap, filled by `decode`; or null.
+    // The options' inBitmap if it is fit for that size and not recycled, else a new bitmap, filled by
+    // `decode`; or null.
     template <class Decode>
     jobject fill(Size size, Decode decode) const {
         const jobject bitmap = obtain(size);

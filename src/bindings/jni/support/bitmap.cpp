@@ -39,6 +39,12 @@ LocalRef<jobject> configObject(JNIEnv* env, int config) {
 
 }  // namespace
 
+bool korvo::jni::isRecycled(JNIEnv* env, jobject bitmap) {
+    const jmethodID method = findMethod(env, bitmap, "isRecycled", "()Z");
+    const bool recycled = method && env->CallBooleanMethod(bitmap, method);
+    return !method || recycled || env->ExceptionCheck();
+}
+
 jobject createBitmap(JNIEnv* env, int width, int height, int config) {
     const auto configuration = configObject(env, config);
     if (!configuration) return nullptr;

@@ -15,6 +15,10 @@ constexpr BitmapConfig configOf(PixelFormat format) {
                                           : kConfigNone;
 }
 
+// A recycled bitmap still tells its size and format, but its pixels are gone and it cannot be reconfigured.
+// True also when the bitmap cannot be asked, with the platform's exception pending.
+bool isRecycled(JNIEnv* env, jobject bitmap);
+
 }  // namespace korvo::jni
 
 // A new bitmap; null for another configuration, or with the platform's exception pending.

@@ -22,7 +22,8 @@ public final class KorvoCodecRegionDecoder {
 
     /**
      * The rectangle, which may overhang the image, reduced by inSampleSize: 1, 2, 4, or 8 and more. Honours
-     * inPreferredConfig and inBitmap. Null on failure.
+     * inPreferredConfig and inBitmap; an inBitmap of another configuration, with too few pixels or recycled
+     * is passed over. Null on failure.
      */
     public static native Bitmap nativeDecodeRegion(long handle, Rect rect, BitmapFactory.Options options);
 
