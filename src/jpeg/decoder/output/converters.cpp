@@ -168,7 +168,8 @@ bool prefersNearest(const DecoderInfo& d) {
 
 // A region past 1/8 is resampled as the whole picture at its size is, so that it is a crop of that.
 int convertYcbcrRegion(DecoderInfo* d, int rowCount) {
-    const bool mapped = d->regionMode != RegionMode::None && d->owner->sampleSize <= 1u << kEighthScale;
+    const bool mapped =
+        d->regionMode != RegionMode::None && d->owner->sampleSize < kFirstSampleSizePastEighth;
     if (mapped) return convertByBox<YcbcrSource>(d, rowCount, topLeftPoint);
     if (prefersNearest(*d)) return convertByNearest(d, rowCount, DRAVJ_FastYcbcrWriteOutput);
     return convertByBox<YcbcrSource>(d, rowCount, quarterPoints);
