@@ -7,7 +7,6 @@
 #include "jpeg/decoder/output/row_writers.h"
 #include "jpeg/decoder/output/sample_points.h"
 #include "jpeg/decoder/output/upsampler.h"
-#include "jpeg/decoder/setup/output_geometry.h"
 
 namespace korvo {
 namespace {
