@@ -4,8 +4,12 @@
 # source. Every inline function and template of the headers that SOURCE includes is compiled there for AVX2 too,
 # and the linker keeps one copy of each for the whole program: it could keep this one for files built for the
 # baseline, and a processor without AVX2 would then fault in ordinary code. So every symbol that the object
-# defines is renamed into a space of its own, korvo_avx2., except ENTRY (a mangled name), which the rest of the
-# program calls only where the processor has AVX2.
+# defines is renamed into a space of its own, korvo_avx2., except ENTRY, which the rest of the program calls
+# only where the processor has AVX2. Give ENTRY C linkage, so that its name here is the one in the source.
+#
+# The renaming gives the object its own copy of everything that it shares with the rest of the program, data
+# included: a function-local static or an inline variable of a header that SOURCE uses would be split in two,
+# and neither half would see what is written to the other. So SOURCE must not use one that is ever written.
 set(KORVO_AVX2_PREFIX "korvo_avx2.")
 
 function(korvo_add_avx2_object name)

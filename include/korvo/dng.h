@@ -4,6 +4,8 @@
  * to the caller. Raw data may be uncompressed, Deflate or lossy JPEG, but not lossless JPEG.
  *
  * Calls that share no record may run at the same time. Each one joins its worker threads before it returns.
+ * A decode works on four of them at a time, started once for each of its six stages however many opcodes
+ * the file holds.
  */
 #pragma once
 

@@ -24,7 +24,8 @@ void convertYuvRows(const YuvConversion& conversion, Rounding rounding, int widt
                     [[maybe_unused]] VectorWidth vectors) {
     const ColorMatrix matrix = inMemoryOrder(conversion);
 #if !KORVO_NEON
-    if (vectors == VectorWidth::Wide) return convertYuvRowsWide(conversion, matrix, rounding, width, rows);
+    if (vectors == VectorWidth::Wide)
+        return korvo_convert_yuv_rows_wide(conversion, matrix, rounding, width, rows);
 #endif
     yuv::convertWith<simd::kVectorBytes>(conversion, matrix, rounding, width, rows);
 }

@@ -52,8 +52,11 @@ void convertYuvRows(const YuvConversion& conversion, Rounding rounding, int widt
 void convertYuvRows(const YuvConversion& conversion, Rounding rounding, int width, const YuvRows& rows,
                     VectorWidth vectors);
 
-// The wide form, with the matrix in the order of the bytes in memory; on x86 only.
-void convertYuvRowsWide(const YuvConversion& conversion, const ColorMatrix& matrix, Rounding rounding,
-                        int width, const YuvRows& rows);
+// The wide form, with the matrix in the order of the bytes in memory; on x86 only. It has C linkage so that
+// the build can name it plainly when it renames the rest of the file built for AVX2.
+extern "C" [[gnu::visibility("hidden")]] void korvo_convert_yuv_rows_wide(const YuvConversion& conversion,
+                                                                          const ColorMatrix& matrix,
+                                                                          Rounding rounding, int width,
+                                                                          const YuvRows& rows);
 
 }  // namespace korvo::imaging

@@ -185,7 +185,7 @@ void WideVectorsActAsTwoNarrowOnes::TestBody() {
     for (int trial = 0; trial < kTrials; ++trial) {
         const GuardedBuffer operands(randomBytes(kWideOperandBytes, trial));
         WideResults r;
-        runWideOperations(operands.data(), r);
+        korvo_test_run_wide_operations(operands.data(), r);
         for (int half = 0; half < 2; ++half) {
             SCOPED_TRACE(half ? "high half" : "low half");
             const auto operand = [&](int i) { return load(operands.data() + 32 * i + 16 * half); };

@@ -1,5 +1,5 @@
 // Built for AVX2 whatever the rest of the tests are built for, and called only where the processor has it.
-// Like the library's AVX2 file, it is renamed apart by the build, but for runWideOperations.
+// Like the library's AVX2 file, it is renamed apart by the build, but for korvo_test_run_wide_operations.
 #include "wide_ops.h"
 
 #include "simd/simd.h"
@@ -22,7 +22,7 @@ KORVO_INLINE void put(uint8_t* to, Wide256<T> v) {
 
 }  // namespace
 
-[[gnu::flatten]] void runWideOperations(const uint8_t* operands, WideResults& results) {
+[[gnu::flatten]] void korvo_test_run_wide_operations(const uint8_t* operands, WideResults& results) {
     const auto operand = [&](int i) { return load<kWideVectorBytes>(operands + 32 * i); };
     const Wide256<uint8_t> a = operand(0), b = operand(1), c = operand(2), d = operand(3);
     put(results.zipLowBytes, zipLow(a, b));

@@ -21,7 +21,7 @@ struct WideResults {
     uint8_t fourChannelsInOrder[128];
 };
 
-// Only where the processor has AVX2.
-void runWideOperations(const uint8_t* operands, WideResults& results);
+// Only where the processor has AVX2. C linkage gives the build a plain name to keep.
+extern "C" void korvo_test_run_wide_operations(const uint8_t* operands, WideResults& results);
 
 }  // namespace korvo::test

@@ -14,13 +14,13 @@
 #include "foundation/arithmetic.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
+#include "jpeg/decoder/types.h"
 
 using namespace korvo;
 
 namespace {
 
-constexpr int32_t kSmallestLargeSampleSize = 8;  // from which on every sample size is taken
-constexpr int kAlphaByte = 3;                    // of an RGBA8888 pixel
+constexpr int kAlphaByte = 3;  // of an RGBA8888 pixel
 
 struct RegionCall {
     EntryPoint entry;
@@ -48,8 +48,7 @@ bool acceptArguments(const RegionCall& call, const KvRegionHandle* handle, const
     if (!live || !param) return call.entry.fail(call.argumentPoint, false);
     const int32_t sampleSize = param->sampleSize;
     if (sampleSize == 0 || !handle->decoder) return call.entry.fail(call.decoderPoint, false);
-    if (sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize >= kSmallestLargeSampleSize)
-        return true;
+    if (sampleSize > 0 && isRegionSampleSize(static_cast<uint32_t>(sampleSize))) return true;
     KORVO_LOG_INFO(kTagRegion, "[%s:%d] - invalid sampleSize : %d\n", call.entry.name, call.sampleSizePoint,
                    sampleSize);
     return false;

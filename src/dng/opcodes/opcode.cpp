@@ -46,7 +46,7 @@ void KorvoDngInplaceOpcode::doApply(const StageContext& context, KorvoDngImage& 
     if (workOn(placed) < kLeastThreadedWork) {
         runQuadrantsHere(image.bounds, inplaceOpcodeTask);
     } else {
-        runQuadrants(image.bounds, inplaceOpcodeTask);
+        runQuadrants(context, image.bounds, inplaceOpcodeTask);
     }
 }
 

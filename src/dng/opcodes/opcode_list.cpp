@@ -9,6 +9,7 @@
 #include "dng/opcodes/lens.h"
 #include "dng/opcodes/mapping.h"
 #include "dng/opcodes/per_line.h"
+#include "dng/pipeline/quadrants.h"
 
 namespace korvo::dng {
 
@@ -65,9 +66,12 @@ void KorvoDngOpcodeList::doApply(const StageContext& context, KorvoDngImage& ima
     // A region is judged as the whole picture is, so that each of its rectangles refuses just the lists that
     // the whole refuses, and does no more than its share of their work.
     requireProportion(context.isRegion() ? context.wholeStageBounds(mStage) : image.bounds);
+    // However many opcodes a file holds, the list starts no more threads than one of them would.
+    QuadrantWorkers workers;
+    const StageContext shared = context.sharing(workers);
     for (const auto& opcode : opcodes_) {
-        if (context.cancel.isSet()) return;
-        if (opcode->aboutToApply(context)) opcode->doApply(context, image);
+        if (shared.cancel.isSet()) return;
+        if (opcode->aboutToApply(shared)) opcode->doApply(shared, image);
     }
 }
 

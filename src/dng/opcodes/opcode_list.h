@@ -22,7 +22,7 @@ public:
     void clear() { opcodes_.clear(); }
 
     // A cancel stops it between two opcodes. A list that asks for work out of all proportion to the image is
-    // the bad-format error, and nothing of it is applied.
+    // the bad-format error, and nothing of it is applied. The opcodes share one set of quadrant workers.
     void doApply(const StageContext& context, KorvoDngImage& image);
 
     // Whether the list stored at `offset` holds a warp. The opcodes before it are checked as by parse().

@@ -184,14 +184,15 @@ bool KorvoDngLinearizationInfo::linearizePlane(const StageContext& context, cons
     const auto linearlizeTask = [&](const KorvoDngRect& quadrant) {
         performLinearizePlane(context, src, dst, plane, quadrant);
     };
-    runQuadrants(dst.bounds, linearlizeTask);
+    runQuadrants(context, dst.bounds, linearlizeTask);
     return !context.cancel.isSet();
 }
 
 bool KorvoDngLinearizationInfo::linearizeImage(const StageContext& context, const KorvoDngImage& src,
                                                KorvoDngImage& dst) {
+    QuadrantWorkers workers;  // for every plane
     for (uint32_t plane = 0; plane < src.planes; ++plane) {
-        if (!linearizePlane(context, src, dst, plane)) return false;
+        if (!linearizePlane(context.sharing(workers), src, dst, plane)) return false;
     }
     return true;
 }

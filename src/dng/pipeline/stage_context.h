@@ -8,6 +8,8 @@
 
 namespace korvo::dng {
 
+class QuadrantWorkers;
+
 // Stage 1 holds the samples as stored, stage 2 the linearised active area and stage 3 the demosaiced one.
 inline constexpr uint32_t kStageRaw = 1;
 inline constexpr uint32_t kStageLinear = 2;
@@ -19,8 +21,17 @@ struct StageContext {
     KorvoDngRect mRegionArea;    // the part of the active area that a region decode's images hold; else empty
     KorvoDngRect mActiveArea;    // within the raw image, as the file gives it
     KorvoDngRect mActiveBounds;  // the active area moved to the origin; empty if it is not known
+    // The threads that the passes of one stage share; without them, each pass starts its own.
+    QuadrantWorkers* workers = nullptr;
 
     bool isRegion() const { return !mRegionArea.isEmpty(); }
+
+    // The same decode, for passes that share `quadrantWorkers`.
+    StageContext sharing(QuadrantWorkers& quadrantWorkers) const {
+        StageContext shared = *this;
+        shared.workers = &quadrantWorkers;
+        return shared;
+    }
 
     // Where the corner of a stage's image would lie in that stage's image of the whole picture.
     KorvoDngPoint stageOrigin(uint32_t stage) const {

@@ -3,6 +3,8 @@
 
 #include <korvo/dec_info.h>
 
+#include <bit>
+
 #include "foundation/geometry.h"
 #include "foundation/jpeg_markers.h"
 
@@ -32,6 +34,27 @@ enum ScaleIndex : int {
     kSixteenthScale,
     kSmallestScale = 6
 };
+
+// Values of decodeMode. From kModeFaster on they decode smaller than is asked for, and enlarge.
+enum DecodeMode : int {
+    kModeExact = 0,
+    kModeFast = 1,  // mild reductions take the nearest sample
+    kModeFaster = 2,
+    kModeFastest = 3,
+    kModeEighth = 4,
+    kModeThumbnail = 6,  // set by the strip decoder alone
+};
+
+// Of the rotations in a handle's options, whether it turns the picture on its side.
+constexpr bool isQuarterTurn(uint32_t rotation) { return (rotation & KORVO_OPTION_ROTATE_90) != 0; }
+
+// Past 1/8 every sample size is taken, and the picture is resampled from 1/8 as a whole one is.
+inline constexpr uint32_t kFirstSampleSizePastEighth = (1u << kEighthScale) + 1;
+
+// The sample sizes of regions: powers of two, and any past 1/8.
+constexpr bool isRegionSampleSize(uint32_t sampleSize) {
+    return std::has_single_bit(sampleSize) || sampleSize >= kFirstSampleSizePastEighth;
+}
 
 // The handle's region fields, whether or not its regionFlag is set.
 inline Rect storedRegion(const DecInfo& info) {

@@ -260,6 +260,31 @@ TEST(DngWhole, EveryTruncationIsAnError) {
     }
 }
 
+// Each of the passes over the whole image that a file asks for is worth threads, but a decode starts them
+// once for each stage, not once for each pass.
+TEST(DngWhole, ThreadsStartedDoNotGrowWithTheOpcodes) {
+    constexpr int kSide = 256;
+    constexpr int kPasses = 100;
+    const opcode::Area whole = {{0, 0, kSide, kSide}};
+    const opcode::Values deltas = makeSamples(kSide, 1, 1, [](int, int row, int) { return row % 3; }).values;
+    const auto developed = [&](int passes, double scale) {
+        DngFile source = sampleDng(kSide, kSide);
+        opcode::Values scaled = deltas;
+        for (double& delta : scaled) delta *= scale;
+        for (auto& list : source.opcodes)
+            list.assign(passes, opcode::perLine(opcode::kDeltaPerRow, whole, scaled));
+        const Bytes file = source.write();
+        const size_t before = threadsStarted();
+        Picture picture = develop(file);
+        return std::pair(std::move(picture), threadsStarted() - before);
+    };
+    // Deltas of whole code values add up exactly.
+    const auto [once, threadsForOne] = developed(1, kPasses);
+    const auto [many, threadsForMany] = developed(kPasses, 1);
+    EXPECT_TRUE(samePixels(many, once));
+    EXPECT_EQ(threadsForMany, threadsForOne);
+}
+
 // The decode has more rounds of noise reduction than it could finish, so it ends only by the cancel.
 TEST(DngWhole, AnotherThreadCanCancelThroughTheActiveHandle) {
     const Bytes file = sampleDng(200, 150).write();

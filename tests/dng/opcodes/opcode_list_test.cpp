@@ -205,7 +205,8 @@ TEST(DngOpcodeList, StartsThreadsOnlyForLargeAreas) {
     const KorvoDngRect large = {0, 0, 512, 512};
     EXPECT_EQ(threadsFor(std::vector(900, mapPolynomial({{600, 0, 601, 1}}, {0.1, 0.5})), large), 0U);
     EXPECT_EQ(threadsFor(std::vector(900, mapTable({{5, 5, 6, 6}}, {1})), large), 0U);
-    EXPECT_EQ(threadsFor({mapTable({large}, {1}), vignette({0.1, 0, 0, 0, 0})}, large), 8U);
+    // The opcodes of a list share their threads.
+    EXPECT_EQ(threadsFor({mapTable({large}, {1}), vignette({0.1, 0, 0, 0, 0})}, large), 4U);
 
     // A region is allowed the work of the whole picture, and pays for none of the opcodes that miss it.
     const StageContext region = {.mRegionArea = {100, 100, 164, 164},

@@ -75,16 +75,23 @@ TEST(DngSmallFloats, WidenExactlyAndStayFinite) {
     for (const auto& [bytes, value] : triples) EXPECT_EQ(DNG_FP24ToFloat(bytes.data()), value);
 }
 
-TEST(DngQuadrants, EachRunsOnceEvenIfItsThreadCannotStart) {
+// Workers start once however many tasks they are given, and take each task in turn.
+TEST(DngQuadrants, EachRunsOnceForEachTaskEvenIfItsThreadCannotStart) {
+    constexpr int kTasks = 3;
     const std::array<KorvoDngRect, 4> expected = {{{0, 0, 2, 3}, {0, 3, 2, 7}, {2, 0, 5, 3}, {2, 3, 5, 7}}};
     const auto countRuns = [&] {
-        std::array<int, 4> runs{};
-        runQuadrants({0, 0, 5, 7}, [&](const KorvoDngRect& area) {
-            ++runs.at(std::ranges::find(expected, area) - expected.begin());
-        });
+        std::array<std::array<int, 4>, kTasks> runs{};
+        QuadrantWorkers workers;
+        for (auto& counts : runs) {
+            workers.run({0, 0, 5, 7}, [&](const KorvoDngRect& area) {
+                ++counts.at(std::ranges::find(expected, area) - expected.begin());
+            });
+        }
         return runs;
     };
-    const auto check = [](std::array<int, 4> runs, bool) { EXPECT_EQ(runs, (std::array{1, 1, 1, 1})); };
+    const auto check = [](const auto& runs, bool) {
+        for (const auto& counts : runs) EXPECT_EQ(counts, (std::array{1, 1, 1, 1}));
+    };
     EXPECT_EQ(failEachInTurn(Resource::Threads, countRuns, check), 4);
 }
 
@@ -96,6 +103,12 @@ TEST(DngQuadrants, AWorkersErrorArrivesAfterAllHaveEnded) {
     };
     EXPECT_EQ(errorOf([&] { runQuadrants({0, 0, 4, 4}, task); }), KORVO_DNG_ERROR_OVERFLOW);
     EXPECT_EQ(ended, 4);
+
+    // Workers that carried an error take the next task as before.
+    QuadrantWorkers workers;
+    EXPECT_EQ(errorOf([&] { workers.run({0, 0, 4, 4}, task); }), KORVO_DNG_ERROR_OVERFLOW);
+    EXPECT_EQ(errorOf([&] { workers.run({0, 0, 1, 4}, task); }), KORVO_DNG_OK);
+    EXPECT_EQ(ended, 12);
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 // Child handles: each decodes one rectangle of its parent's image, with a source and a decoder of its own.
 #pragma once
 
-#include <bit>
-
 #include "jpeg/decoder/decoder_info.h"
 
 namespace korvo {
@@ -16,11 +14,6 @@ void setRegion(DecInfo& info, const Rect& region, uint32_t sampleSize);
 // Ends a child's use of its parent's index. A handle that owns its index keeps it.
 inline void forgetSharedIndex(DecInfo& info) {
     if (info.keptDecoder && info.keptDecoder->owner != &info) info.keptDecoder = nullptr;
-}
-
-// Powers of two, and past 1/8 any size, at which the picture is resampled from 1/8 as a whole one is.
-constexpr bool isRegionSampleSize(uint32_t sampleSize) {
-    return std::has_single_bit(sampleSize) || sampleSize > 1u << kEighthScale;
 }
 
 // makeChild, refusing a stdio source, whose one position its children would disturb.

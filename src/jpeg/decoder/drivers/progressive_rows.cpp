@@ -10,8 +10,6 @@
 namespace korvo {
 namespace {
 
-constexpr uint32_t kFirstSampleSizePastEighth = 9;
-
 Coef* blockAt(const DecoderInfo& decoder, const ComponentInfo& component, int row, int column) {
     return decoder.coefComponentStart[component.index] + row * decoder.coefRowStride + column * kBlockCoefs;
 }

@@ -8,8 +8,8 @@
 #include "jpeg/decoder/drivers/progressive_rows.h"
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/entropy/scan_info.h"
-#include "jpeg/decoder/setup/region_map.h"
 
 namespace korvo {
 namespace {

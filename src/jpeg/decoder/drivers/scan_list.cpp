@@ -7,10 +7,10 @@
 #include "foundation/error.h"
 #include "foundation/jpeg_markers.h"
 #include "foundation/log.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/entropy/scan_info.h"
 #include "jpeg/decoder/header/marker_parser.h"
 #include "jpeg/decoder/idct/selection.h"
-#include "jpeg/decoder/setup/region_map.h"
 #include "jpeg/decoder/setup/setup.h"
 
 namespace korvo {

@@ -5,9 +5,9 @@
 #include "jpeg/decoder/entropy/ac_refinement.h"
 #include "jpeg/decoder/entropy/block_reading.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/entropy/restart.h"
 #include "jpeg/decoder/entropy/snapshot.h"
-#include "jpeg/decoder/setup/region_map.h"
 
 namespace korvo {
 namespace {

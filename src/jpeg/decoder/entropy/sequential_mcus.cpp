@@ -4,10 +4,10 @@
 
 #include "jpeg/decoder/entropy/block_reading.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/entropy/restart.h"
 #include "jpeg/decoder/entropy/snapshot.h"
 #include "jpeg/decoder/entropy/sync_list.h"
-#include "jpeg/decoder/setup/region_map.h"
 
 namespace korvo {
 namespace {

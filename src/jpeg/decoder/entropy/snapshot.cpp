@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/stream_cursor.h"
-#include "jpeg/decoder/setup/region_map.h"
+#include "jpeg/decoder/entropy/region_map.h"
 
 namespace korvo {
 

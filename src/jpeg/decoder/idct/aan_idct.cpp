@@ -4,8 +4,8 @@
 #include <atomic>
 #include <bit>
 
-#include "jpeg/decoder/idct/aan_flow.h"
 #include "jpeg/decoder/idct/wrapping.h"
+#include "jpeg/decoder/neon/aan_flow.h"
 #include "jpeg/decoder/neon/idct_kernels.h"
 
 namespace korvo {

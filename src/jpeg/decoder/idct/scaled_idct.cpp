@@ -1,7 +1,7 @@
 // The members with at least four samples on their shorter side, and the averaging ones. Their arithmetic is
 // 32 bits wide throughout, and they clamp through the range-limit table.
-#include "jpeg/decoder/idct/four_point.h"
 #include "jpeg/decoder/idct/idct.h"
+#include "jpeg/decoder/neon/four_point.h"
 
 namespace korvo {
 namespace {

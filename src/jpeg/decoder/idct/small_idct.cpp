@@ -1,7 +1,7 @@
 // The members with at most two samples on their shorter side: too little arithmetic to fill a vector.
-#include "jpeg/decoder/idct/butterflies.h"
 #include "jpeg/decoder/idct/idct.h"
 #include "jpeg/decoder/idct/wrapping.h"
+#include "jpeg/decoder/neon/butterflies.h"
 
 namespace korvo {
 namespace {

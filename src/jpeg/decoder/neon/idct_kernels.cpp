@@ -1,8 +1,7 @@
 #include "jpeg/decoder/neon/idct_kernels.h"
 
-#include "jpeg/decoder/idct/aan_flow.h"
-#include "jpeg/decoder/idct/four_point.h"
-#include "jpeg/decoder/idct/idct.h"
+#include "jpeg/decoder/neon/aan_flow.h"
+#include "jpeg/decoder/neon/four_point.h"
 
 namespace korvo {
 namespace {
@@ -152,9 +151,5 @@ void idct_2x2_low_neon(const void* multipliers, const Coef* block, SampleRows ro
         rows[y][column + 1] = static_cast<uint8_t>(((mean - slope) >> kGainBits) + kLevelShift);
     }
 }
-
-KORVO_DEFINE_IDCT(DRAVJ_DoIdct_islow, withoutLimit<idct_islow_neon>)
-KORVO_DEFINE_IDCT(DRAVJ_DoIdct_4x4_Prog, withoutLimit<idct_4x4_neon>)
-KORVO_DEFINE_IDCT(DRAVJ_DoIdct_2x2_Prog, withoutLimit<idct_2x2_neon>)
 
 }  // namespace korvo

@@ -7,7 +7,6 @@
 #include "jpeg/decoder/output/row_writers.h"
 #include "jpeg/decoder/output/sample_points.h"
 #include "jpeg/decoder/output/upsampler.h"
-#include "jpeg/decoder/setup/output_geometry.h"
 
 namespace korvo {
 namespace {
@@ -168,7 +167,8 @@ bool prefersNearest(const DecoderInfo& d) {
 
 // A region past 1/8 is resampled as the whole picture at its size is, so that it is a crop of that.
 int convertYcbcrRegion(DecoderInfo* d, int rowCount) {
-    const bool mapped = d->regionMode != RegionMode::None && d->owner->sampleSize <= 1u << kEighthScale;
+    const bool mapped =
+        d->regionMode != RegionMode::None && d->owner->sampleSize < kFirstSampleSizePastEighth;
     if (mapped) return convertByBox<YcbcrSource>(d, rowCount, topLeftPoint);
     if (prefersNearest(*d)) return convertByNearest(d, rowCount, DRAVJ_FastYcbcrWriteOutput);
     return convertByBox<YcbcrSource>(d, rowCount, quarterPoints);

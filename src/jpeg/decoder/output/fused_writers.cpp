@@ -3,7 +3,6 @@
 #include "foundation/pixel_format.h"
 #include "jpeg/decoder/output/row_store.h"
 #include "jpeg/decoder/output/upsampler.h"
-#include "jpeg/decoder/setup/output_geometry.h"
 
 namespace korvo {
 namespace {

@@ -6,16 +6,6 @@
 
 namespace korvo {
 
-// Values of decodeMode. From kModeFaster on they decode smaller than is asked for, and enlarge.
-enum DecodeMode : int {
-    kModeExact = 0,
-    kModeFast = 1,  // mild reductions take the nearest sample
-    kModeFaster = 2,
-    kModeFastest = 3,
-    kModeEighth = 4,
-    kModeThumbnail = 6,  // set by the strip decoder alone
-};
-
 struct SizeRequest {
     Size canvas;           // as the caller sees it, after rotation; both sides positive
     uint32_t options = 0;  // rotation and sizing
@@ -39,8 +29,6 @@ int coveringScaleIndex(Size image, Size output);
 constexpr int divideToNearest(int64_t value, int64_t divisor) {
     return static_cast<int>((2 * value + divisor) / (2 * divisor));
 }
-
-constexpr bool isQuarterTurn(uint32_t rotation) { return (rotation & KORVO_OPTION_ROTATE_90) != 0; }
 
 constexpr Size turned(Size size, uint32_t rotation) {
     return isQuarterTurn(rotation) ? Size{size.height, size.width} : size;

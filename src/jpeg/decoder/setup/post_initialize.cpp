@@ -1,10 +1,10 @@
 // From a decoder that knows the header to one that can produce rows.
 #include "foundation/log.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/output/converters.h"
 #include "jpeg/decoder/output/row_store.h"
 #include "jpeg/decoder/output/upsampler.h"
 #include "jpeg/decoder/setup/output_planes.h"
-#include "jpeg/decoder/setup/region_map.h"
 #include "jpeg/decoder/setup/setup.h"
 
 namespace korvo {

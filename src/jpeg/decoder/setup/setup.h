@@ -30,7 +30,8 @@ KORVO_API DecoderInfo* DRAVJ_RegionPostInitialize(DecInfo* info, OutputInfo* req
 // The step of the second half that follows the geometry. A failure clears the decoder.
 KORVO_API korvo::DecodeResult DRAVJ_StartDecompression(DecoderInfo* decoder);
 
-// Prepares the scan whose header was read last, and installs the row decoders.
+// Prepares the scan whose header was read last, and installs the row decoders. Defined beside those, with the
+// drivers, so that set-up does not reach up to them.
 KORVO_API korvo::DecodeResult DRAVJ_InitDecBeforeScan(DecoderInfo* decoder);
 // The same without building Huffman tables, for a copy of a decoder that is to resume at a midpoint.
 KORVO_API korvo::DecodeResult DRAVJ_InitDecBeforeScanForMidPoint(DecoderInfo* decoder);

@@ -3,10 +3,10 @@
 #include "jpeg/decoder/drivers/region_index.h"
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/entropy/entropy_state.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/output/row_store.h"
 #include "jpeg/decoder/output/upsampler.h"
 #include "jpeg/decoder/setup/output_geometry.h"
-#include "jpeg/decoder/setup/region_map.h"
 
 namespace korvo {
 namespace {

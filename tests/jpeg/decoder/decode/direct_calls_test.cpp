@@ -3,10 +3,10 @@
 #include "jpeg/decoder/drivers/decode.h"
 #include "jpeg/decoder/drivers/open_pass.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/parallel/jobs.h"
 #include "jpeg/decoder/parallel/split_plan.h"
 #include "jpeg/decoder/setup/output_planes.h"
-#include "jpeg/decoder/setup/region_map.h"
 #include "support/jpeg.h"
 
 namespace korvo::test {

@@ -2,9 +2,9 @@
 
 #include "jpeg/decoder/entropy/bit_reader.h"
 #include "jpeg/decoder/entropy/mcu_decoders.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "jpeg/decoder/entropy/restart.h"
 #include "jpeg/decoder/entropy/snapshot.h"
-#include "jpeg/decoder/setup/region_map.h"
 #include "scan_writer.h"
 
 namespace korvo::test {

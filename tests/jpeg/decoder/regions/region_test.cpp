@@ -2,7 +2,7 @@
 #include <random>
 #include <thread>
 
-#include "jpeg/decoder/setup/region_map.h"
+#include "jpeg/decoder/entropy/region_map.h"
 #include "support/failure_injection.h"
 #include "support/jpeg.h"
 

@@ -1,4 +1,4 @@
-#include "jpeg/decoder/setup/region_map.h"
+#include "jpeg/decoder/entropy/region_map.h"
 
 #include <numeric>
 

@@ -1,7 +1,7 @@
 // The 4 x 4 inverse DCT of a block's lowest frequencies, in its two passes, four columns or rows at a time.
 #pragma once
 
-#include "jpeg/decoder/idct/butterflies.h"
+#include "jpeg/decoder/neon/butterflies.h"
 
 namespace korvo::idct {
 
