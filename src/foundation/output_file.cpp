@@ -84,8 +84,10 @@ OutputFile::OutputFile(const char* path) : path_(path) {
 void OutputFile::openExisting(const char* path, int descriptor) {
     struct stat status;
     if (fstat(descriptor, &status) != 0) return closeKeepingErrno(descriptor);
-    // Truncating a device or a FIFO takes nothing from it.
-    if (!S_ISREG(status.st_mode)) {
+    // Truncating a device or a FIFO takes nothing from it, and the other names of a file with several must
+    // keep seeing what this one holds.
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) {
+        if (S_ISREG(status.st_mode) && ftruncate(descriptor, 0) != 0) return closeKeepingErrno(descriptor);
         file_ = writerOver(descriptor);
         return;
     }

@@ -12,8 +12,9 @@ namespace korvo {
 // can be put in its way, and it gets the permissions of the file that it replaces.
 //
 // Anything else is written in place, as fopen "wb" does, and a failure midway leaves it partial: a symbolic
-// link (written through, so that the link stays), a device or a FIFO (which is refused when nobody reads it),
-// and a file whose folder lets us write the file but add none beside it.
+// link (written through, so that the link stays), a file with other hard links, a device or a FIFO (which is
+// refused when nobody reads it), and a file whose folder lets us write the file but add none beside it. A
+// process that dies midway leaves the new file under its temporary name, .korvo- and six characters.
 //
 // A regular file that we may not write is refused as fopen would refuse it, and so is a folder.
 class OutputFile {

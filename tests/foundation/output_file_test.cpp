@@ -55,15 +55,17 @@ TEST(OutputFile, AFreePathStaysFreeUntilCommitted) {
     EXPECT_EQ(readFile(path), kNewBytes);
 }
 
-TEST(OutputFile, WritesThroughALinkAndIntoADevice) {
-    const KeptFile kept;
-    const std::string link = kept.folder() + "/link.jpg";
-    ASSERT_EQ(symlink(kept.path().c_str(), link.c_str()), 0);
-    OutputFile throughLink(link.c_str());
-    ASSERT_TRUE(put(throughLink));
-    EXPECT_TRUE(throughLink.commit());
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(kept.read(), kNewBytes);
+TEST(OutputFile, WritesThroughLinksAndIntoADevice) {
+    for (const bool hard : {false, true}) {
+        const KeptFile kept;
+        const std::string link = kept.folder() + "/link.jpg";
+        ASSERT_EQ((hard ? ::link : symlink)(kept.path().c_str(), link.c_str()), 0);
+        OutputFile throughLink(link.c_str());
+        ASSERT_TRUE(put(throughLink));
+        EXPECT_TRUE(throughLink.commit());
+        EXPECT_EQ(fs::is_symlink(link), !hard);
+        EXPECT_EQ(kept.read(), kNewBytes);
+    }
 
     OutputFile device("/dev/null");
     ASSERT_TRUE(put(device));
