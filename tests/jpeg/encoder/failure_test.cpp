@@ -176,6 +176,9 @@ TEST(EncoderFailure, ARefusedImageLeavesTheFileAsItWas) {
     const KeptFile kept;
     RawInfo noPixels = {.width = 16, .height = 16, .format = KORVO_PIXEL_I420};
     for (const auto entry : kEveryFileEncoder) EXPECT_EQ(entry(&noPixels, kept.path().c_str(), kQuality), 0);
+    // A caller's stream is closed, but receives nothing.
+    RawInfo narrow = {.width = -16, .height = 16, .pixels = pixels.data(), .format = KORVO_PIXEL_RGBA8888};
+    EXPECT_EQ(rav_enc_jpeg_to_file_full_buffer(&narrow, std::fopen(kept.path().c_str(), "r+b"), kQuality), 0);
     EXPECT_TRUE(kept.isUntouched());
 }
 
