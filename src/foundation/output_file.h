@@ -6,10 +6,11 @@
 
 namespace korvo {
 
-// Where the path names a regular file, or nothing, the bytes go to a new file in the same folder, which
-// takes the path's place only when commit() succeeds: until then, and after any failure, the path keeps the
-// file it had, or stays free. The new file is made with an exclusive create under a random name, so nothing
-// can be put in its way, and it gets the permissions of the file that it replaces.
+// Where the path names a regular file, the bytes go to a new file in the same folder, which takes the path's
+// place only when commit() succeeds: until then, and after any failure, the path keeps the file it had. The
+// new file is made with an exclusive create under a random name, so nothing can be put in its way, and it
+// gets the permissions of the file that it replaces. A free path is made at once, as exclusively, and is
+// removed again after a failure.
 //
 // Anything else is written in place, as fopen "wb" does, and a failure midway leaves it partial: a symbolic
 // link (written through, so that the link stays), a file with other hard links, a device or a FIFO (which is
