@@ -48,7 +48,8 @@ KORVO_API int KorvoDecodeBufferOpt(const void* buffer, void* out, int size, int 
  *
  * All answer 1 or 0. Layouts, and the malloc block behind `buffer` and `size`, are as in jpeg_encode.h. The
  * _Ex forms store RawInfo.error, unless they refuse their arguments. The _YUV forms take the planes of I420,
- * and the _NV forms those of NV21 or NV12. */
+ * and the _NV forms those of NV21 or NV12. A file is replaced only by a complete JPEG, as jpeg_encode.h says:
+ * a refused or failed encode leaves what the path held. */
 
 KORVO_API int KjpgEncodeToFile(const char* path, const void* pixels, int width, int height, int format,
                                int quality);

@@ -2,7 +2,7 @@
  *
  * `type` is KORVO_PIXEL_I420, _NV21, _NV12, _YUYV, _RGBA8888 or _BGRA8888. Unless they say otherwise the
  * calls answer 1 or 0, and any number may run at once. The malloc block behind `buffer` and `size` is as in
- * jpeg_encode.h. */
+ * jpeg_encode.h, and so is what becomes of a file: a refused or failed encode leaves what the path held. */
 #pragma once
 
 #include <korvo/dec_info.h>

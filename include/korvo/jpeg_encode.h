@@ -64,8 +64,15 @@ KORVO_API RawInfo* ZIRUDEROR_CreateRawInfo(int width, int height, int format);
 /* Frees the record and its `pixels`, but neither `planes` nor `exif`. Null is ignored. */
 KORVO_API void ZIRUDEROR_DestroyRawInfo(RawInfo* raw);
 
-/* Encodes on the calling thread. `quality` is clamped to 1..100. A failed encode may leave an empty
- * or partial file behind. */
+/* Encodes on the calling thread. `quality` is clamped to 1..100.
+ *
+ * Every file encoder here and in the other headers checks the image before it touches the path, so a
+ * refused image leaves it as it was. The JPEG is then written to a new file in the same folder, which
+ * replaces the path's file, with that file's permissions, only once it is complete: an encode that fails
+ * midway (a full disk, say) leaves the old file whole and no new one, though a process killed midway
+ * leaves the new file under a hidden name, ".korvo-" and six characters. A path that is a symbolic link, a
+ * file with other hard links, a device or a FIFO, or a file in a folder where no new file may be made, is
+ * written in place instead: a failure midway then leaves it partial. */
 KORVO_API int ZIRUDEROR_EncodeJpegToFile(RawInfo* raw, const char* path, int quality);
 
 /* Encodes on the calling thread into `*buffer`, a block of `*size` bytes from malloc,
@@ -79,7 +86,8 @@ KORVO_API int ZIRUDEROR_EncodeJpegToBuffer(RawInfo* raw, uint8_t** buffer, int* 
  * functions, except that
  *   - a negative quality means 100;
  *   - NV21 and NV12 strips keep the standard Huffman tables whatever `optimise` says.
- * The error of a failed strip does not reach `raw`; the output then holds the strips before it.
+ * The error of a failed strip does not reach `raw`; a buffer then holds the strips before it, while a
+ * file is left as it was, since every strip is coded before the file is touched.
  * `*buffer` may be null on entry, and is the caller's to free whatever the result. */
 KORVO_API int ZIRUDEROR_PEncodeJpegToFile(RawInfo* raw, const char* path, int quality);
 KORVO_API int ZIRUDEROR_PEncodeJpegToBuffer(RawInfo* raw, uint8_t** buffer, int* size, int quality);

@@ -64,7 +64,9 @@ KORVO_API int rav_enc_jpeg_to_buffer_full_buffer(RawInfo* raw, EncDestRequest* r
 KORVO_API int rav_enc_jpeg_to_buffer_ex_full_buffer(RawInfo* raw, EncDestRequest* request,
                                                     EncTableInfo* tables);
 
-/* Baseline encodes into an open file, which is closed whatever the result. */
+/* Baseline encodes into an open file, which is closed whatever the result. A refused image writes
+ * nothing to it; but bytes that reached the stream cannot be taken back, so an encode that fails midway
+ * leaves what it wrote. */
 KORVO_API int rav_enc_jpeg_to_file_full_buffer(RawInfo* raw, FILE* file, int quality);
 KORVO_API int rav_enc_jpeg_to_file_ex_full_buffer(RawInfo* raw, FILE* file, EncTableInfo* tables);
 

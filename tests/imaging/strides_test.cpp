@@ -139,6 +139,9 @@ TEST(Strides, ImageRecordsMustHoldTheirRows) {
             KvTransformLanczos(&whole, &to);
         }));
     }
+    // Its rows are 2 GiB apart, so the plane spans more bytes than a 32-bit size can count.
+    const KvImage beyondOffsets{1, 3, INT32_MAX, 1, pixels.data()};
+    EXPECT_EQ(checkKvImage(&beyondOffsets), sizeof(size_t) > sizeof(uint32_t) ? 1 : 0);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/picture.h"
+
 namespace korvo::test {
 namespace {
 
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr int kCommandNotFound = 127;
 constexpr size_t kFuzzRequestRoom = 32;
+constexpr size_t kKeptFileSize = 3000;
 
 struct Outcome {
     int exitCode;
@@ -60,6 +63,31 @@ TempFile::TempFile(ByteSpan content, const std::string& suffix)
 }
 
 TempFile::~TempFile() { unlink(path_.c_str()); }
+
+KeptFile::KeptFile(const std::string& name)
+    : folder_(fs::temp_directory_path() / "korvo-XXXXXX"), original_(randomBytes(kKeptFileSize, 7)) {
+    if (!mkdtemp(folder_.data())) throw std::runtime_error("cannot create " + folder_);
+    path_ = fs::path(folder_) / name;
+    writeFile(path_, original_);
+}
+
+KeptFile::~KeptFile() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+}
+
+::testing::AssertionResult KeptFile::holds(const Bytes& bytes) const {
+    std::vector<std::string> others;
+    for (const auto& entry : fs::directory_iterator(folder_)) {
+        if (entry.path() != path_) others.push_back(entry.path().filename());
+    }
+    if (!others.empty()) return ::testing::AssertionFailure() << "the folder also holds " << others[0];
+    if (!fs::exists(path_)) return ::testing::AssertionFailure() << "the file is gone";
+    const Bytes found = read();
+    if (found == bytes) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the file holds " << found.size() << " bytes, not the " << bytes.size() << " expected";
+}
 
 Bytes run(const std::string& command, ByteSpan input) {
     Outcome outcome = execute(command, input);

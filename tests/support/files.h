@@ -1,6 +1,8 @@
 // Files, and the outside tools that make fixtures and judge results. Failures throw, which fails the test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +33,30 @@ public:
 
 private:
     std::string path_;
+};
+
+// A file of known bytes alone in a folder of its own, to show what an operation leaves at its path. The
+// folder goes with this object.
+class KeptFile {
+public:
+    explicit KeptFile(const std::string& name = "picture.jpg");
+    KeptFile(const KeptFile&) = delete;
+    KeptFile& operator=(const KeptFile&) = delete;
+    ~KeptFile();
+
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return folder_; }
+    const Bytes& original() const { return original_; }
+    Bytes read() const { return readFile(path_); }
+
+    // Success when the path holds `bytes` (by default the original ones) and the folder nothing else.
+    ::testing::AssertionResult holds(const Bytes& bytes) const;
+    ::testing::AssertionResult isUntouched() const { return holds(original_); }
+
+private:
+    std::string folder_;
+    std::string path_;
+    Bytes original_;
 };
 
 // The output of a shell command that is given `input`: `run("cjpeg -progressive", toPnm(picture))`.

@@ -24,6 +24,8 @@ public:
     bool open(const EncDestRequest& request);
     bool openOwnMemory(size_t capacity);
     void setCallback(EncWriteFunc callback, void* context);
+    // A file destination may be opened before its file, which nothing reaches until bytes are handed on.
+    void setFile(FILE* file) { file_ = file; }
 
     bool reserve(size_t count) { return count <= room() ? error_ == 0 : makeRoom(count); }
     uint8_t* cursor() const { return buffer_ + position_; }

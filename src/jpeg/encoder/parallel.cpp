@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/output_file.h"
 #include "foundation/threads.h"
 #include "jpeg/encoder/markers.h"
 #include "jpeg/encoder/setup.h"
@@ -68,12 +69,14 @@ bool encodeOnPool(const RawInfo& image, std::span<EncStripInfo> strips, EncTable
     return true;
 }
 
+// Every strip is coded before the file is touched, so a strip that failed leaves it as it was.
 bool writeStrips(RawInfo& image, std::span<const EncStripInfo> strips, const char* path) {
-    const auto encodedEnd = std::ranges::find(strips, 0, &EncStripInfo::result);
-    FILE* file = ZIRUDEROR_OsFopen(path, "wb");
-    const auto write = [file](const EncStripInfo& strip) { return writeAll(file, outputOf(strip)); };
-    const bool written = file && std::all_of(strips.begin(), encodedEnd, write);
-    if (ZIRUDEROR_OsFclose(file) == 0 && written) return encodedEnd == strips.end();
+    if (std::ranges::find(strips, 0, &EncStripInfo::result) != strips.end()) return false;
+    OutputFile file(path);
+    const auto write = [&file](const EncStripInfo& strip) {
+        return writeAll(file.stream(), outputOf(strip));
+    };
+    if (file && std::ranges::all_of(strips, write) && file.commit()) return true;
     image.error = KORVO_ENCODE_FILE_ERROR;
     return false;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/jpeg_markers.h"
+#include "foundation/output_file.h"
 #include "jpeg/encoder/compress.h"
 #include "jpeg/encoder/markers.h"
 #include "jpeg/encoder/progressive_passes.h"
@@ -46,9 +47,15 @@ bool writeImage(JEInfo& encoder, RawInfo& raw) {
     return false;
 }
 
-bool encodeToFile(RawInfo& raw, FILE* file, EncTableInfo& tables) {
-    const EncoderPtr encoder = createEncoder(raw, {.kind = KORVO_DEST_FILE, .file = file}, tables);
+// Everything that can be refused is refused here, before any file is touched.
+EncoderPtr createFileEncoder(RawInfo& raw, FILE* file, EncTableInfo& tables) {
+    EncoderPtr encoder = createEncoder(raw, {.kind = KORVO_DEST_FILE, .file = file}, tables);
     if (!encoder) logReason("rav_enc_jpeg_to_file_ex", "pJEInfo fail", 1842);
+    return encoder;
+}
+
+bool encodeToFile(RawInfo& raw, FILE* file, EncTableInfo& tables) {
+    const EncoderPtr encoder = createFileEncoder(raw, file, tables);
     const bool written = encoder && writeImage(*encoder, raw);
     const bool closed = ZIRUDEROR_OsFclose(file) == 0;
     if (written && !closed) raw.error = KORVO_ENCODE_FILE_ERROR;
@@ -111,14 +118,20 @@ int rav_enc_jpeg_to_file(RawInfo* raw, const char* path, int quality) {
 
 int rav_enc_jpeg_to_file_ex(RawInfo* raw, const char* path, EncTableInfo* tables) {
     if (!raw || !tables) return 0;
-    FILE* file = ZIRUDEROR_OsFopen(path, "wb");
+    WholeImage image(*raw, Coding::AsRequested);
+    const EncoderPtr encoder = createFileEncoder(image.raw, nullptr, *tables);
+    if (!encoder) return 0;
+    OutputFile file(path);
     if (!file) {
-        raw->error = KORVO_ENCODE_FILE_ERROR;
+        image.raw.error = KORVO_ENCODE_FILE_ERROR;
         logPoint(__func__, 1825);
         return 0;
     }
-    WholeImage image(*raw, Coding::AsRequested);
-    return encodeToFile(image.raw, file, *tables);
+    encoder->stream.dest.setFile(file.stream());
+    if (!writeImage(*encoder, image.raw)) return 0;
+    if (file.commit()) return 1;
+    image.raw.error = KORVO_ENCODE_FILE_ERROR;
+    return 0;
 }
 
 int rav_enc_jpeg_to_stream(RawInfo* raw, EncWriteFunc write, int quality, void* context) {

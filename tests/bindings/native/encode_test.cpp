@@ -142,6 +142,85 @@ TEST(FrontEndEncode, RefusesMissingPixelsAndReportsErrors) {
     EXPECT_EQ(error, KORVO_ENCODE_FILE_ERROR);
 }
 
+TEST(FrontEndEncode, ARefusalLeavesTheFileAsItWasAndASuccessReplacesIt) {
+    using Encode = std::function<int(const char*, const uint8_t*, int, int, int)>;
+    const auto planes = [](const uint8_t* y, int width, int height) {
+        return y + static_cast<size_t>(std::max(width, 0)) * std::max(height, 0);
+    };
+    const std::vector<int> everyFormat = {KORVO_PIXEL_RGB565,   KORVO_PIXEL_RGB888, KORVO_PIXEL_RGBA8888,
+                                          KORVO_PIXEL_BGRA8888, KORVO_PIXEL_GRAY8,  KORVO_PIXEL_I420,
+                                          KORVO_PIXEL_I422,     KORVO_PIXEL_I440,   KORVO_PIXEL_I444,
+                                          KORVO_PIXEL_YUYV,     KORVO_PIXEL_NV21,   KORVO_PIXEL_NV12};
+    const std::vector<int> utilityTypes = {KORVO_PIXEL_I420, KORVO_PIXEL_RGBA8888, KORVO_PIXEL_BGRA8888,
+                                           KORVO_PIXEL_YUYV, KORVO_PIXEL_NV21,     KORVO_PIXEL_NV12};
+    const struct {
+        const char* name;
+        std::vector<int> formats;
+        Encode encode;
+    } encoders[] = {
+        {"compressToFile", everyFormat,
+         [](auto path, auto pixels, int w, int h, int format) {
+             return compressToFile(path, pixels, w, h, format, kQuality);
+         }},
+        {"KjpgEncodeToFile_Ex", everyFormat,
+         [](auto path, auto pixels, int w, int h, int format) {
+             int error = 0;
+             return KjpgEncodeToFile_Ex(path, pixels, w, h, format, kQuality, &error);
+         }},
+        {"KjpgEncodeToFile_YUV",
+         {KORVO_PIXEL_I420},
+         [&](auto path, auto y, int w, int h, int format) {
+             const uint8_t* cb = planes(y, w, h);
+             return KjpgEncodeToFile_YUV(path, y, cb, planes(cb, w / 2, h / 2), w, h, format, kQuality);
+         }},
+        {"KjpgEncodeToFile_NV",
+         {KORVO_PIXEL_NV21, KORVO_PIXEL_NV12},
+         [&](auto path, auto y, int w, int h, int format) {
+             return KjpgEncodeToFile_NV(path, y, planes(y, w, h), w, h, format, kQuality);
+         }},
+        {"encodeJPEGToFile", utilityTypes,
+         [](auto path, auto pixels, int w, int h, int type) {
+             return encodeJPEGToFile(pixels, w, h, type, path, kQuality);
+         }},
+        {"encodeJPEGToFileOpt", utilityTypes,
+         [](auto path, auto pixels, int w, int h, int type) {
+             return encodeJPEGToFileOpt(pixels, w, h, type, path, kQuality);
+         }},
+        {"encodeJPEGToFile2", utilityTypes,
+         [](auto path, auto pixels, int w, int h, int type) {
+             return encodeJPEGToFile2(pixels, w, h, type, path, kQuality, type == KORVO_PIXEL_YUYV ? 0 : 90);
+         }},
+        {"encodeScaledJPEGToFile",
+         {KORVO_PIXEL_I420, KORVO_PIXEL_NV21},
+         [](auto path, auto pixels, int w, int h, int type) {
+             return encodeScaledJPEGToFile(pixels, w, h, w, h, type, path, kQuality);
+         }},
+    };
+    // From 512 rows on, images go to strips.
+    const std::pair<int, int> badSizes[] = {{0, 16},     {-16, 16},   {16, 0},  {16, -16},
+                                            {50000, 16}, {16, 50000}, {0, 600}, {-16, 600}};
+    const Bytes pixels = randomBytes(4 * 50000 * 16);
+    for (const auto& [name, formats, encode] : encoders) {
+        for (const int format : formats) {
+            SCOPED_TRACE(std::string(name) + ", format " + std::to_string(format));
+            for (const auto& [width, height] : badSizes) {
+                const KeptFile kept;
+                EXPECT_EQ(encode(kept.path().c_str(), pixels.data(), width, height, format), 0);
+                EXPECT_TRUE(kept.isUntouched()) << width << " x " << height;
+            }
+            const KeptFile kept;
+            EXPECT_EQ(encode(kept.path().c_str(), pixels.data(), kWidth, kHeight, 12345), 0);
+            EXPECT_TRUE(kept.isUntouched());
+
+            const Bytes expected =
+                written([&](auto path) { return encode(path, pixels.data(), kWidth, kHeight, format); });
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(encode(kept.path().c_str(), pixels.data(), kWidth, kHeight, format), 1);
+            EXPECT_TRUE(kept.holds(expected));
+        }
+    }
+}
+
 TEST(FrontEndEncode, BackgroundJobsEndWithTheirJpegOrASizeOfZero) {
     const Bytes pixels = input(KORVO_PIXEL_NV12);
     const Bytes expected = plainEncode(pixels, kWidth, kHeight, KORVO_PIXEL_NV12);

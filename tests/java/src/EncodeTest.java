@@ -3,8 +3,13 @@ import static org.junit.jupiter.api.Assertions.*;
 
 import android.graphics.Bitmap;
 import com.korvolabs.images.KvBitmapFactory.Options;
+import java.io.IOException;
+import java.nio.file.Files;
 import java.nio.file.Path;
 import java.util.Arrays;
+import java.util.List;
+import java.util.Random;
+import java.util.stream.Stream;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
@@ -15,10 +20,12 @@ class EncodeTest extends Fixture {
     private static final int QUALITY = 98;
 
     private final Bitmap source = nativeDecodeFile(path("small.jpg"), new Options());
+    private Path folder;
     private String out;
 
     @BeforeEach
-    void chooseOutput(@TempDir Path folder) {
+    void chooseOutput(@TempDir Path temporary) {
+        folder = temporary;
         out = folder.resolve("out.jpg").toString();
     }
 
@@ -64,6 +71,33 @@ class EncodeTest extends Fixture {
             nativeEncodeFileFromByte(
                 Arrays.copyOf(planes, planes.length - 1), out, WIDTH, HEIGHT, QUALITY, i420));
         assertEquals(0, nativeEncodeFileFromByte(planes, out, -WIDTH, HEIGHT, QUALITY, i420));
+    }
+
+    @Test
+    void aRefusedEncodeLeavesTheFileAsItWasAndASuccessReplacesIt() throws IOException {
+        byte[] original = new byte[3000];
+        new Random(7).nextBytes(original);
+        Files.write(Path.of(out), original);
+        byte[] pixels = Picture.of(source).bytes();
+        int[][] badSizes = {{0, HEIGHT}, {-16, HEIGHT}, {WIDTH, 0}, {WIDTH, -16}, {50000, 1}, {0, 600}};
+        for (int config : new int[] {0, 1, 2, 3, 4, 7, 8, 14, 15, 17, 18, 19}) {
+            for (int[] size : badSizes) {
+                assertEquals(
+                    0, nativeEncodeFileFromByte(pixels, out, size[0], size[1], QUALITY, options(config, 1)));
+            }
+        }
+        for (int config : new int[] {12345, -1, 5, 6, 9}) {
+            assertEquals(
+                0, nativeEncodeFileFromByte(pixels, out, WIDTH, HEIGHT, QUALITY, options(config, 1)));
+        }
+        assertEquals(0, nativeEncodeFile(bitmap(50000, 1), out, 0, 0, QUALITY, null));
+        assertArrayEquals(original, file(out));
+
+        assertEquals(1, nativeEncodeFile(source, out, 0, 0, QUALITY, null));
+        assertArrayEquals(encode(source, null), file(out));
+        try (Stream<Path> entries = Files.list(folder)) {
+            assertEquals(List.of(Path.of(out)), entries.toList());
+        }
     }
 
     @Test

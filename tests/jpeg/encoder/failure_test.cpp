@@ -1,4 +1,7 @@
 // Bad arguments, full disks and missing resources give 0 and the right error, never a damaged file.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "encoding.h"
 #include "foundation/owning.h"
 #include "support/failure_injection.h"
@@ -12,7 +15,30 @@ constexpr decltype(&ZIRUDEROR_EncodeJpegToFile) kFileEntries[] = {ZIRUDEROR_Enco
 constexpr decltype(&ZIRUDEROR_EncodeJpegToBuffer) kMemoryEntries[] = {ZIRUDEROR_EncodeJpegToBuffer,
                                                                       ZIRUDEROR_PEncodeJpegToBuffer};
 
+constexpr decltype(&ZIRUDEROR_EncodeJpegToFile) kEveryFileEncoder[] = {
+    ZIRUDEROR_EncodeJpegToFile, ZIRUDEROR_PEncodeJpegToFile, rav_enc_jpeg_to_file};
+
 int takeCodecError() { return std::exchange(debug_DravCodecError, 0); }
+
+// While it lives, a write that would take a file of this process past `bytes` fails, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : signal_(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        const rlimit limit = {std::min(bytes, saved_.rlim_max), saved_.rlim_max};
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit saved_;
+    sighandler_t signal_;
+};
 
 TEST(RawInfo, IsCreatedWithRoomForItsFormat) {
     using RawPtr = Owned<RawInfo, ZIRUDEROR_DestroyRawInfo>;
@@ -116,6 +142,62 @@ TEST(EncoderFailure, AFileThatCannotBeWrittenIsReported) {
                 EXPECT_EQ(entry(&image, path, 100), 0);
                 EXPECT_EQ(image.error, KORVO_ENCODE_FILE_ERROR);
             }
+        }
+    }
+}
+
+TEST(EncoderFailure, ARefusedImageLeavesTheFileAsItWas) {
+    std::vector<int> formats(std::begin(kAllFormats), std::end(kAllFormats));
+    const int refusedFormats[] = {KORVO_PIXEL_ARGB8888, KORVO_PIXEL_RGB565_ALPHA, 9, 16, -1, 12345};
+    formats.insert(formats.end(), std::begin(refusedFormats), std::end(refusedFormats));
+    // From 512 rows on, images go to strips.
+    const std::vector<std::pair<int, int>> badSizes = {{0, 16},   {-16, 16},   {16, 0},
+                                                       {16, -16}, {50000, 16}, {16, 50000},
+                                                       {0, 600},  {-16, 600},  {INT32_MAX, 600}};
+    Bytes pixels(4 * 16 * 600);
+    for (const int format : formats) {
+        auto sizes = badSizes;
+        if (std::ranges::count(refusedFormats, format)) sizes.insert(sizes.end(), {{16, 16}, {16, 600}});
+        for (const auto& [width, height] : sizes) {
+            // The second format code stands for no flag: the encoder does not read it.
+            for (int32_t RawInfo::*flag :
+                 {&RawInfo::secondFormat, &RawInfo::optimise, &RawInfo::progressive}) {
+                for (const auto entry : kEveryFileEncoder) {
+                    const KeptFile kept;
+                    RawInfo raw = {
+                        .width = width, .height = height, .pixels = pixels.data(), .format = format};
+                    raw.*flag = 1;
+                    EXPECT_EQ(entry(&raw, kept.path().c_str(), kQuality), 0);
+                    EXPECT_TRUE(kept.isUntouched()) << format << ": " << width << " x " << height;
+                }
+            }
+        }
+    }
+    const KeptFile kept;
+    RawInfo noPixels = {.width = 16, .height = 16, .format = KORVO_PIXEL_I420};
+    for (const auto entry : kEveryFileEncoder) EXPECT_EQ(entry(&noPixels, kept.path().c_str(), kQuality), 0);
+    // A caller's stream is closed, but receives nothing.
+    RawInfo narrow = {.width = -16, .height = 16, .pixels = pixels.data(), .format = KORVO_PIXEL_RGBA8888};
+    EXPECT_EQ(rav_enc_jpeg_to_file_full_buffer(&narrow, std::fopen(kept.path().c_str(), "r+b"), kQuality), 0);
+    EXPECT_TRUE(kept.isUntouched());
+}
+
+TEST(EncoderFailure, AFileThatFailsMidwayKeepsTheOldOne) {
+    const Image small(KORVO_PIXEL_I444, 64, 64), tall(KORVO_PIXEL_I420, 64, 600);
+    for (const Image& image : {small, with(small, &RawInfo::progressive), with(small, &RawInfo::optimise),
+                               tall, with(tall, &RawInfo::optimise)}) {
+        for (const auto entry : kEveryFileEncoder) {
+            const KeptFile kept;
+            RawInfo raw = image;
+            {
+                const FileSizeLimit limit(1024);
+                EXPECT_EQ(entry(&raw, kept.path().c_str(), 100), 0);
+            }
+            EXPECT_EQ(raw.error, KORVO_ENCODE_FILE_ERROR);
+            EXPECT_TRUE(kept.isUntouched());
+
+            EXPECT_EQ(entry(&raw, kept.path().c_str(), 100), 1);
+            EXPECT_TRUE(kept.holds(encodeToFile(image, 100)));
         }
     }
 }

@@ -130,7 +130,7 @@ TEST(Split, LooksForTheOrientationOnceAndNotForEachStrip) {
     TestSource source(sampleJpeg(512, 1100));
     const LogCapture log;
     EXPECT_TRUE(decodeSplit(*source.open(KORVO_PIXEL_RGBA8888, KORVO_OPTION_EXIF_ORIENTATION), {512, 1100}));
-    EXPECT_LE(log.count("[DRAVJ_CreatExifInfo:4905]"), 2);  // for the plan, and for the caller's pass
+    EXPECT_EQ(log.count("[DRAVJ_CreatExifInfo:4905]"), 1);  // settled for the handle, whose parts inherit it
 }
 
 // A requested turn that undoes the EXIF one leaves an upright image, which parts can serve.
