@@ -86,9 +86,9 @@ void placeYuv(const uint8_t* decoded, Rect source, uint8_t* out, const GridPlace
                               std::min(decodedSize.height, 2 * canvasChroma.height - chromaY)};
     const uint8_t* decodedChroma = decoded + decodedSize.area();
     const auto chroma = [&](const uint8_t* from, uint8_t* to, int sampleBytes) {
-        imaging::placeChroma(imaging::packedPlane(from, decodedSize.chroma().width, sampleBytes),
-                             imaging::packedPlane(to, canvas.chroma().width, sampleBytes), chromaPlace,
-                             sampleBytes);
+        imaging::placeChroma(
+            imaging::packedPlane(from, decodedSize.chroma().width, sampleBytes), decodedSize.chroma(),
+            imaging::packedPlane(to, canvas.chroma().width, sampleBytes), chromaPlace, sampleBytes);
     };
     if (format == KORVO_PIXEL_NV12) return chroma(decodedChroma, outChroma, 2);
     chroma(decodedChroma, outChroma, 1);
