@@ -210,13 +210,14 @@ Bytes cropYuv(PixelFormat format, const Bytes& picture, Size size, Rect rect) {
         int sampleBytes;
     };
     const Size chroma = chromaOf(size), partChroma = chromaOf(rect.size());
+    const size_t luma = size.area(), partLuma = rect.size().area();
     std::vector<Plane> planes = {{0, 0, size, rect.size(), {1, 1}, 1}};
     if (format == KORVO_PIXEL_NV12 || format == KORVO_PIXEL_NV21) {
-        planes.push_back({size.area(), rect.size().area(), chroma, partChroma, by, 2});
+        planes.push_back({luma, partLuma, chroma, partChroma, by, 2});
     } else {
-        planes.push_back({size.area(), rect.size().area(), chroma, partChroma, by, 1});
-        planes.push_back(
-            {size.area() + chroma.area(), rect.size().area() + partChroma.area(), chroma, partChroma, by, 1});
+        const size_t samples = chroma.area(), partSamples = partChroma.area();
+        planes.push_back({luma, partLuma, chroma, partChroma, by, 1});
+        planes.push_back({luma + samples, partLuma + partSamples, chroma, partChroma, by, 1});
     }
     Bytes out(*pictureSize(format, rect.width, rect.height), kUnwritten);
     for (const Plane& plane : planes) {
