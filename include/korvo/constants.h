@@ -4,7 +4,9 @@
 #include <korvo/api.h>
 
 /* Pixel formats. Each operation accepts its own subset. Rows are packed, without padding, and subsampled
- * chroma planes round their sides up. */
+ * chroma planes round their sides up. A JPEG decoded into a format with half-width chroma gives each sample
+ * the mean, rounded down, of the chroma of the two pixels it covers, wherever the source has chroma for
+ * each pixel; a sample of half-height chroma is that of the first of its two rows. */
 typedef uint32_t PixelFormat;
 enum {
     KORVO_PIXEL_RGB565 = 0,       /* 16-bit words, red in the top five bits */

@@ -49,7 +49,10 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
  * height are those of the whole reduced image: the image's sides over sampleSize, rounded down, or to
  * nearest as the Kv calls give them. `output` holds regionWidth x regionHeight pixels, of which those that
  * lie outside that size are left unwritten, even where the image has part of a further row or column; with
- * the sides rounded to nearest, the rectangle reaches that row and column too. All of these answer 1 or 0. */
+ * the sides rounded to nearest, the rectangle reaches that row and column too. In a YUV layout the chroma of
+ * a region is the whole picture's from (x / 2, y / 2) on, with the subsampled sides, whatever the parity of x
+ * and y: a sample may be that of a pair of pixels of which one lies just outside the rectangle. All of these
+ * answer 1 or 0. */
 
 /* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
  * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. */

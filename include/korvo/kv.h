@@ -116,7 +116,8 @@ KORVO_API void* decodeRegion(KvRegionHandle* handle, int left, int right, int to
 KORVO_API int decodeRegionCancel(KvRegionHandle* handle);
 
 /* The steps beneath decodeRegion2, which answer 1 or 0. Pixels outside the image are left as they are, but
- * become black in the YUV layouts, which only JPEG offers. */
+ * become black in the YUV layouts, which only JPEG offers. There the chroma is that of the whole reduced
+ * picture from (x / 2, y / 2) on, rounded toward zero, as for ZIRUDEROR_DecodeRegion. */
 enum { KORVO_REGION_RGBA8888 = 0, KORVO_REGION_RGB565 = 1, KORVO_REGION_I420 = 2, KORVO_REGION_NV12 = 19 };
 
 struct PngTileIndex;

@@ -27,24 +27,18 @@ void copyPlane(Plane from, Plane to, Size size, int sampleBytes) {
     }
 }
 
-void placeChroma(ConstPlane from, Plane canvas, Rect place, int sampleBytes) {
-    if (place.empty()) return;
-    const auto sampleOf = [](int canvasSample, int offset, int length) {
-        return std::clamp(2 * canvasSample - offset, 0, length - 1) / 2;
-    };
-    const int firstColumn = place.x / 2, endColumn = halfUp(place.right());
-    for (int row = place.y / 2; row < halfUp(place.bottom()); ++row) {
-        const uint8_t* source = from.row(sampleOf(row, place.y, place.height));
-        uint8_t* target = canvas.row(row);
-        if (place.x % 2 == 0) {
-            std::memcpy(target + ptrdiff_t{firstColumn} * sampleBytes, source,
-                        size_t(endColumn - firstColumn) * sampleBytes);
-            continue;
-        }
-        for (int column = firstColumn; column < endColumn; ++column) {
+void placeChroma(ConstPlane from, Size samples, Plane canvas, Rect place, int sampleBytes) {
+    if (place.empty() || samples.empty()) return;
+    const int firstColumn = place.x / 2, firstRow = place.y / 2;
+    const int columns = halfUp(place.right()) - firstColumn, rows = halfUp(place.bottom()) - firstRow;
+    const int copied = std::min(columns, samples.width);
+    for (int row = 0; row < rows; ++row) {
+        const uint8_t* source = from.row(std::min(row, samples.height - 1));
+        uint8_t* target = canvas.row(firstRow + row) + ptrdiff_t{firstColumn} * sampleBytes;
+        std::memcpy(target, source, size_t(copied) * sampleBytes);
+        for (int column = copied; column < columns; ++column) {
             std::memcpy(target + ptrdiff_t{column} * sampleBytes,
-                        source + ptrdiff_t{sampleOf(column, place.x, place.width)} * sampleBytes,
-                        sampleBytes);
+                        source + ptrdiff_t{copied - 1} * sampleBytes, sampleBytes);
         }
     }
 }

@@ -101,10 +101,10 @@ void fillOpaqueBlack(uint8_t* image, Size size);
 // Copies `size` samples of `sampleBytes` each between the top left corners of two planes.
 void copyPlane(Plane from, Plane to, Size size, int sampleBytes);
 
-// Copies the 4:2:0 chroma of a picture, from the top left corner of `from`, onto the chroma plane of the
-// canvas on which the picture covers `place`. Every canvas sample that covers a pixel of the picture is
-// written. At an odd position a canvas sample covers pixels of two of the picture's samples, or a single
-// pixel beside the margin, and takes the sample of the first picture pixel that it covers.
-void placeChroma(ConstPlane from, Plane canvas, Rect place, int sampleBytes);
+// Copies the 4:2:0 chroma of a picture, `samples` across and down from the top left corner of `from`, onto
+// the chroma plane of the canvas on which the picture covers `place`: sample (i, j) goes to (place.x / 2 + i,
+// place.y / 2 + j). Every canvas sample that covers a pixel of the picture is written; at an odd position the
+// last one may lie past the samples, and takes the last of them.
+void placeChroma(ConstPlane from, Size samples, Plane canvas, Rect place, int sampleBytes);
 
 }  // namespace korvo::imaging

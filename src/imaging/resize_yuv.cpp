@@ -114,7 +114,7 @@ void copyVisiblePart(uint8_t* picture, uint8_t* canvas, const Placement& place, 
     const YuvPlanes to = packedYuv(canvas, place.canvas, layout);
     copyPlane(from.luma, to.luma.from(place.x, place.y), visible, 1);
     for (int p = 0; p < layout.planes; ++p) {
-        placeChroma({from.chroma[p].data, from.chroma[p].pitch}, to.chroma[p],
+        placeChroma({from.chroma[p].data, from.chroma[p].pitch}, place.picture.chroma(), to.chroma[p],
                     Rect::at(place.x, place.y, visible), layout.sampleBytes);
     }
 }

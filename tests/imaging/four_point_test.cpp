@@ -212,17 +212,15 @@ Bytes toFourBytes(Converter convert, const Planes& yuv) {
     return pixels;
 }
 
-// Each canvas chroma sample that covers a pixel of the picture, which lies on the canvas at `left`, `top`
-// with `visible` pixels, takes the chroma of the first such pixel.
+// The picture lies on the canvas at `left`, `top` with `visible` pixels, and its chroma sample (i, j) at
+// (left / 2 + i, top / 2 + j). Each canvas chroma sample that covers a pixel of the picture is written, one
+// that lies past the picture's samples with the last of them.
 void pasteChroma(const Picture& chroma, Picture& canvas, Size visible, int left, int top) {
     if (visible.width < 1 || visible.height < 1) return;
-    const auto sampleOf = [](int canvasSample, int offset, int length) {
-        return std::clamp(2 * canvasSample - offset, 0, length - 1) / 2;
-    };
     for (int y = top / 2; y < half(top + visible.height); ++y) {
         for (int x = left / 2; x < half(left + visible.width); ++x) {
             const uint8_t* sample =
-                chroma.at(sampleOf(x, left, visible.width), sampleOf(y, top, visible.height));
+                chroma.at(std::min(x - left / 2, chroma.width - 1), std::min(y - top / 2, chroma.height - 1));
             std::copy_n(sample, chroma.channels, canvas.at(x, y));
         }
     }

@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     save("narrow.jpg", jpegOfSize(15, 40));
     save("large.jpg", run("exiftool -Make=Korvo -", jpegOfSize(528, 648)));
     save("progressive.jpg", jpegOfSize(528, 648, "-progressive"));
+    save("large444.jpg", jpegOfSize(528, 648, "-sample 1x1"));
     save("notes.txt", toBytes("This is not an image of any type."));
     // Images inside their screen whose transparent pixels have no colour but in RGB565, one and two of them.
     for (const auto& [name, frames] : {std::pair("transparent.gif", 1), {"animated.gif", 2}}) {

@@ -45,22 +45,54 @@ void placePlane(const uint8_t* decoded, uint8_t* out, const Placement& place, si
     }
 }
 
-void placeYuv(const uint8_t* decoded, uint8_t* out, const Placement& place, PixelFormat format) {
-    const Size visible = place.target.size();
-    const uint8_t* decodedChroma = decoded + visible.area();
-    uint8_t* outChroma = std::fill_n(out, place.canvas.area(), 0);
-    const size_t chromaArea = place.canvas.chroma().area();
+// The part of the reduced image to decode for a YUV rectangle: the visible cells, and every pixel of the
+// pairs whose chroma the rectangle holds. Its chroma is that of the whole picture from (x / 2, y / 2) on, so
+// a sample may come from a pair that only begins inside the rectangle, or ends past it.
+Rect yuvSource(Rect rect, const GridPlacement& grid, Size image) {
+    const Size chroma = grid.canvas.chroma();
+    // Of one axis: where the rectangle starts, which cells it shows, its chroma samples and the image's side.
+    const auto span = [](int start, int shownStart, int shownEnd, int samples, int imageLength) {
+        const int first = roundDown(shownStart, 2);
+        const int64_t end =
+            std::max<int64_t>(shownEnd, std::min<int64_t>(2 * (int64_t{start / 2} + samples), imageLength));
+        return std::pair(first, static_cast<int>(end - first));
+    };
+    const auto [x, width] = span(rect.x, grid.cells.x, grid.cells.right(), chroma.width, image.width);
+    const auto [y, height] = span(rect.y, grid.cells.y, grid.cells.bottom(), chroma.height, image.height);
+    return {x, y, width, height};
+}
+
+// `decoded` holds `source` of the reduced image, whose cells `grid` places on the canvas at `rect`.
+void placeYuv(const uint8_t* decoded, Rect source, uint8_t* out, const GridPlacement& grid, Rect rect,
+              PixelFormat format) {
+    const Size canvas = grid.canvas;
+    uint8_t* outChroma = std::fill_n(out, canvas.area(), 0);
+    const size_t chromaArea = canvas.chroma().area();
     std::fill_n(outChroma, 2 * chromaArea, kNeutralChroma);
 
-    placePlane(decoded, out, place, 1);
+    const Size decodedSize = source.size();
+    const Rect& cells = grid.cells;
+    for (int row = 0; row < cells.height; ++row) {
+        const size_t from = size_t(cells.y - source.y + row) * decodedSize.width + (cells.x - source.x);
+        std::memcpy(out + size_t(grid.target.y + row) * canvas.width + grid.target.x, decoded + from,
+                    size_t(cells.width));
+    }
+    // The source begins on an even pixel of the image, so its chroma samples fall on whole samples of the
+    // canvas: the one that the rectangle's corner over two, rounded toward zero, makes the first.
+    const Size canvasChroma = canvas.chroma();
+    const int chromaX = 2 * (source.x / 2 - rect.x / 2), chromaY = 2 * (source.y / 2 - rect.y / 2);
+    // The source may have rows and columns for the luma alone.
+    const Rect chromaPlace = {chromaX, chromaY, std::min(decodedSize.width, 2 * canvasChroma.width - chromaX),
+                              std::min(decodedSize.height, 2 * canvasChroma.height - chromaY)};
+    const uint8_t* decodedChroma = decoded + decodedSize.area();
     const auto chroma = [&](const uint8_t* from, uint8_t* to, int sampleBytes) {
-        imaging::placeChroma(imaging::packedPlane(from, visible.chroma().width, sampleBytes),
-                             imaging::packedPlane(to, place.canvas.chroma().width, sampleBytes), place.target,
-                             sampleBytes);
+        imaging::placeChroma(
+            imaging::packedPlane(from, decodedSize.chroma().width, sampleBytes), decodedSize.chroma(),
+            imaging::packedPlane(to, canvas.chroma().width, sampleBytes), chromaPlace, sampleBytes);
     };
     if (format == KORVO_PIXEL_NV12) return chroma(decodedChroma, outChroma, 2);
     chroma(decodedChroma, outChroma, 1);
-    chroma(decodedChroma + visible.chroma().area(), outChroma + chromaArea, 1);
+    chroma(decodedChroma + decodedSize.chroma().area(), outChroma + chromaArea, 1);
 }
 
 // From RGBA8888 rows that lie `stride` pixels apart.
@@ -137,20 +169,23 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
     info.sampleSize = sampleSize;
     info.outputFormat = *format;
     const Rect cells = grid->cells;
-    const auto decodeInto = [&](void* pixels) {
-        return ZIRUDEROR_DecodeRegion(&info, pixels, image.width, image.height, cells.x, cells.y, cells.width,
-                                      cells.height, sampleSize);
+    const auto decodeInto = [&](void* pixels, Rect part) {
+        return ZIRUDEROR_DecodeRegion(&info, pixels, image.width, image.height, part.x, part.y, part.width,
+                                      part.height, sampleSize);
     };
     const Placement place(*grid);
-    if (place.coversCanvas()) return decodeInto(out);
+    const bool yuv = bytesPerPixel(*format) == 0;
+    const Rect source = yuv ? yuvSource(rect, *grid, image) : cells;
+    if (place.coversCanvas() && source == cells) return decodeInto(out, cells);
 
-    const auto decoded = temporaryFor(place, *format);
+    const auto bytes = pictureSize(*format, source.width, source.height);
+    const auto decoded = bytes ? Buffer<uint8_t>::zeroed(*bytes) : Buffer<uint8_t>();
     if (!decoded) return kRegionNoMemory;
-    if (!decodeInto(decoded.data())) return 0;
-    if (const int pixelBytes = bytesPerPixel(*format)) {
-        placePlane(decoded.data(), static_cast<uint8_t*>(out), place, pixelBytes);
+    if (!decodeInto(decoded.data(), source)) return 0;
+    if (yuv) {
+        placeYuv(decoded.data(), source, static_cast<uint8_t*>(out), *grid, rect, *format);
     } else {
-        placeYuv(decoded.data(), static_cast<uint8_t*>(out), place, *format);
+        placePlane(decoded.data(), static_cast<uint8_t*>(out), place, bytesPerPixel(*format));
     }
     return 1;
 }

@@ -102,7 +102,15 @@ struct OutputCursors {
     // Where the first pixel lies in its chroma sample of the buffer, across and down: 0, or 1 when it is the
     // second pixel that the sample covers.
     int chromaColumnPhase, chromaRowPhase;
-    bool firstChromaRowShared;  // with the row above the window, which stores it
+    bool firstChromaRowShared;              // with the row above the window, which stores it
+    int chromaColumnsLeft, chromaRowsLeft;  // samples that the buffer holds from the chroma cursors on
+    bool padsLastPair;  // YUYV: the luma of a row's last pixel goes into the rest of its pair too
+};
+
+// Pixels of the window that the buffer does not hold. They complete the chroma pairs of a region whose edge
+// lies inside a pair of the picture, so that the region takes the whole picture's chroma.
+struct PairMargin {
+    int left, right, top;
 };
 
 // Every field that may be copied. No pointer here owns what it points at: that is in the work memory of this
@@ -148,7 +156,8 @@ struct DecoderState : FrameState, ScanParameters, OutputGeometry, OutputCursors 
     // The part of the picture to produce: all of it, a region, or the band of one thread
     Rect window;        // in the placed picture
     Rect sourceWindow;  // the pixels of the scaled image that the window is made from
-    int firstIMcuRow;   // the first that sourceWindow touches
+    PairMargin pairMargin;
+    int firstIMcuRow;  // the first that sourceWindow touches
 
     StripState* strips;  // null unless the picture is decoded in strips
 

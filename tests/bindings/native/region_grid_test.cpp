@@ -373,52 +373,6 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
     }
 }
 
-// The planes of an I420 picture of `size`, each as a picture of one channel.
-std::array<Picture, 3> planesOf(const Bytes& i420, Size size) {
-    const Size chroma = {(size.width + 1) / 2, (size.height + 1) / 2};
-    const auto plane = [&](size_t start, Size side) {
-        const auto first = i420.begin() + std::ptrdiff_t(start);
-        return Picture{side.width, side.height, 1, Bytes(first, first + std::ptrdiff_t(side.area()))};
-    };
-    return {plane(0, size), plane(size.area(), chroma), plane(size.area() + chroma.area(), chroma)};
-}
-
-// Past 1/8 the YUV layouts are resampled as RGB is, so their regions are crops of the whole too.
-TEST(RegionGridYuv, ARegionPastAnEighthIsTheCropOfTheWholePicture) {
-    for (const Sample& sample : {kJpeg, kProgressiveJpeg}) {
-        const Opened image(sample, 1700, 131, nullptr);
-        ASSERT_TRUE(image.instance);
-        for (const int sampleSize : kLargeSampleSizes) {
-            SCOPED_TRACE(testing::Message() << sample.name << " at 1/" << sampleSize);
-            const Size scaled = {int(std::lround(1700.0 / sampleSize)), int(std::lround(131.0 / sampleSize))};
-            const auto bytesOf = [](Size size) {
-                return size_t(size.area() + 2 * ((size.width + 1) / 2) * ((size.height + 1) / 2));
-            };
-            const JpegHandle whole(ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_PATH, image.file.path().c_str(), 0,
-                                                           KORVO_PIXEL_I420, 0));
-            GuardedBuffer wholeOut(bytesOf(scaled));
-            ASSERT_EQ(ZIRUDEROR_DecodeJPEG(whole.get(), wholeOut.data(), scaled.width, scaled.height), 1);
-            const auto wholePlanes = planesOf(wholeOut.bytes(), scaled);
-
-            // Even edges, so that the chroma of the region is a crop of the whole chroma.
-            const Rect part = {2 * (scaled.width / 6), 2 * (scaled.height / 6), 2 * (scaled.width / 4),
-                               2 * std::max(scaled.height / 4, 1)};
-            GuardedBuffer partOut(bytesOf(part.size()));
-            ASSERT_EQ(
-                KvDoDecodeRegionEx(static_cast<DecInfo*>(image.instance->decoder), partOut.data(), part.x,
-                                   part.y, part.width, part.height, KORVO_REGION_I420, sampleSize),
-                1);
-            const auto partPlanes = planesOf(partOut.bytes(), part.size());
-            for (int p = 0; p < 3; ++p) {
-                const int divisor = p == 0 ? 1 : 2;
-                EXPECT_TRUE(samePixels(partPlanes[p], crop(wholePlanes[p], part.x / divisor, part.y / divisor,
-                                                           partPlanes[p].width, partPlanes[p].height)))
-                    << "plane " << p;
-            }
-        }
-    }
-}
-
 void PrintTo(const Case& param, std::ostream* out) {
     *out << param.sample.name << param.variant << " " << param.width << " x " << param.height;
 }

@@ -14,7 +14,7 @@ import org.junit.jupiter.api.AfterEach;
 /** The base of every test class: the files of fixtures.cpp, and ways to make and judge pictures. */
 abstract class Fixture {
     static final int WIDTH = 101, HEIGHT = 75; // of small.* and turned*.jpg
-    static final int LARGE_WIDTH = 528, LARGE_HEIGHT = 648; // of large.jpg and progressive.jpg
+    static final int LARGE_WIDTH = 528, LARGE_HEIGHT = 648; // of large*.jpg and progressive.jpg
     static final int RGBA = Options.RGBA_8888, RGB565 = Options.RGB_565;
     static final int PADDING = 7;
 

@@ -66,6 +66,42 @@ class HandleTest extends Fixture {
         assertArrayEquals(expected.bytes(), out.bytes());
     }
 
+    /** Its luma, and the picture's 4:2:0 chroma from (x / 2, y / 2) on; the rectangle lies inside. */
+    private static byte[] yuvCrop(
+        byte[] picture, int format, int width, int height, int x, int y, int columns, int rows) {
+        int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+        int partWidth = (columns + 1) / 2, partHeight = (rows + 1) / 2;
+        byte[] part = new byte[columns * rows + 2 * partWidth * partHeight];
+        for (int row = 0; row < rows; row++)
+            System.arraycopy(picture, (y + row) * width + x, part, row * columns, columns);
+        boolean paired = format != Options.I420;
+        int planes = paired ? 1 : 2, sampleBytes = paired ? 2 : 1;
+        for (int p = 0; p < planes; p++) {
+            int from = width * height + p * chromaWidth * chromaHeight;
+            int to = columns * rows + p * partWidth * partHeight;
+            for (int row = 0; row < partHeight; row++) {
+                System.arraycopy(picture, from + ((y / 2 + row) * chromaWidth + x / 2) * sampleBytes, part,
+                    to + row * partWidth * sampleBytes, partWidth * sampleBytes);
+            }
+        }
+        return part;
+    }
+
+    @ParameterizedTest
+    @CsvSource({"large.jpg, 2, 21, 37, 1", "large.jpg, 18, 20, 37, 2", "large.jpg, 19, 21, 36, 4",
+        "progressive.jpg, 2, 21, 37, 2", "large444.jpg, 2, 21, 37, 1", "large444.jpg, 19, 21, 36, 1",
+        "large444.jpg, 18, 20, 37, 2", "large444.jpg, 2, 11, 35, 8"})
+    void
+    aYuvRectangleHasTheChromaOfTheWhole(String name, int format, int x, int y, int s) {
+        int w = LARGE_WIDTH / s, h = LARGE_HEIGHT / s, columns = 50, rows = 39;
+        byte[] expected =
+            yuvCrop(handleDecode(name, format, w, h).bytes(), format, w, h, x, y, columns, rows);
+        Guarded out = new Guarded(expected.length);
+        assertConsumes(1, open(name, format),
+            handle -> PartialDecodeJPEGToBuffer(handle, out.buffer, x * s, y * s, columns * s, rows * s, s));
+        assertArrayEquals(expected, out.bytes());
+    }
+
     @Test
     void aHandleNeedsNothingOfTheCallThatMadeIt() {
         byte[] file = file("small.jpg"), array = padded(file);

@@ -9,25 +9,6 @@ namespace {
 
 constexpr Subsampling k420{2, 2}, kH2V1{2, 1}, kH1V2{1, 2}, k444{1, 1};
 
-// `row` with the means, rounded down, of its chroma samples in the pairs of pixels that the buffer's chroma
-// samples cover. `phase` is 1 when the first pixel is the second of its pair there.
-PixelRow withMeanChroma(const UpsamplerState& state, PixelRow row, int phase) {
-    const int width = row.width;
-    const int pairs = width > 0 ? ceilDiv(width + phase, 2) : 0;
-    for (int channel = 1; channel <= 2; ++channel) {
-        const uint8_t* const in = row.channels[channel];
-        uint8_t* const out = state.pixelRows[channel];
-        for (int pair = 0; pair < pairs; ++pair) {
-            const int first = std::max(2 * pair - phase, 0), last = std::min(2 * pair + 1 - phase, width - 1);
-            out[pair] = static_cast<uint8_t>((in[first] + in[last]) / 2);
-        }
-        row.channels[channel] = out;
-    }
-    row.model = RowModel::YCbCrHalfChroma;
-    row.startsMidPair = phase != 0;
-    return row;
-}
-
 // `rows` are the upper luma, the lower luma, Cb and Cr.
 void writeGroup(DecoderInfo& decoder, Subsampling shape, PixelFormat format,
                 const std::array<const uint8_t*, 4>& rows, int width) {
@@ -43,8 +24,6 @@ void writeGroup(DecoderInfo& decoder, Subsampling shape, PixelFormat format,
                        window.x % shape.horizontal != 0};
     if (end - first == 2) {
         storeRowPair(decoder, format, row, rows[1] + window.x);
-    } else if (shape.horizontal == 1 && shape.vertical == 1 && format == KORVO_PIXEL_I420) {
-        storeRow(decoder, format, withMeanChroma(*decoder.upsampler, row, decoder.chromaColumnPhase));
     } else {
         storeRow(decoder, format, row);
     }

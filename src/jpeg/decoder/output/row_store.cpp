@@ -84,7 +84,10 @@ bool hasHalfWidthChroma(PixelFormat format) {
 
 void storeRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& row) {
     if (chromaSubsampling(format)) {
-        storeYuvRow(decoder, format, row);
+        if (!storeYuvRow(decoder, format, row)) {
+            ++decoder.progressRow;
+            return;
+        }
     } else if (format == KORVO_PIXEL_GRAY8 && row.model == RowModel::Gray) {
         std::memcpy(decoder.outPlane0, row.channels[0], row.width);
     } else if (!withPacking(format, [&]<class Packing>(Packing) { storePacked<Packing>(decoder, row); })) {

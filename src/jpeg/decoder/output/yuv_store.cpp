@@ -25,11 +25,12 @@ PixelRow withoutRgb(const UpsamplerState& state, const PixelRow& row) {
     return {RowModel::YCbCr, {out[0], out[1], out[2]}, row.width};
 }
 
-// One chroma channel of `row` with a sample for each `span` pixels of the buffer, whose first pixel is pixel
-// `phase` of its sample. Each sample is that of the first pixel of the row that it covers.
-const uint8_t* chromaAt(const PixelRow& row, int channel, int span, int phase, uint8_t* __restrict work) {
+// One chroma channel of `row` with `count` samples, one for each `span` pixels of the buffer, whose first
+// pixel is pixel `phase` of its sample. A sample over two pixels of the row takes the mean of their chroma,
+// rounded down, whatever the source's subsampling; over one, that pixel's.
+const uint8_t* chromaAt(const PixelRow& row, int channel, int span, int phase, size_t count,
+                        uint8_t* __restrict work) {
     const uint8_t* const in = row.channels[channel];
-    const size_t count = row.width > 0 ? ceilDiv(row.width + phase, span) : 0;
     const bool halved = row.model == RowModel::YCbCrHalfChroma;
     const auto pixelOf = [span, phase](size_t sample) {
         return sample == 0 ? 0 : span * sample - static_cast<size_t>(phase);
@@ -42,7 +43,11 @@ const uint8_t* chromaAt(const PixelRow& row, int channel, int span, int phase, u
         const size_t pairPhase = row.startsMidPair ? 1 : 0;
         for (size_t x = 0; x < count; ++x) work[x] = in[(pixelOf(x) + pairPhase) / 2];
     } else {
-        for (size_t x = 0; x < count; ++x) work[x] = in[pixelOf(x)];
+        const size_t last = static_cast<size_t>(row.width) - 1;
+        for (size_t x = 0; x < count; ++x) {
+            const size_t first = pixelOf(x), second = std::min(span * x + 1 - phase, last);
+            work[x] = static_cast<uint8_t>((in[first] + in[second]) / 2);
+        }
     }
     return work;
 }
@@ -54,43 +59,55 @@ void interleave(const uint8_t* first, const uint8_t* second, uint8_t* __restrict
     }
 }
 
-void packYuyv(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, uint8_t* __restrict out,
-              size_t width) {
-    const auto pack = [&](size_t pair, size_t secondPixel) {
-        out[4 * pair] = luma[2 * pair];
-        out[4 * pair + 1] = cb[pair];
-        out[4 * pair + 2] = luma[secondPixel];
-        out[4 * pair + 3] = cr[pair];
-    };
-    for (size_t pair = 0; pair < width / 2; ++pair) pack(pair, 2 * pair + 1);
-    if (width % 2 != 0) pack(width / 2, width - 1);
+// `luma` and `cursors.outPlane0` at the first pixel that the buffer holds, the chroma cursors at the first
+// pair that the row has chroma for.
+void packYuyv(const OutputCursors& cursors, const uint8_t* luma, size_t width, const uint8_t* cb,
+              const uint8_t* cr, size_t pairs) {
+    constexpr ptrdiff_t kPairBytes = 4;
+    for (size_t x = 0; x < width; ++x) cursors.outPlane0[x * cursors.pixelStep] = luma[x];
+    if (cursors.padsLastPair && width > 0) cursors.outPlane0[width * cursors.pixelStep] = luma[width - 1];
+    for (size_t pair = 0; pair < pairs; ++pair) {
+        cursors.outPlane2[pair * kPairBytes] = cb[pair];
+        cursors.outPlane1[pair * kPairBytes] = cr[pair];
+    }
 }
 
 }  // namespace
 
-void storeYuvRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& anyRow) {
+bool storeYuvRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& anyRow) {
     const UpsamplerState& state = *decoder.upsampler;
     const PixelRow row = withoutRgb(state, anyRow);
     const Subsampling subsampling = *chromaSubsampling(format);
-    if (format != KORVO_PIXEL_YUYV) std::memcpy(decoder.outPlane0, row.channels[0], row.width);
+    const PairMargin& margin = decoder.pairMargin;
+    const bool holdsLuma = decoder.progressRow >= margin.top;
+    const uint8_t* const luma = row.channels[0] + margin.left;
+    const int lumaWidth = row.width - margin.left - margin.right;
+    if (holdsLuma && format != KORVO_PIXEL_YUYV) std::memcpy(decoder.outPlane0, luma, lumaWidth);
     // A chroma row is stored from the first row of the picture that it covers.
     const bool firstInChromaRow = (decoder.progressRow + decoder.chromaRowPhase) % subsampling.vertical == 0;
-    if (!firstInChromaRow && (decoder.progressRow != 0 || decoder.firstChromaRowShared)) return;
-
+    const bool storesChroma =
+        (firstInChromaRow || (decoder.progressRow == 0 && !decoder.firstChromaRowShared)) &&
+        decoder.chromaRowsLeft > 0;
     const int phase = decoder.chromaColumnPhase;
-    const uint8_t* const cb = chromaAt(row, 1, subsampling.horizontal, phase, state.chromaRows[0]);
-    const uint8_t* const cr = chromaAt(row, 2, subsampling.horizontal, phase, state.chromaRows[1]);
-    const size_t count = row.width > 0 ? ceilDiv(row.width + phase, subsampling.horizontal) : 0;
+    const size_t count =
+        storesChroma && row.width > 0
+            ? std::min(ceilDiv(row.width + phase, subsampling.horizontal), decoder.chromaColumnsLeft)
+            : 0;
+    const uint8_t* const cb = chromaAt(row, 1, subsampling.horizontal, phase, count, state.chromaRows[0]);
+    const uint8_t* const cr = chromaAt(row, 2, subsampling.horizontal, phase, count, state.chromaRows[1]);
+    if (format == KORVO_PIXEL_YUYV) packYuyv(decoder, luma, lumaWidth, cb, cr, count);
+    if (!storesChroma) return holdsLuma;
+
     switch (format) {
-        case KORVO_PIXEL_YUYV: packYuyv(row.channels[0], cb, cr, decoder.outPlane0, row.width); return;
+        case KORVO_PIXEL_YUYV: break;
         case KORVO_PIXEL_NV21: interleave(cr, cb, decoder.outPlane2, count); break;
         case KORVO_PIXEL_NV12: interleave(cb, cr, decoder.outPlane2, count); break;
-        default:
-            std::memcpy(decoder.outPlane2, cb, count);
-            std::memcpy(decoder.outPlane1, cr, count);
-            decoder.outPlane1 += decoder.chromaRowStep;
+        default: std::memcpy(decoder.outPlane2, cb, count); std::memcpy(decoder.outPlane1, cr, count);
     }
+    --decoder.chromaRowsLeft;
     decoder.outPlane2 += decoder.chromaRowStep;
+    decoder.outPlane1 += decoder.chromaRowStep;
+    return holdsLuma;
 }
 
 }  // namespace korvo

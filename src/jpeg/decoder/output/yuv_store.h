@@ -5,6 +5,7 @@
 namespace korvo {
 
 // Stores the row in a planar, semi-planar or YUYV format. Moves the chroma cursors on, but not `outPlane0`.
-void storeYuvRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& row);
+// False when the row lies above the buffer, and gave a chroma row alone.
+bool storeYuvRow(DecoderInfo& decoder, PixelFormat format, const PixelRow& row);
 
 }  // namespace korvo

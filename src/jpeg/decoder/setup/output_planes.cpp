@@ -82,6 +82,21 @@ Point cornerOnCanvas(const DecoderInfo& decoder) {
             (decoder.requestedHeight - picture.height) / 2};
 }
 
+// A region's chroma is the crop of the whole picture's, whose samples cover pairs of the picture. A window
+// that begins or ends inside a pair takes the rest of it, for the chroma alone; a window that begins inside a
+// pair of rows whose first row another part of a split stores leaves that row to it.
+Rect withWholePairs(const DecoderInfo& decoder, const Rect& wanted) {
+    const std::optional<Subsampling> chroma = chromaSubsampling(decoder.pixelFormat);
+    const std::optional<Rect> region = bufferedRegion(decoder);
+    if (!chroma || !region || wanted.empty()) return wanted;
+    const Rect picture = placedPicture(decoder);
+    const int left = roundDown(wanted.x, chroma->horizontal);
+    const int right = std::min(roundUp(wanted.right(), chroma->horizontal), picture.right());
+    const bool firstOfBuffer = wanted.y == clip(*region, picture).y;
+    const int top = firstOfBuffer ? roundDown(wanted.y, chroma->vertical) : wanted.y;
+    return {left, top, right - left, wanted.bottom() - top};
+}
+
 }  // namespace
 
 bool isRegionLeftByIndex(const DecInfo& handle, const FrameState& frame) {
@@ -91,7 +106,10 @@ bool isRegionLeftByIndex(const DecInfo& handle, const FrameState& frame) {
 
 void chooseWindow(DecoderInfo& decoder) {
     const Rect picture = placedPicture(decoder);
-    decoder.window = clip(regionOf(*decoder.owner, decoder).value_or(picture), picture);
+    const Rect wanted = clip(regionOf(*decoder.owner, decoder).value_or(picture), picture);
+    decoder.window = withWholePairs(decoder, wanted);
+    decoder.pairMargin = {wanted.x - decoder.window.x, decoder.window.right() - wanted.right(),
+                          wanted.y - decoder.window.y};
     decoder.sourceWindow = sourceOf(decoder, decoder.window);
     decoder.firstIMcuRow = decoder.sourceWindow.y / scaledRowsPerFetch(decoder) * iMcuRowsPerFetch(decoder);
 }
@@ -110,25 +128,47 @@ bool aimAtBuffer(DecoderInfo& decoder, uint8_t* buffer) {
     const Size bufferSize = outputBufferSize(decoder);
     if (!pictureSize(decoder.pixelFormat, bufferSize.width, bufferSize.height)) return false;
 
+    const PairMargin& margin = decoder.pairMargin;
+    const Rect& window = decoder.window;
     const Point corner = region ? Point{0, 0} : cornerOnCanvas(decoder);
     const Point first =
-        rotate({decoder.window.x - held.x, decoder.window.y - held.y}, heldSize, decoder.rotation);
+        rotate({window.x + margin.left - held.x, window.y + margin.top - held.y}, heldSize, decoder.rotation);
     OutputCursors& cursors = decoder;
     const Point at{corner.x + first.x, corner.y + first.y};
     cursors = cursorsAt(decoder.pixelFormat, buffer, bufferSize, at.x, at.y);
     rotateSteps(cursors, decoder.rotation);
-    // A YUYV picture is placed on a pair of its own.
     const std::optional<Subsampling> chroma = chromaSubsampling(decoder.pixelFormat);
-    if (chroma && decoder.pixelFormat != KORVO_PIXEL_YUYV) {
-        cursors.chromaColumnPhase = at.x % chroma->horizontal;
-        cursors.chromaRowPhase = at.y % chroma->vertical;
-        // A window that begins below the top of the picture may share its first chroma row with the row
-        // above, which stores it.
-        cursors.firstChromaRowShared = cursors.chromaRowPhase != 0 && decoder.window.y > std::max(held.y, 0);
-        if (cursors.firstChromaRowShared && buffer) {
+    if (!chroma) return true;
+
+    // The window's first pixel on the buffer's grid of chroma samples. A canvas has a grid of its own. A
+    // region holds the whole picture's samples from its corner over the subsampling on, rounded toward zero
+    // as for a picture pasted at a negative offset, and its window begins on a sample there.
+    const Point gridOrigin = region ? Point{held.x / chroma->horizontal * chroma->horizontal,
+                                            held.y / chroma->vertical * chroma->vertical}
+                                    : Point{held.x - corner.x, held.y - corner.y};
+    const Point onGrid{window.x - gridOrigin.x, window.y - gridOrigin.y};
+    const OutputCursors chromaCursors =
+        cursorsAt(decoder.pixelFormat, buffer, bufferSize, onGrid.x, onGrid.y);
+    cursors.outPlane1 = chromaCursors.outPlane1;
+    cursors.outPlane2 = chromaCursors.outPlane2;
+    cursors.chromaColumnsLeft = chromaCursors.chromaColumnsLeft;
+    cursors.chromaRowsLeft = chromaCursors.chromaRowsLeft;
+    cursors.chromaColumnPhase = onGrid.x % chroma->horizontal;
+    cursors.chromaRowPhase = onGrid.y % chroma->vertical;
+    // A YUYV row that ends on the first pixel of a pair repeats its luma in the pair's second, inside a
+    // region's buffer only where the buffer ends there.
+    const int lastColumn = at.x + window.width - margin.left - margin.right - 1;
+    cursors.padsLastPair = decoder.pixelFormat == KORVO_PIXEL_YUYV && lastColumn % 2 == 0 &&
+                           (!region || lastColumn == bufferSize.width - 1);
+    // A window that begins below the top of the picture in the buffer may share its first chroma row with
+    // the row above, which stores it.
+    cursors.firstChromaRowShared = cursors.chromaRowPhase != 0 && window.y > std::max(held.y, 0);
+    if (cursors.firstChromaRowShared) {
+        if (buffer) {
             cursors.outPlane1 += cursors.chromaRowStep;
             cursors.outPlane2 += cursors.chromaRowStep;
         }
+        cursors.chromaRowsLeft = std::max(cursors.chromaRowsLeft - 1, 0);
     }
     return true;
 }
@@ -142,24 +182,41 @@ OutputCursors cursorsAt(PixelFormat format, uint8_t* buffer, Size size, int x, i
         return {.outPlane0 = at((y * width + x) * bytes), .pixelStep = bytes, .rowStep = width * bytes};
     }
 
-    const ptrdiff_t chromaWidth = ceilDiv(width, chroma->horizontal);
+    const int chromaWidth = ceilDiv(size.width, chroma->horizontal);
+    const int chromaHeight = ceilDiv(size.height, chroma->vertical);
+    const int column = x / chroma->horizontal, row = y / chroma->vertical;
+    const int columnsLeft = std::max(chromaWidth - column, 0), rowsLeft = std::max(chromaHeight - row, 0);
+    // Past the last sample nothing is stored, so the cursors stay inside the buffer.
+    const ptrdiff_t sample = ptrdiff_t{std::clamp(row, 0, std::max(chromaHeight - 1, 0))} * chromaWidth +
+                             std::clamp(column, 0, std::max(chromaWidth - 1, 0));
     if (format == KORVO_PIXEL_YUYV) {
-        const ptrdiff_t pair = (y * chromaWidth + x / 2) * kYuyvPairBytes;
-        const ptrdiff_t row = chromaWidth * kYuyvPairBytes;
-        return {at(pair), at(pair + kYuyvCrByte), at(pair + kYuyvCbByte), kYuyvPairBytes / 2, row, row};
+        const ptrdiff_t pair = sample * kYuyvPairBytes;
+        const ptrdiff_t rowBytes = ptrdiff_t{chromaWidth} * kYuyvPairBytes;
+        const ptrdiff_t luma =
+            (y * ptrdiff_t{chromaWidth} + x / 2) * kYuyvPairBytes + x % 2 * kYuyvPairBytes / 2;
+        return {.outPlane0 = at(luma),
+                .outPlane1 = at(pair + kYuyvCrByte),
+                .outPlane2 = at(pair + kYuyvCbByte),
+                .pixelStep = kYuyvPairBytes / 2,
+                .rowStep = rowBytes,
+                .chromaRowStep = rowBytes,
+                .chromaColumnsLeft = columnsLeft,
+                .chromaRowsLeft = rowsLeft,
+                .padsLastPair = size.width % 2 != 0};
     }
 
     const bool interleaved = format == KORVO_PIXEL_NV21 || format == KORVO_PIXEL_NV12;
     const int sampleBytes = interleaved ? 2 : 1;
-    const ptrdiff_t sample = y / chroma->vertical * chromaWidth + x / chroma->horizontal;
     const ptrdiff_t firstChroma = width * size.height + sample * sampleBytes;
-    const ptrdiff_t toSecondChroma = interleaved ? 1 : chromaWidth * ceilDiv(size.height, chroma->vertical);
+    const ptrdiff_t toSecondChroma = interleaved ? 1 : ptrdiff_t{chromaWidth} * chromaHeight;
     return {.outPlane0 = at(y * width + x),
             .outPlane1 = at(firstChroma + toSecondChroma),
             .outPlane2 = at(firstChroma),
             .pixelStep = 1,
             .rowStep = width,
-            .chromaRowStep = chromaWidth * sampleBytes};
+            .chromaRowStep = ptrdiff_t{chromaWidth} * sampleBytes,
+            .chromaColumnsLeft = columnsLeft,
+            .chromaRowsLeft = rowsLeft};
 }
 
 }  // namespace korvo

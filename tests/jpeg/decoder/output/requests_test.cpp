@@ -100,6 +100,15 @@ Picture turnedClockwise(const Picture& picture) {
                     [&](int x, int y) { return tripleAt(picture, y, picture.height - 1 - x); });
 }
 
+// The chroma of the pairs of columns of a canvas on which the picture begins at column `phase` of a pair.
+Picture meansOfPairs(const Picture& picture, int phase = 0) {
+    return generate({ceilDiv(picture.width + phase, 2), picture.height}, [&](int x, int y) {
+        const uint8_t* a = picture.at(std::max(2 * x - phase, 0), y);
+        const uint8_t* b = picture.at(std::min(2 * x + 1 - phase, picture.width - 1), y);
+        return Triple{0, uint8_t((a[1] + b[1]) / 2), uint8_t((a[2] + b[2]) / 2)};
+    });
+}
+
 // The bytes of a canvas, on which the model places a picture in the middle.
 class Canvas {
 public:
@@ -124,15 +133,18 @@ public:
         return bytes_;
     }
 
-    // Each chroma sample of the canvas is that of the first pixel of the picture that it covers, wherever the
+    // Each chroma sample of the canvas that covers two pixels of the picture across has the mean of their
+    // chroma, rounded down, and is taken from the first row of the picture that it covers, wherever the
     // picture lies. `pairChroma`, when given, has a pixel for each pair of columns of the canvas that the
-    // picture meets, whose chroma the decoder takes in place of theirs.
+    // picture meets, whose chroma the decoder takes in place of those means.
     Bytes withYcbcr(const Picture& picture, const Picture* pairChroma = nullptr) {
         std::vector<bool> chromaStored(bytes_.size());
         const int phase = cornerOf(picture).first % 2;
+        const Picture means = meansOfPairs(picture, phase);
+        if (!pairChroma) pairChroma = &means;
         forEachPixel(picture, [&](int x, int y, size_t column, size_t row) {
             const auto subsampling = chromaSubsampling(format_);
-            const bool paired = pairChroma && subsampling && subsampling->horizontal == 2;
+            const bool paired = subsampling && subsampling->horizontal == 2;
             const uint8_t* chroma = paired ? pairChroma->at((x + phase) / 2, y) : picture.at(x, y);
             if (format_ == KORVO_PIXEL_YUYV) return putYuyv(column, row, *picture.at(x, y), chroma);
             bytes_[row * size_.width + column] = *picture.at(x, y);
@@ -183,13 +195,46 @@ private:
     Bytes bytes_;
 };
 
-// The chroma of the pairs of columns of a canvas on which the picture begins at column `phase` of a pair.
-Picture meansOfPairs(const Picture& picture, int phase = 0) {
-    return generate({ceilDiv(picture.width + phase, 2), picture.height}, [&](int x, int y) {
-        const uint8_t* a = picture.at(std::max(2 * x - phase, 0), y);
-        const uint8_t* b = picture.at(std::min(2 * x + 1 - phase, picture.width - 1), y);
-        return Triple{0, uint8_t((a[1] + b[1]) / 2), uint8_t((a[2] + b[2]) / 2)};
-    });
+// The bytes of `rect` of a planar or semi-planar picture of `size`. Sample (i, j) of each plane is sample
+// (x + i, y + j) of the picture's, with x and y the rectangle's corner over the plane's subsampling, rounded
+// toward zero; kUnwritten where the picture has none.
+Bytes cropYuv(PixelFormat format, const Bytes& picture, Size size, Rect rect) {
+    const Subsampling by = *chromaSubsampling(format);
+    const auto chromaOf = [&](Size side) {
+        return Size{ceilDiv(side.width, by.horizontal), ceilDiv(side.height, by.vertical)};
+    };
+    struct Plane {
+        size_t from, to;  // offsets in the picture and in the crop
+        Size whole, part;
+        Subsampling by;
+        int sampleBytes;
+    };
+    const Size chroma = chromaOf(size), partChroma = chromaOf(rect.size());
+    const size_t luma = size.area(), partLuma = rect.size().area();
+    std::vector<Plane> planes = {{0, 0, size, rect.size(), {1, 1}, 1}};
+    if (format == KORVO_PIXEL_NV12 || format == KORVO_PIXEL_NV21) {
+        planes.push_back({luma, partLuma, chroma, partChroma, by, 2});
+    } else {
+        const size_t samples = chroma.area(), partSamples = partChroma.area();
+        planes.push_back({luma, partLuma, chroma, partChroma, by, 1});
+        planes.push_back({luma + samples, partLuma + partSamples, chroma, partChroma, by, 1});
+    }
+    Bytes out(*pictureSize(format, rect.width, rect.height), kUnwritten);
+    for (const Plane& plane : planes) {
+        const int left = rect.x / plane.by.horizontal, top = rect.y / plane.by.vertical;
+        for (int y = 0; y < plane.part.height; ++y) {
+            for (int x = 0; x < plane.part.width; ++x) {
+                const int wholeX = left + x, wholeY = top + y;
+                if (wholeX < 0 || wholeY < 0 || wholeX >= plane.whole.width || wholeY >= plane.whole.height)
+                    continue;
+                std::copy_n(
+                    &picture[plane.from + (size_t(wholeY) * plane.whole.width + wholeX) * plane.sampleBytes],
+                    plane.sampleBytes,
+                    &out[plane.to + (size_t(y) * plane.part.width + x) * plane.sampleBytes]);
+            }
+        }
+    }
+    return out;
 }
 
 // Nearest samples with one chroma sample for each pair of the `size` pixels.
@@ -287,15 +332,11 @@ TEST_P(Requests, GiveTheModelsSamplesInEveryYuvFormat) {
         // pixel without a partner at its own middle.
         const std::optional<Picture> nearestChroma =
             picksNearest(request) ? std::optional(pairChroma(samples, request.placed)) : std::nullopt;
-        const Picture means = meansOfPairs(picture, (request.canvas.width - picture.width) / 2 % 2);
-        const bool fused444 = &request == kRequests && isCoded("Ycc444");
 
         std::vector<PixelFormat> formats(std::begin(kYuvFormats), std::end(kYuvFormats));
         if (space_ == Space::Gray) formats.push_back(KORVO_PIXEL_GRAY8);
         for (const PixelFormat format : formats) {
-            const Picture* pairChroma = fused444 && format == KORVO_PIXEL_I420 ? &means
-                                        : nearestChroma                        ? &*nearestChroma
-                                                                               : nullptr;
+            const Picture* pairChroma = nearestChroma ? &*nearestChroma : nullptr;
             EXPECT_TRUE(sameBytes(decode(file_, format, request.canvas, request.sizing).value(),
                                   Canvas(format, request.canvas).withYcbcr(picture, pairChroma)))
                 << request.name << ", format " << format;
@@ -307,21 +348,22 @@ TEST_P(Requests, ARectangleAtAnyOriginIsTheCrop) {
     const Request* const requests[] = {&kRequests[0], &kRequests[6], &kRequests[9]};
     for (const Request* request : requests) {
         const Picture whole = resample(source(*request), request->placed, false);
+        const Picture wholeYcbcr = space_ == Space::Rgb ? convert(whole, ycbcrOfRgb) : whole;
         // Over the top or left edge the picture begins inside the rectangle, perhaps off its chroma grid.
         for (const Rect rect : {Rect{33, 17, 50, 36}, Rect{16, 32, 1, 1}, Rect{1, 2, 100, 67},
                                 Rect{-1, -3, 40, 30}, Rect{-2, -1, 9, 20}}) {
             const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
             const Picture part =
                 crop(whole, left, top, rect.x + rect.width - left, rect.y + rect.height - top);
-            const Picture ycbcr = space_ == Space::Rgb ? convert(part, ycbcrOfRgb) : part;
             for (const PixelFormat format : {KORVO_PIXEL_BGRA8888, KORVO_PIXEL_RGB565, KORVO_PIXEL_NV21,
                                              KORVO_PIXEL_I420, KORVO_PIXEL_I440, KORVO_PIXEL_I444}) {
                 Canvas canvas(format, {rect.width, rect.height}, std::pair(left - rect.x, top - rect.y));
-                const bool fused444 = request == kRequests && isCoded("Ycc444") && format == KORVO_PIXEL_I420;
-                const Picture means = meansOfPairs(ycbcr, (left - rect.x) % 2);
-                const Bytes expected = chromaSubsampling(format)
-                                           ? canvas.withYcbcr(ycbcr, fused444 ? &means : nullptr)
-                                           : canvas.withRgb(asRgb(part));
+                const Size placed = request->placed;
+                const Bytes expected =
+                    chromaSubsampling(format)
+                        ? cropYuv(format, Canvas(format, placed, std::pair(0, 0)).withYcbcr(wholeYcbcr),
+                                  placed, rect)
+                        : canvas.withRgb(asRgb(part));
                 EXPECT_TRUE(sameBytes(decode(file_, format, request->canvas, request->sizing, rect).value(),
                                       expected))
                     << request->name << ", format " << format << ", from column " << rect.x;
@@ -352,10 +394,16 @@ constexpr Coding kCodings[] = {
 INSTANTIATE_TEST_SUITE_P(, Requests, testing::ValuesIn(kCodings),
                          [](const auto& test) { return test.param.name; });
 
+// Its first pixel lies outside the image, and is left as it was; the chroma is that of the image's first
+// pair.
 TEST(Yuyv, ARectangleThatBeginsLeftOfTheImageStaysInItsBuffer) {
     const Bytes file = sampleJpeg(16, 16);
-    EXPECT_TRUE(sameBytes(decode(file, KORVO_PIXEL_YUYV, {16, 16}, 0, {-1, 0, 2, 3}).value(),
-                          decode(file, KORVO_PIXEL_YUYV, {16, 16}, 0, {0, 0, 1, 3}).value()));
+    Bytes expected = decode(file, KORVO_PIXEL_YUYV, {16, 16}, 0, {0, 0, 2, 3}).value();
+    for (size_t pair = 0; pair < expected.size(); pair += 4) {
+        expected[pair + 2] = expected[pair];
+        expected[pair] = kUnwritten;
+    }
+    EXPECT_TRUE(sameBytes(decode(file, KORVO_PIXEL_YUYV, {16, 16}, 0, {-1, 0, 2, 3}).value(), expected));
 }
 
 TEST(OutputStage, FailsCleanlyWithoutAnyOneOfItsRows) {

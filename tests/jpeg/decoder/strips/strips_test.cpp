@@ -314,8 +314,8 @@ Bytes withThumbnail(const Bytes& image, const Bytes& thumbnail) {
     return file;
 }
 
-Bytes decodeInThumbnailMode(const Bytes& file) {
-    const Strips strips(file, {kThumbnail, kRgba, KORVO_OPTION_STRIP_THUMBNAIL | KORVO_OPTION_STRETCH});
+Bytes decodeInThumbnailMode(const Bytes& file, PixelFormat format = kRgba) {
+    const Strips strips(file, {kThumbnail, format, KORVO_OPTION_STRIP_THUMBNAIL | KORVO_OPTION_STRETCH});
     EXPECT_EQ(ZIRUDEROR_InitJPEGIter(strips.info(), nullptr, kThumbnail.width, kThumbnail.height), 1);
     return strips.rest(8).value();
 }
@@ -325,6 +325,18 @@ TEST(Strips, ThumbnailModeDecodesTheEmbeddedPicture) {
     EXPECT_TRUE(
         sameBytes(decodeInThumbnailMode(withThumbnail(plain, small)), wholeDecode(small, {kThumbnail})));
     EXPECT_TRUE(sameBytes(decodeInThumbnailMode(plain), wholeDecode(plain, {kThumbnail})));
+}
+
+// Full-resolution chroma comes to half resolution as the mean of each pair, as in a whole decode.
+TEST(Strips, AThumbnailInYuvIsTheWholeDecodeOfIt) {
+    const Bytes small = jpeg(kThumbnail, "-sample 1x1");
+    const Bytes file = withThumbnail(jpeg(kImage), small);
+    for (const PixelFormat format : {KORVO_PIXEL_I420, KORVO_PIXEL_NV12, KORVO_PIXEL_NV21, KORVO_PIXEL_I422,
+                                     KORVO_PIXEL_YUYV, KORVO_PIXEL_I440}) {
+        EXPECT_TRUE(sameBytes(decodeInThumbnailMode(file, format),
+                              wholeDecode(small, {kThumbnail, format, KORVO_OPTION_STRETCH})))
+            << "format " << format;
+    }
 }
 
 TEST(Strips, AThumbnailNeverTakesItsChromaFromTheMainImage) {
