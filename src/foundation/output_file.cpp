@@ -46,13 +46,29 @@ void closeKeepingErrno(int fd) {
     errno = reason;
 }
 
-// Only a privileged process may give a file away, so the owner may not follow; the bytes do not depend on it.
+// Only a privileged process may give a file away, and only to a group of its own.
 bool takeAttributes(int fd, const struct stat& from) {
-    const bool permissions = fchmod(fd, from.st_mode & kPermissionBits) == 0;
-    return fchown(fd, from.st_uid, from.st_gid) == 0 && permissions;
+    return fchown(fd, from.st_uid, from.st_gid) == 0 && fchmod(fd, from.st_mode & kPermissionBits) == 0;
 }
 
-// A folder that adds no file may still let us write one that it has.
+// A new file in the folder of `path` with the owner and permissions of `existing`, its name in `name`; or -1
+// with errno saying why. One that could not take them is none: renamed over the old file, it would take the
+// file from its owner, and a shared folder (sticky, as /tmp is) would refuse the rename of another's file.
+int fileBeside(const char* path, const struct stat& existing, char (&name)[PATH_MAX]) {
+    if (!nameBeside(path, name)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = mkostemp(name, O_CLOEXEC);
+    if (fd < 0 || takeAttributes(fd, existing)) return fd;
+    const int reason = errno;
+    close(fd);
+    unlink(name);
+    errno = reason;
+    return -1;
+}
+
+// A folder that adds no file may still let us write one that it has, and so may a file that is not ours.
 bool canWriteInPlace(int error) { return error == EACCES || error == EPERM || error == ENAMETOOLONG; }
 
 }  // namespace
@@ -91,8 +107,7 @@ void OutputFile::openExisting(const char* path, int descriptor) {
         file_ = writerOver(descriptor);
         return;
     }
-    const int beside =
-        nameBeside(path, temporary_) ? mkostemp(temporary_, O_CLOEXEC) : (errno = ENAMETOOLONG, -1);
+    const int beside = fileBeside(path, status, temporary_);
     if (beside < 0) {
         if (!canWriteInPlace(errno) || ftruncate(descriptor, 0) != 0) return closeKeepingErrno(descriptor);
         file_ = writerOver(descriptor);
@@ -100,7 +115,6 @@ void OutputFile::openExisting(const char* path, int descriptor) {
     }
     close(descriptor);
     placement_ = Placement::Beside;
-    static_cast<void>(takeAttributes(beside, status));
     file_ = writerOver(beside);
     if (!file_) abandon();
 }

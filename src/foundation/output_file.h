@@ -9,12 +9,13 @@ namespace korvo {
 // Where the path names a regular file, the bytes go to a new file in the same folder, which takes the path's
 // place only when commit() succeeds: until then, and after any failure, the path keeps the file it had. The
 // new file is made with an exclusive create under a random name, so nothing can be put in its way, and it
-// gets the permissions of the file that it replaces. A free path is made at once, as exclusively, and is
-// removed again after a failure.
+// gets the owner, group and permissions of the file that it replaces. A free path is made at once, as
+// exclusively, and is removed again after a failure.
 //
 // Anything else is written in place, as fopen "wb" does, and a failure midway leaves it partial: a symbolic
 // link (written through, so that the link stays), a file with other hard links, a device or a FIFO (which is
-// refused when nobody reads it), and a file whose folder lets us write the file but add none beside it. A
+// refused when nobody reads it), a file whose owner or group the new one cannot be given (another user's,
+// unless we are privileged), and a file whose folder lets us write the file but add none beside it. A
 // process that dies midway leaves the new file under its temporary name, .korvo- and six characters.
 //
 // A regular file that we may not write is refused as fopen would refuse it, and so is a folder.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "support/failure_injection.h"
 #include "support/files.h"
 
 namespace korvo::test {
@@ -16,6 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 const Bytes kNewBytes = toBytes("the new bytes");
+
+ino_t inodeOf(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
 bool put(const OutputFile& file) {
     return std::fwrite(kNewBytes.data(), 1, kNewBytes.size(), file.stream()) == kNewBytes.size() &&
@@ -38,6 +44,23 @@ TEST(OutputFile, ReplacesAFileOnlyWhenCommitted) {
     EXPECT_TRUE(file.commit());
     EXPECT_TRUE(kept.holds(kNewBytes));
     EXPECT_EQ(fs::status(kept.path()).permissions(), fs::perms(0640));
+}
+
+// A file of another user, which we may write but not give to its owner, keeps its owner and its name in a
+// shared folder, where the new file could not take its place.
+TEST(OutputFile, WritesInPlaceAFileWhoseOwnerCannotBeKept) {
+    const KeptFile kept;
+    const ino_t before = inodeOf(kept.path());
+    {
+        const FailNth refused(Resource::Ownership, 0);
+        OutputFile file(kept.path().c_str());
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(refused.happened());
+        ASSERT_TRUE(put(file));
+        EXPECT_TRUE(file.commit());
+    }
+    EXPECT_TRUE(kept.holds(kNewBytes));
+    EXPECT_EQ(inodeOf(kept.path()), before);
 }
 
 TEST(OutputFile, AFreePathStaysFreeUntilCommitted) {

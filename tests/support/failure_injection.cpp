@@ -2,6 +2,7 @@
 #include "support/failure_injection.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -27,8 +28,16 @@ struct Meter {
 
 constinit Meter memory;
 constinit Meter threads;
+constinit Meter owners;
 
-Meter& meterOf(Resource resource) { return resource == Resource::Memory ? memory : threads; }
+Meter& meterOf(Resource resource) {
+    switch (resource) {
+        case Resource::Memory: return memory;
+        case Resource::Threads: return threads;
+        case Resource::Ownership: break;
+    }
+    return owners;
+}
 
 }  // namespace
 
@@ -46,6 +55,7 @@ size_t threadsStarted() { return threads.total; }
 }  // namespace korvo::test
 
 using korvo::test::memory;
+using korvo::test::owners;
 using korvo::test::threads;
 
 #define KORVO_WRAP(Result, name, parameters, arguments, granted, refusal) \
@@ -64,6 +74,7 @@ KORVO_WRAP(void*, realloc, (void* block, size_t size), (block, size), memory.gra
 KORVO_WRAP(char*, strdup, (const char* text), (text), memory.grant(std::strlen(text) + 1), nullptr)
 KORVO_WRAP(int, pthread_create, (pthread_t* id, const pthread_attr_t* attributes, void* (*body)(void*), void* argument),
            (id, attributes, body, argument), threads.grant(1), EAGAIN)
+KORVO_WRAP(int, fchown, (int fd, uid_t owner, gid_t group), (fd, owner, group), owners.grant(1), (errno = EPERM, -1))
 // clang-format on
 
 #if __SIZEOF_SIZE_T__ == 8

@@ -1,14 +1,15 @@
-// Making allocations and thread creation fail, and counting them.
+// Making allocations, thread creation and changes of a file's owner fail, and counting them.
 #pragma once
 
 #include <cstddef>
 
 namespace korvo::test {
 
-enum class Resource { Memory, Threads };
+enum class Resource { Memory, Threads, Ownership };
 
 // While it lives, the n-th request (from 0) for the resource fails, on whichever thread. Memory means the
 // malloc family and operator new as our own code calls them, a test's code included: keep the scope tight.
+// Ownership means fchown, which then fails as for a process that may not give a file away.
 class FailNth {
 public:
     FailNth(Resource resource, int n);

@@ -224,9 +224,9 @@ public final class KorvoBitmapFactory {
     // ---- Encoding; the options may be null ----
     //
     // A refused encode leaves the file at the path as it was, and so does one that fails midway: the JPEG
-    // replaces it only when complete. A symbolic link, a file with other hard links, a device, a FIFO, or a
-    // file whose folder takes no new file, is written in place instead, and is then partial after a failure
-    // midway.
+    // replaces it only when complete. A symbolic link, a file with other hard links, a device, a FIFO, a file
+    // of another user, or a file whose folder takes no new file, is written in place instead, and is then
+    // partial after a failure midway.
 
     /**
      * Answers the length of the JPEG, or 0. An array shorter than that holds only its start. capacity is not
