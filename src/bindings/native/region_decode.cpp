@@ -39,14 +39,14 @@ constexpr RegionCall kIntoCallersPixels = {
 constexpr RegionCall kIntoNewPicture = {{kTagRegion, "decodeRegion"}, 1221, 1231, 1239, 1274, 1339, 1401,
                                         EntryPoint::kSilent};
 
-bool acceptArguments(const RegionCall& call, const KvRegionHandle* handle, const KvDecodeParam* param) {
-    const KvRegionHandle* live = listedRegion(handle);
+bool acceptArguments(const RegionCall& call, RegionInUse& live, const KvDecodeParam* param) {
     // A cancel through the block reaches this handle from now on, and no other.
     if (param && live) (void)aimBlock(*param, static_cast<ImageTypeCode>(live->type), live->decoder);
     if (param && !live) forgetBlock(*param);
     if (!live || !param) return call.entry.fail(call.argumentPoint, false);
     const int32_t sampleSize = param->sampleSize;
-    if (sampleSize == 0 || !handle->decoder) return call.entry.fail(call.decoderPoint, false);
+    if (sampleSize == 0 || !live->decoder) return call.entry.fail(call.decoderPoint, false);
+    if (!live.takeTurnToDecode()) return call.entry.fail(call.argumentPoint, false);
     if (sampleSize == 1 || sampleSize == 2 || sampleSize == 4 || sampleSize >= kSmallestLargeSampleSize)
         return true;
     KORVO_LOG_INFO(kTagRegion, "[%s:%d] - invalid sampleSize : %d\n", call.entry.name, call.sampleSizePoint,
@@ -308,7 +308,8 @@ private:
 
 int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left, int right,
                   int top, int bottom, KvDecodeParam* param) {
-    if (!acceptArguments(kIntoCallersPixels, handle, param)) return 0;
+    RegionInUse live(handle);
+    if (!acceptArguments(kIntoCallersPixels, live, param)) return 0;
     if (!out) return kIntoCallersPixels.entry.fail(1547);
 
     // A DNG takes its size from the rectangle, and every other type from the output.
@@ -324,7 +325,8 @@ int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight
 }
 
 void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom, KvDecodeParam* param) {
-    if (!acceptArguments(kIntoNewPicture, handle, param)) return nullptr;
+    RegionInUse live(handle);
+    if (!acceptArguments(kIntoNewPicture, live, param)) return nullptr;
     const bool wantsRgb565 = param->colorFormat == KORVO_PIXEL_RGB565;
     const auto covered = wholeCells(left, right, top, bottom, param->sampleSize);
     if (!covered || (wantsRgb565 && handle->type != KORVO_IMAGE_JPEG)) return nullptr;
