@@ -16,6 +16,9 @@
 #define GALLERY(name) Java_com_tav_halvern_gallery_decoder_regiondecoder_KorvoCodecRegionDecoder_##name
 KORVO_API jint GALLERY(nativeRecycle)(JNIEnv*, jclass, jlong);
 KORVO_API jint FACTORY(AbortJPEGFromFileIter)(JNIEnv*, jclass, jlong);
+KORVO_API jint FACTORY(DestroyMidpointInfo)(JNIEnv*, jclass, jlong);
+KORVO_API jlong FACTORY(createNativeBuffer)(JNIEnv*, jclass, jint, jint, jint);
+KORVO_API void FACTORY(recycleNativeBuffer)(JNIEnv*, jclass, jlong);
 KORVO_API jint REGION_METHOD(nativeClean)(JNIEnv*, jclass, jlong);
 KORVO_API jint REGION_METHOD(nativePNGClean)(JNIEnv*, jclass, jlong);
 
@@ -212,6 +215,32 @@ TEST_P(GallerySharedHandle, IsRecycledWhileAnotherThreadDecodes) {
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, GallerySharedHandle,
                          testing::Values(kJpeg, kPng, kGif, kBmp, kWbmp, kDng), SampleName());
+
+// Only a native buffer that Java holds is freed, and once, whichever of the two methods frees it.
+TEST(JavaAddresses, DestroyMidpointInfoFreesOnlyALiveNativeBuffer) {
+    const auto block = [] { return FACTORY(createNativeBuffer)(nullptr, nullptr, 8, 8, 4); };
+    const jlong twice = block(), thenRecycled = block(), recycledFirst = block();
+    ASSERT_NE(twice, 0);
+    ASSERT_NE(thenRecycled, 0);
+    ASSERT_NE(recycledFirst, 0);
+    EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, twice), 1);
+    EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, twice), 1);
+    EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, thenRecycled), 1);
+    FACTORY(recycleNativeBuffer)(nullptr, nullptr, thenRecycled);
+    FACTORY(recycleNativeBuffer)(nullptr, nullptr, recycledFirst);
+    EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, recycledFirst), 1);
+    EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, -1), 1);
+
+    uint8_t onTheStack[16];
+    EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, jni::toHandle(onTheStack)), 1);
+    const TempFile png(kPng.file());
+    KvDecodeParam param{};
+    KvRegionHandle* region = newInstanceFile(png.path().c_str(), &param);
+    ASSERT_TRUE(region);
+    EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, jni::toHandle(region)), 1);
+    EXPECT_EQ(getWidth(region), kWidth);
+    EXPECT_EQ(recycle(region), 1);
+}
 
 }  // namespace
 }  // namespace korvo::test

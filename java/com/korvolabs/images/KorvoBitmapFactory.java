@@ -208,7 +208,7 @@ public final class KorvoBitmapFactory {
     /** Does nothing, and answers 1. */
     public static native int GetMidpoint(byte[] midpointInfo);
 
-    /** Frees a native block, and answers 1. */
+    /** Frees a native buffer, as recycleNativeBuffer does, and answers 1; any other address is left alone. */
     public static native int DestroyMidpointInfo(long address);
 
     // ---- Native buffers ----

@@ -164,6 +164,6 @@ KORVO_API jint FACTORY_METHOD(GetMidPointCount)(JNIEnv* env, jclass, jbyteArray 
 KORVO_API jint FACTORY_METHOD(GetMidpoint)(JNIEnv*, jclass, jbyteArray /*midpointInfo*/) { return 1; }
 
 KORVO_API jint FACTORY_METHOD(DestroyMidpointInfo)(JNIEnv*, jclass, jlong block) {
-    std::free(fromHandle(block));
+    freeNativeBuffer(block);
     return 1;
 }
