@@ -11,6 +11,7 @@
 #include "bindings/jni/support/scoped.h"
 #include "bindings/native/region_kind.h"
 #include "bindings/native/samples.h"
+#include "dng/buffer_api.h"
 
 #define FACTORY(name) Java_com_korvolabs_images_KorvoBitmapFactory_##name
 #define GALLERY(name) Java_com_tav_halvern_gallery_decoder_regiondecoder_KorvoCodecRegionDecoder_##name
@@ -240,6 +241,47 @@ TEST(JavaAddresses, DestroyMidpointInfoFreesOnlyALiveNativeBuffer) {
     EXPECT_EQ(FACTORY(DestroyMidpointInfo)(nullptr, nullptr, jni::toHandle(region)), 1);
     EXPECT_EQ(getWidth(region), kWidth);
     EXPECT_EQ(recycle(region), 1);
+}
+
+// What Options.handle carries when a region of a DNG is decoded: only a live region decoder is used.
+TEST(JavaAddresses, ADngRegionDecodeRefusesAnythingButALiveRegionDecoder) {
+    const Bytes dng = kDng.file();
+    const auto* bytes = reinterpret_cast<const char*>(dng.data());
+    decInfo opened{};
+    ASSERT_EQ(parseDNGImageBuffer_for_RD(bytes, unsigned(dng.size()), &opened), KORVO_DNG_OK);
+    ASSERT_TRUE(opened.handle);
+    const auto decode = [&](KorvoDngDecoder* handle, Bytes& out) {
+        decInfo request{.handle = handle, .width = 16, .height = 16};
+        request.rdTop = 4;
+        request.rdBottom = 20;
+        request.rdLeft = 8;
+        request.rdRight = 24;
+        return decodeDNGImageBuffer_for_RD(bytes, unsigned(dng.size()), out.data(), &request);
+    };
+    Bytes expected(16 * 16 * 4, 0);
+    ASSERT_EQ(decode(opened.handle, expected), KORVO_DNG_OK);
+
+    decInfo finalized{};
+    ASSERT_EQ(parseDNGImageBuffer_for_RD(bytes, unsigned(dng.size()), &finalized), KORVO_DNG_OK);
+    KorvoDngDecoder* const stale = finalized.handle;
+    ASSERT_EQ(finalizeHandle(&finalized), 0);
+    alignas(16) uint8_t junk[256] = {};
+    const TempFile png(kPng.file());
+    KvDecodeParam param{};
+    KvRegionHandle* gallery = newInstanceFile(png.path().c_str(), &param);
+    ASSERT_TRUE(gallery);
+    for (KorvoDngDecoder* foreign :
+         {stale, reinterpret_cast<KorvoDngDecoder*>(junk), reinterpret_cast<KorvoDngDecoder*>(gallery)}) {
+        Bytes pixels(expected.size(), 7);
+        EXPECT_EQ(decode(foreign, pixels), KORVO_DNG_UNAVAILABLE);
+        EXPECT_EQ(pixels, Bytes(expected.size(), 7));
+    }
+    EXPECT_EQ(recycle(gallery), 1);
+
+    Bytes again(expected.size(), 0);
+    EXPECT_EQ(decode(opened.handle, again), KORVO_DNG_OK);
+    EXPECT_EQ(again, expected);
+    EXPECT_EQ(finalizeHandle(&opened), 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ import android.graphics.Rect;
 import com.korvolabs.images.KorvoBitmapFactory;
 import com.korvolabs.images.KorvoBitmapRegionDecoderInternal;
 import com.korvolabs.images.KorvoBitmapRegionDecoderNative;
+import com.korvolabs.images.KorvoDngBitmap;
 import com.korvolabs.images.KvBitmapFactory.Options;
 import com.tav.halvern.gallery.decoder.regiondecoder.KorvoCodecRegionDecoder;
 import java.util.ArrayList;
@@ -150,5 +151,33 @@ class SharedHandleTest extends Fixture {
                 .toList();
         threads.forEach(CompletableFuture::join);
         assertEquals(1, KorvoBitmapRegionDecoderNative.nativePNGClean(index));
+    }
+
+    /** Options.handle is only used while it names a live region decoder. */
+    @Test
+    void aDngRegionDecodeRefusesAHandleThatIsNotALiveRegionDecoder() {
+        byte[] camera = file("camera.dng");
+        double[] black = new double[KorvoDngBitmap.BLACK_LEVELS],
+                 white = new double[KorvoDngBitmap.WHITE_LEVELS];
+        KorvoDngBitmap.Options finalized = new KorvoDngBitmap.Options();
+        finalized.bRegionDecoder = true;
+        assertEquals(
+            1, KorvoDngBitmap.parseDNGImageBufferJNI(camera, camera.length, black, white, finalized));
+        long stale = finalized.handle;
+        assertEquals(0, KorvoDngBitmap.finalizeRegionDecoderHandle(finalized));
+        long gallery = KorvoCodecRegionDecoder.nativeNewInstance(path("small.png"), null);
+
+        for (long foreign : new long[] {stale, gallery, 12345}) {
+            KorvoDngBitmap.Options options = new KorvoDngBitmap.Options();
+            options.bRegionDecoder = true;
+            options.handle = foreign;
+            options.width = options.height = 16;
+            options.rd_r = options.rd_b = 16;
+            Bitmap bitmap = bitmap(16, 16);
+            assertEquals(-1,
+                KorvoDngBitmap.DecodeDNGImageBufferJNI(camera, bitmap, camera.length, black, white, options));
+            assertArrayEquals(Picture.of(bitmap(16, 16)).bytes(), Picture.of(bitmap).bytes());
+        }
+        assertEquals(1, KorvoCodecRegionDecoder.nativeRecycle(gallery));
     }
 }
