@@ -52,7 +52,8 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
  * to nearest instead, the rectangle reaches that row and column too. All of these answer 1 or 0. */
 
 /* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
- * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. */
+ * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. A cancel that reaches the handle stays in it,
+ * though it comes after the last region has finished: every later region decode of it fails. */
 KORVO_API int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info);
 
 /* Several threads may decode regions of one indexed handle at once if its source is a path or memory. A stdio

@@ -32,7 +32,9 @@ KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, in
  * clears its activeHandle, and never reaches a handle that has been released. */
 KORVO_API int decodeCancel(KvDecodeParam* param);
 /* The same for a handle and the handles that work for it: 1, or 0 for null or a handle that has been
- * destroyed. */
+ * destroyed. The cancel stays in the handle: an indexed JPEG handle (one with KORVO_OPTION_KEEP_DECODER)
+ * that it reaches, even after its last region has finished, fails every later region decode, as a region
+ * handle does after decodeRegionCancel. */
 KORVO_API int KvDecodeCancel(DecInfo* info);
 
 /* ---- Metadata and previews ---- */
