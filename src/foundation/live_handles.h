@@ -42,9 +42,10 @@ private:
 
 [[nodiscard]] LiveHandlesLock lockLiveHandles();
 
-// A handle that a call found listed, kept alive until the call lets go of it. A release of the handle on
-// another thread withdraws it at once, so that later lookups find nothing, and then waits until every pin of
-// it has gone; a cancel goes on reaching it meanwhile. A pin lives on the stack of the thread that took it.
+// A handle that a call found listed, kept alive until the call lets go of it; a cancel reaches it while it
+// is in use. A release of the handle on another thread withdraws it at once, so that later lookups, cancels
+// included, find nothing but on the threads that have it pinned, and then waits until every pin of it has
+// gone. A pin lives on the stack of the thread that took it.
 class Pin {
 public:
     struct LowWord {
