@@ -134,12 +134,15 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
     const auto grid = placeOnGrid(rect, image, 1);
     if (!grid) return 0;
 
-    info.sampleSize = sampleSize;
-    info.outputFormat = *format;
+    // The region has a handle of its own, which takes the format and the sample size: the indexed handle is
+    // left as it is, since other threads may be decoding its regions in other formats meanwhile.
     const Rect cells = grid->cells;
     const auto decodeInto = [&](void* pixels) {
-        return ZIRUDEROR_DecodeRegion(&info, pixels, image.width, image.height, cells.x, cells.y, cells.width,
-                                      cells.height, sampleSize);
+        const DecInfoPtr region(ZIRUDEROR_CreateRegionDecoderInstance(&info, cells.x, cells.y, cells.width,
+                                                                      cells.height, sampleSize));
+        if (!region) return 0;
+        region->outputFormat = *format;
+        return ZIRUDEROR_DecodeRegionBase(region.get(), pixels, image.width, image.height);
     };
     const Placement place(*grid);
     if (place.coversCanvas()) return decodeInto(out);
