@@ -11,6 +11,7 @@
 #include "formats/bmp/header.h"
 #include "formats/common/fit.h"
 #include "foundation/arithmetic.h"
+#include "foundation/input_source.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
 
@@ -95,8 +96,11 @@ Sampling samplingOf(const KvRegionHandle& handle) {
         case KORVO_IMAGE_ANIMATED_GIF: return Sampling::Centre;
         case KORVO_IMAGE_WBMP: return Sampling::QuarterSums;
         default: {
+            // The header is read through a source of its own, whose position no other thread that samples
+            // this handle's picture moves.
             const DecInfo* info = infoOf(handle);
-            const bool quarters = info && info->source && formats::bmp::scalesByQuarters(*info->source);
+            const InputPtr source = info && info->source ? reopenSource(*info->source) : InputPtr();
+            const bool quarters = source && formats::bmp::scalesByQuarters(*source);
             return quarters ? Sampling::QuarterSums : Sampling::MeanOfFour;
         }
     }

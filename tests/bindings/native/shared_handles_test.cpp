@@ -69,29 +69,27 @@ TEST_P(SharedHandle, IsRecycledWhileAnotherThreadDecodes) {
         expected = decodeTile(handle.get(), tile);
         ASSERT_FALSE(expected.empty());
     }
-    int decodedWhileRecycled = 0;
     for (int round = 0; round < kRounds; ++round) {
         OpenHandle handle(file);
         ASSERT_TRUE(handle.get()) << round;
         KvRegionHandle* const shared = handle.get();
         std::atomic<bool> started = false;
-        std::atomic<int> wrong = 0, decoded = 0;
+        std::atomic<int> wrong = 0;
+        // The recycle comes once the first tile is done, while the decodes go on one after another.
         std::thread decoder([&] {
-            for (;;) {
-                started = true;
+            for (bool first = true;; first = false) {
                 const Bytes tilePixels = decodeTile(shared, tile);
+                wrong += !tilePixels.empty() && tilePixels != expected;
+                wrong += first && tilePixels.empty();
+                started = true;
                 if (tilePixels.empty()) return;
-                wrong += tilePixels != expected;
-                ++decoded;
             }
         });
         while (!started) std::this_thread::yield();
         EXPECT_EQ(handle.recycleNow(), isDng ? 0 : 1) << round;
         decoder.join();
         EXPECT_EQ(wrong, 0) << round;
-        decodedWhileRecycled += decoded > 0;
     }
-    EXPECT_GT(decodedWhileRecycled, 0);
 }
 
 // Each thread gives the tiles that one thread gives alone.
