@@ -7,20 +7,22 @@
 
 #include "bindings/native/samples.h"
 #include "foundation/geometry.h"
+#include "foundation/pixel_format.h"
 
 namespace korvo::test {
 namespace {
 
 struct Tile {
     int left, top, right, bottom, sampleSize;
+    PixelFormat format = KORVO_PIXEL_RGBA8888;
 
     Size size() const { return {(right - left) / sampleSize, (bottom - top) / sampleSize}; }
 };
 
 Bytes decodeTile(KvRegionHandle* handle, const Tile& tile, int* result = nullptr) {
     const Size size = tile.size();
-    Bytes out(size_t(size.width) * size.height * 4, 0x5a);
-    KvDecodeParam param = {.sampleSize = tile.sampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
+    Bytes out(size_t(size.width) * size.height * bytesPerPixel(tile.format), 0x5a);
+    KvDecodeParam param = {.sampleSize = tile.sampleSize, .colorFormat = int32_t(tile.format)};
     const int answer = decodeRegion2(handle, out.data(), size.width, size.height, tile.left, tile.right,
                                      tile.top, tile.bottom, &param);
     if (result) *result = answer;
@@ -92,7 +94,7 @@ TEST_P(SharedHandle, IsRecycledWhileAnotherThreadDecodes) {
     }
 }
 
-// Each thread gives the tiles that one thread gives alone.
+// Each thread gives the tiles that one thread gives alone, in either format.
 TEST_P(SharedHandle, DecodedBySeveralThreadsAtOnceGivesTheSingleThreadTiles) {
     constexpr int kThreads = 6, kTiles = 24;
     const OpenHandle handle(file);
@@ -105,7 +107,8 @@ TEST_P(SharedHandle, DecodedBySeveralThreadsAtOnceGivesTheSingleThreadTiles) {
         const int left = int(random() % 60), top = int(random() % 40);
         const int width = 8 + int(random() % (kWidth - left - 8)),
                   height = 8 + int(random() % (kHeight - top - 8));
-        tiles.push_back({left, top, left + width, top + height, sampleSize});
+        const PixelFormat format = i % 4 < 2 ? KORVO_PIXEL_RGBA8888 : KORVO_PIXEL_RGB565;
+        tiles.push_back({left, top, left + width, top + height, sampleSize, format});
         expected.push_back(decodeTile(handle.get(), tiles.back()));
         ASSERT_FALSE(expected.back().empty()) << i;
     }
