@@ -2,7 +2,8 @@
 //
 // A cancel looks its handle up here and acts on it while it holds the registry's lock; whatever frees a
 // handle withdraws it first, under the same lock. So a cancel reaches a live handle or nothing, whatever the
-// threads and the order of the calls. A cancel through a block never reads the block: the caller owns it and
+// threads and the order of the calls. A call that uses a handle for longer than a lookup pins it instead, and
+// the release waits for the pins. A cancel through a block never reads the block: the caller owns it and
 // may write it at any time, activeHandle included.
 #pragma once
 
@@ -104,7 +105,8 @@ public:
 std::optional<size_t> listedBufferSize(const void* buffer);
 
 // Ends every listing of the address and every block's lead to it, and waits until the pins that other
-// threads hold on it have gone. Called before the handle is freed; false when it was not listed.
+// threads hold on it have gone, letting go of the registry's lock meanwhile. Called before the handle is
+// freed; false when it was not listed.
 bool withdrawHandle(const void* handle);
 
 // Withdraws the handle as withdrawHandle does, but only when it is listed as `kind`: false, and nothing done,
