@@ -57,7 +57,8 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
 KORVO_API int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info);
 
 /* Several threads may decode regions of one indexed handle at once if its source is a path or memory. A stdio
- * source is refused. */
+ * source is refused. ZIRUDEROR_DestroyJpegInfo and ZIRUDEROR_DestroyDecInfo of the handle on another thread
+ * wait until these three calls, and KvDoDecodeRegionEx, have returned. */
 KORVO_API int ZIRUDEROR_DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x,
                                      int32_t y, int32_t regionWidth, int32_t regionHeight,
                                      int32_t sampleSize);

@@ -18,6 +18,7 @@ struct Listing {
     uint64_t serial = 0;
     uint32_t pins = 0;
     bool withdrawn = false;  // a release is waiting for the pins to go; lookups pass it over
+    bool hidden = false;     // so, for as long as a part of it is released
     bool turnTaken = false;
 
     // What a lookup finds.
@@ -130,7 +131,7 @@ Listing* visible(const void* handle, HandleKind kind) {
     auto& listings = registry().listings;
     const auto found = std::ranges::find_if(listings, [&](const Listing& entry) {
         return entry.handle == handle && entry.kind == kind &&
-               (!entry.withdrawn || PinsOfThisThread::on(entry.serial) != 0);
+               ((!entry.withdrawn && !entry.hidden) || PinsOfThisThread::on(entry.serial) != 0);
     });
     return found == listings.end() ? nullptr : &*found;
 }
@@ -278,6 +279,25 @@ bool withdrawHandle(const void* handle) {
 bool withdrawListed(const void* handle, HandleKind kind) {
     const auto lock = lockLiveHandles();
     return visible(handle, kind) && pinsOn(handle).own == 0 && withdrawAndWait(handle);
+}
+
+Hidden::Hidden(const void* handle, HandleKind kind) : pin_(handle, kind) {
+    const auto lock = lockLiveHandles();
+    Listing* listing = pin_ ? bySerial(pin_.serial_) : nullptr;
+    if (!listing || listing->hidden) return;
+    listing->hidden = hides_ = true;
+    const uint64_t serial = pin_.serial_;
+    for (listing = bySerial(serial); listing && listing->pins != PinsOfThisThread::on(serial);
+         listing = bySerial(serial)) {
+        waitForPins();
+    }
+}
+
+Hidden::~Hidden() {
+    if (!hides_) return;
+    const auto lock = lockLiveHandles();
+    if (Listing* listing = bySerial(pin_.serial_)) listing->hidden = false;
+    registry().pinsChanged.notify_all();
 }
 
 void* findListed(const void* handle, HandleKind kind) {

@@ -84,6 +84,7 @@ private:
     Pin* outer_ = nullptr;  // the pin that this thread took before, still held
 
     friend struct PinsOfThisThread;
+    friend class Hidden;
 };
 
 template <class T>
@@ -93,6 +94,23 @@ public:
     T* get() const { return static_cast<T*>(found()); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
+};
+
+// For a call that releases a part of a listed handle that its users read: hides the handle from the lookups
+// of other threads, as a release does, and waits for their pins to go; the handle is found again once this
+// ends. Empty when nothing live is listed so, or another thread is hiding it.
+class Hidden {
+public:
+    Hidden(const void* handle, HandleKind kind);
+    Hidden(const Hidden&) = delete;
+    Hidden& operator=(const Hidden&) = delete;
+    ~Hidden();
+
+    explicit operator bool() const { return hides_; }
+
+private:
+    Pin pin_;  // by which this thread goes on finding it
+    bool hides_ = false;
 };
 
 // False when memory runs out; the handle is then not listed and must not be handed out.

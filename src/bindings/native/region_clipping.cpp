@@ -10,6 +10,7 @@
 #include "formats/common/fit.h"
 #include "foundation/arithmetic.h"
 #include "foundation/dec_info.h"
+#include "foundation/live_handles.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
 #include "imaging/planes.h"
@@ -189,7 +190,9 @@ using namespace korvo;
 int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                        int sampleSize) {
     const EntryPoint entry = {kTagRegion, __func__};
-    if (!isListedDecInfo(info)) return entry.fail(251);
+    // The handle stays whole until the region is decoded, whatever another thread destroys meanwhile.
+    const Pin parent(info, HandleKind::DecInfo);
+    if (!parent) return entry.fail(251);
     const int result = decodeClippedJpeg(*info, out, {x, y, width, height}, selector, sampleSize);
     return result == kRegionNoMemory ? entry.fail(372) : result;
 }

@@ -131,5 +131,58 @@ TEST_P(SharedHandle, DecodedBySeveralThreadsAtOnceGivesTheSingleThreadTiles) {
 INSTANTIATE_TEST_SUITE_P(EveryKind, SharedHandle, testing::Values(kJpeg, kPng, kGif, kBmp, kWbmp, kDng),
                          SampleName());
 
+// An indexed DecInfo serves region decodes on several threads at once; its destroy waits for them.
+TEST(SharedDecInfo, IsDestroyedWhileAnotherThreadDecodesItsRegions) {
+    constexpr int kRounds = 100;
+    using RegionCall = int (*)(DecInfo*, uint8_t*);
+    const RegionCall calls[] = {
+        [](DecInfo* info, uint8_t* out) {
+            return ZIRUDEROR_DecodeRegion(info, out, kWidth, kHeight, 3, 5, 64, 48, 1);
+        },
+        [](DecInfo* info, uint8_t* out) {
+            return ZIRUDEROR_PDecodeRegion(info, out, kWidth, kHeight, 3, 5, 64, 48, 1);
+        },
+        [](DecInfo* info, uint8_t* out) {
+            return KvDoDecodeRegionEx(info, out, 3, 5, 64, 48, KORVO_REGION_RGBA8888, 1);
+        },
+    };
+    const Bytes jpeg = kJpeg.file();
+    const auto open = [&] {
+        DecInfo* info = ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_MEMORY, jpeg.data(), int32_t(jpeg.size()),
+                                                KORVO_PIXEL_RGBA8888, KORVO_OPTION_KEEP_DECODER);
+        return info && ZIRUDEROR_ScanHuffmanInfo(info) == 1 ? info : nullptr;
+    };
+    const auto destroy = [](DecInfo* info) {
+        ZIRUDEROR_DestroyJpegInfo(info);
+        return ZIRUDEROR_DestroyDecInfo(info);
+    };
+    Bytes expected(64 * 48 * 4);
+    DecInfo* first = open();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(calls[0](first, expected.data()), 1);
+    ASSERT_EQ(destroy(first), 1);
+    for (const RegionCall call : calls) {
+        for (int round = 0; round < kRounds; ++round) {
+            DecInfo* info = open();
+            ASSERT_TRUE(info);
+            std::atomic<bool> started = false;
+            std::atomic<int> wrong = 0;
+            std::thread decoder([&] {
+                for (bool firstTile = true;; firstTile = false) {
+                    Bytes tile(expected.size());
+                    const int result = call(info, tile.data());
+                    wrong += (result == 1 && tile != expected) || (firstTile && result != 1);
+                    started = true;
+                    if (result != 1) return;
+                }
+            });
+            while (!started) std::this_thread::yield();
+            EXPECT_EQ(destroy(info), 1);
+            decoder.join();
+            ASSERT_EQ(wrong, 0) << round;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvo::test
