@@ -164,7 +164,8 @@ KORVO_API int DngDecodeRegion2Buf(int top, int bottom, int left, int right, cons
  * 1, or 0 for null. */
 KORVO_API int CancleDngDecode(KorvoDngDecoder* decoder);
 
-/* Either argument may be null. Returns 0. */
+/* Either argument may be null. The decoder is destroyed once the region decodes that use it on other
+ * threads have returned; those that start later fail. Returns 0. */
 KORVO_API int DngRdDestroy(KorvoDngDecoder* decoder, DngInstance* instance);
 
 /* The fields of an instance, which must not be null. */
@@ -178,7 +179,8 @@ KORVO_API char* KDngGetExifMake(DngInstance* instance);
 
 /* The calls above in terms of a request; they return result codes. The first leaves a new decoder in the
  * request's handle, with the size, make, crop and levels. The second decodes the request's region with the
- * decoder in its handle, into `out` of width x height pixels, which must be the region's size. */
+ * decoder in its handle, into `out` of width x height pixels, which must be the region's size; a handle that
+ * is not a live region decoder is KORVO_DNG_UNAVAILABLE, and `out` is left as it was. */
 KORVO_API int parseDNGImageFile_for_RD(const char* path, decInfo* request);
 KORVO_API int decodeDNGImageFile_for_RD(const char* path, char* out, decInfo* request);
 

@@ -55,11 +55,13 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
  * answer 1 or 0. */
 
 /* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
- * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. */
+ * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. A cancel that reaches the handle stays in it,
+ * though it comes after the last region has finished: every later region decode of it fails. */
 KORVO_API int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info);
 
 /* Several threads may decode regions of one indexed handle at once if its source is a path or memory. A stdio
- * source is refused. */
+ * source is refused. ZIRUDEROR_DestroyJpegInfo and ZIRUDEROR_DestroyDecInfo of the handle on another thread
+ * wait until these three calls, and KvDoDecodeRegionEx, have returned. */
 KORVO_API int ZIRUDEROR_DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x,
                                      int32_t y, int32_t regionWidth, int32_t regionHeight,
                                      int32_t sampleSize);

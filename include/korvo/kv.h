@@ -33,7 +33,9 @@ KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, in
  * caller clears its activeHandle, and never reaches a handle that has been released. */
 KORVO_API int decodeCancel(KvDecodeParam* param);
 /* The same for a handle and the handles that work for it: 1, or 0 for null or a handle that has been
- * destroyed. */
+ * destroyed. The cancel stays in the handle: an indexed JPEG handle (one with KORVO_OPTION_KEEP_DECODER)
+ * that it reaches, even after its last region has finished, fails every later region decode, as a region
+ * handle does after decodeRegionCancel. */
 KORVO_API int KvDecodeCancel(DecInfo* info);
 
 /* ---- Metadata and previews ---- */
@@ -56,8 +58,14 @@ KORVO_API int compressToByte(uint8_t** buffer, int* size, const void* pixels, in
 
 /* ---- Regions ----
  *
- * Open an image once, decode any number of rectangles one at a time, then recycle it. Opening builds an index
- * for JPEG and PNG, reads the raw data of a DNG, and decodes the other types whole. */
+ * Open an image once, decode any number of rectangles, then recycle it. Opening builds an index for JPEG and
+ * PNG, reads the raw data of a DNG, and decodes the other types whole.
+ *
+ * A handle may be shared by threads. Any number may decode rectangles of it at once; those of a PNG handle
+ * take turns, since its index reads on from where the last rectangle left it. A recycle on another thread
+ * waits until every call that is using the handle has returned (its source may be freed once the recycle
+ * has), and every call that begins after it refuses the handle. A recycle from within a call on the same
+ * handle, as from a callback, is refused, and the handle stays open. */
 
 typedef struct KvRegionHandle {
     void* decoder; /* a DecInfo, a PngTileIndex or a KorvoDngDecoder, by type */
@@ -77,7 +85,8 @@ KORVO_API KvRegionHandle* newInstanceByteArray(void* buffer, int length, KvDecod
  * The source is a path when size is 0. Answers 1 or 0. */
 KORVO_API int KvNewInstance(const void* source, int size, KvDecodeParam* param);
 
-/* Releases the handle and answers 1. A DNG handle is released too but answers 0, as a bad one does. */
+/* Releases the handle and answers 1, once the calls that use it have returned. A DNG handle is released too
+ * but answers 0, as a bad one does. */
 KORVO_API int recycle(KvRegionHandle* handle);
 
 KORVO_API int getWidth(KvRegionHandle* handle);

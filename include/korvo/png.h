@@ -40,7 +40,9 @@ typedef struct PngTileIndex {
 } PngTileIndex;
 
 /* Reads the image once and returns a new index for RGBA8888 or BGRA8888 regions, or null, as for image
- * data that end early. A file stays open for the life of the index. */
+ * data that end early. A file stays open for the life of the index. An index serves one decode at a time:
+ * its reader reads on from where the last one left it. The region handles of kv.h and of the Java classes
+ * take turns with theirs. */
 KORVO_API PngTileIndex* onBuildTileIndexKPNG(const char* pathOrBuffer, uint32_t size, png_rw_ptr read,
                                              int32_t format);
 

@@ -29,11 +29,14 @@ int openRegionDecoder(const Source& source, decInfo* request) {
     });
 }
 
+// The handle must be a live region decoder, which stays alive until the decode returns.
 int decodeRegion(const Source& source, void* out, decInfo* request) {
     if (!out || !request || !request->handle) return KORVO_DNG_UNAVAILABLE;
+    const PinOf<KorvoDngDecoder> regionDecoder(request->handle, HandleKind::DngDecoder);
+    if (!regionDecoder) return KORVO_DNG_UNAVAILABLE;
     return resultOrErrorCode([&] {
         const std::unique_ptr<KorvoDngDecoder> decoder = source.open();
-        decoder->borrowRawImage(*request->handle);
+        decoder->borrowRawImage(*regionDecoder);
         // A region without pixels leaves the picture blank, and that counts as success. A cancelled one
         // stops as a whole decode does: a blank or half-drawn tile must not pass for the picture.
         const bool drew = decoder->decode_for_RD(static_cast<uint8_t*>(out), request);

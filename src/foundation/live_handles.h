@@ -2,7 +2,8 @@
 //
 // A cancel looks its handle up here and acts on it while it holds the registry's lock; whatever frees a
 // handle withdraws it first, under the same lock. So a cancel reaches a live handle or nothing, whatever the
-// threads and the order of the calls. A cancel through a block never reads the block: the caller owns it and
+// threads and the order of the calls. A call that uses a handle for longer than a lookup pins it instead, and
+// the release waits for the pins. A cancel through a block never reads the block: the caller owns it and
 // may write it at any time, activeHandle included.
 #pragma once
 
@@ -10,7 +11,6 @@
 #include <korvo/kv_param.h>
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
 namespace korvo {
@@ -26,9 +26,92 @@ enum class HandleKind : uint8_t {
     NativeBuffer,  // a block of pixels that Java holds until it recycles it, known with its size
 };
 
-// Needed by the lookups below, and held for as long as what they found is used. It may be taken again by the
+// Needed by the lookups below that act while they hold it, as a cancel does. It may be taken again by the
 // thread that holds it.
-[[nodiscard]] std::unique_lock<std::recursive_mutex> lockLiveHandles();
+class LiveHandlesLock {
+public:
+    LiveHandlesLock();
+    LiveHandlesLock(const LiveHandlesLock&) = delete;
+    LiveHandlesLock& operator=(const LiveHandlesLock&) = delete;
+    ~LiveHandlesLock() { unlock(); }
+
+    void unlock();
+
+private:
+    bool held_ = true;
+};
+
+[[nodiscard]] LiveHandlesLock lockLiveHandles();
+
+// A handle that a call found listed, kept alive until the call lets go of it; a cancel reaches it while it
+// is in use. A release of the handle on another thread withdraws it at once, so that later lookups, cancels
+// included, find nothing but on the threads that have it pinned, and then waits until every pin of it has
+// gone. A pin lives on the stack of the thread that took it.
+class Pin {
+public:
+    struct LowWord {
+        uint32_t value;
+    };
+
+    // Empty when nothing live is listed so.
+    Pin(const void* handle, HandleKind kind);
+    // The one handle of `kind` whose address ends in the word; empty for none or more.
+    Pin(LowWord lowWord, HandleKind kind);
+    Pin(const Pin&) = delete;
+    Pin& operator=(const Pin&) = delete;
+    ~Pin() { reset(); }
+
+    explicit operator bool() const { return found_ != nullptr; }
+    // The owner given when the handle was listed, else the handle itself.
+    void* found() const { return found_; }
+
+    // For a handle whose calls take turns: waits until no call on another thread has its turn, and takes
+    // it. False, with the pin let go, when the handle is released meanwhile.
+    [[nodiscard]] bool takeTurn();
+
+    // Withdraws the handle as a release does, and lets go: true when the caller is now to free it; false
+    // when another thread released it first and frees it, or when this thread still uses it further out.
+    [[nodiscard]] bool release();
+
+    void reset();
+
+private:
+    void pin(const void* listing);
+
+    void* found_ = nullptr;
+    uint64_t serial_ = 0;
+    bool turn_ = false;
+    Pin* outer_ = nullptr;  // the pin that this thread took before, still held
+
+    friend struct PinsOfThisThread;
+    friend class Hidden;
+};
+
+template <class T>
+class PinOf : public Pin {
+public:
+    using Pin::Pin;
+    T* get() const { return static_cast<T*>(found()); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+};
+
+// For a call that releases a part of a listed handle that its users read: hides the handle from the lookups
+// of other threads, as a release does, and waits for their pins to go; the handle is found again once this
+// ends. Empty when nothing live is listed so, or another thread is hiding it.
+class Hidden {
+public:
+    Hidden(const void* handle, HandleKind kind);
+    Hidden(const Hidden&) = delete;
+    Hidden& operator=(const Hidden&) = delete;
+    ~Hidden();
+
+    explicit operator bool() const { return hides_; }
+
+private:
+    Pin pin_;  // by which this thread goes on finding it
+    bool hides_ = false;
+};
 
 // False when memory runs out; the handle is then not listed and must not be handed out.
 [[nodiscard]] bool enlistHandle(const void* handle, HandleKind kind, void* owner = nullptr);
@@ -39,25 +122,24 @@ enum class HandleKind : uint8_t {
 // With the lock: the size of a listed NativeBuffer, or nothing.
 std::optional<size_t> listedBufferSize(const void* buffer);
 
-// Ends every listing of the address and every block's lead to it. Called before the handle is freed; false
-// when it was not listed.
+// Ends every listing of the address and every block's lead to it, and waits until the pins that other
+// threads hold on it have gone, letting go of the registry's lock meanwhile. Called before the handle is
+// freed; false when it was not listed.
 bool withdrawHandle(const void* handle);
 
 // Withdraws the handle as withdrawHandle does, but only when it is listed as `kind`: false, and nothing done,
 // for an address that is not, so that a second release of one handle, or the release of a handle of another
-// kind, is refused before the handle is touched.
+// kind, is refused before the handle is touched. Refused too while this thread holds a pin on it, as from a
+// callback of a call that uses it: the handle stays usable.
 [[nodiscard]] bool withdrawListed(const void* handle, HandleKind kind);
 
-// With the lock: the owner given when `handle` was listed as `kind` (else the handle itself), or null.
+// With the lock: the owner given when `handle` was listed as `kind` (else the handle itself), or null. What
+// it finds may be used only while the lock is held; a Pin keeps it longer.
 void* findListed(const void* handle, HandleKind kind);
 template <class T>
 T* findListed(const void* handle, HandleKind kind) {
     return static_cast<T*>(findListed(handle, kind));
 }
-
-// With the lock: the owner of the one handle of `kind` whose address ends in `lowWord`; null for none or
-// more.
-void* findListedByLowWord(uint32_t lowWord, HandleKind kind);
 
 // Makes the block lead cancels to `handle`, an image of `type` (null: to nothing), and writes both into the
 // block for its caller. False when memory runs out: the block then leads nowhere.

@@ -10,6 +10,7 @@
 #include "formats/common/fit.h"
 #include "foundation/arithmetic.h"
 #include "foundation/dec_info.h"
+#include "foundation/live_handles.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
 #include "imaging/planes.h"
@@ -166,12 +167,15 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
     const auto grid = placeOnGrid(rect, image, 1);
     if (!grid) return 0;
 
-    info.sampleSize = sampleSize;
-    info.outputFormat = *format;
+    // The region has a handle of its own, which takes the format and the sample size: the indexed handle is
+    // left as it is, since other threads may be decoding its regions in other formats meanwhile.
     const Rect cells = grid->cells;
     const auto decodeInto = [&](void* pixels, Rect part) {
-        return ZIRUDEROR_DecodeRegion(&info, pixels, image.width, image.height, part.x, part.y, part.width,
-                                      part.height, sampleSize);
+        const DecInfoPtr region(ZIRUDEROR_CreateRegionDecoderInstance(&info, part.x, part.y, part.width,
+                                                                      part.height, sampleSize));
+        if (!region) return 0;
+        region->outputFormat = *format;
+        return ZIRUDEROR_DecodeRegionBase(region.get(), pixels, image.width, image.height);
     };
     const Placement place(*grid);
     const bool yuv = bytesPerPixel(*format) == 0;
@@ -221,7 +225,9 @@ using namespace korvo;
 int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                        int sampleSize) {
     const EntryPoint entry = {kTagRegion, __func__};
-    if (!isListedDecInfo(info)) return entry.fail(251);
+    // The handle stays whole until the region is decoded, whatever another thread destroys meanwhile.
+    const Pin parent(info, HandleKind::DecInfo);
+    if (!parent) return entry.fail(251);
     const int result = decodeClippedJpeg(*info, out, {x, y, width, height}, selector, sampleSize);
     return result == kRegionNoMemory ? entry.fail(372) : result;
 }

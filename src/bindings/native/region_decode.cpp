@@ -12,6 +12,7 @@
 #include "formats/bmp/header.h"
 #include "formats/common/fit.h"
 #include "foundation/arithmetic.h"
+#include "foundation/input_source.h"
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
 #include "jpeg/decoder/types.h"
@@ -40,14 +41,14 @@ constexpr RegionCall kIntoCallersPixels = {
 constexpr RegionCall kIntoNewPicture = {{kTagRegion, "decodeRegion"}, 1221, 1231, 1239, 1274, 1339, 1401,
                                         EntryPoint::kSilent};
 
-bool acceptArguments(const RegionCall& call, const KvRegionHandle* handle, const KvDecodeParam* param) {
-    const KvRegionHandle* live = listedRegion(handle);
+bool acceptArguments(const RegionCall& call, RegionInUse& live, const KvDecodeParam* param) {
     // A cancel through the block reaches this handle from now on, and no other.
     if (param && live) (void)aimBlock(*param, static_cast<ImageTypeCode>(live->type), live->decoder);
     if (param && !live) forgetBlock(*param);
     if (!live || !param) return call.entry.fail(call.argumentPoint, false);
     const int32_t sampleSize = param->sampleSize;
-    if (sampleSize == 0 || !handle->decoder) return call.entry.fail(call.decoderPoint, false);
+    if (sampleSize == 0 || !live->decoder) return call.entry.fail(call.decoderPoint, false);
+    if (!live.takeTurnToDecode()) return call.entry.fail(call.argumentPoint, false);
     if (sampleSize > 0 && isRegionSampleSize(static_cast<uint32_t>(sampleSize))) return true;
     KORVO_LOG_INFO(kTagRegion, "[%s:%d] - invalid sampleSize : %d\n", call.entry.name, call.sampleSizePoint,
                    sampleSize);
@@ -108,9 +109,11 @@ WholeImageSampling samplingOf(const KvRegionHandle& handle, int32_t height) {
         case KORVO_IMAGE_ANIMATED_GIF: return {Sampling::Centre, every};
         case KORVO_IMAGE_WBMP: return {Sampling::QuarterSums, every};
         default: {
+            // The header is read through a source of its own, whose position no other thread that samples
+            // this handle's picture moves.
             const DecInfo* info = infoOf(handle);
-            const auto stored =
-                info && info->source ? formats::bmp::storedPicture(*info->source) : std::nullopt;
+            const InputPtr source = info && info->source ? reopenSource(*info->source) : InputPtr();
+            const auto stored = source ? formats::bmp::storedPicture(*source) : std::nullopt;
             if (!stored) return {Sampling::MeanOfFour, every};
             return {stored->quartered ? Sampling::QuarterSums : Sampling::MeanOfFour,
                     {stored->firstHeld, stored->endHeld}};
@@ -400,7 +403,8 @@ private:
 
 int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left, int right,
                   int top, int bottom, KvDecodeParam* param) {
-    if (!acceptArguments(kIntoCallersPixels, handle, param)) return 0;
+    RegionInUse live(handle);
+    if (!acceptArguments(kIntoCallersPixels, live, param)) return 0;
     if (!out) return kIntoCallersPixels.entry.fail(1547);
 
     // A DNG takes its size from the rectangle, and every other type from the output.
@@ -416,7 +420,8 @@ int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight
 }
 
 void* decodeRegion(KvRegionHandle* handle, int left, int right, int top, int bottom, KvDecodeParam* param) {
-    if (!acceptArguments(kIntoNewPicture, handle, param)) return nullptr;
+    RegionInUse live(handle);
+    if (!acceptArguments(kIntoNewPicture, live, param)) return nullptr;
     const bool wantsRgb565 = param->colorFormat == KORVO_PIXEL_RGB565;
     const auto covered = wholeCells(left, right, top, bottom, param->sampleSize);
     if (!covered || (wantsRgb565 && handle->type != KORVO_IMAGE_JPEG)) return nullptr;

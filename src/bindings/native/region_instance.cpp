@@ -170,7 +170,8 @@ Size imageSize(const SizeQuery& query, const KvRegionHandle* handle) {
     const auto sizeOf = [](uint32_t width, uint32_t height) {
         return Size{static_cast<int32_t>(width), static_cast<int32_t>(height)};
     };
-    if (!listedRegion(handle)) return entry.fail<Size>(query.handlePoint);
+    const RegionInUse live(handle);
+    if (!live) return entry.fail<Size>(query.handlePoint);
     switch (regionKindOf(handle->type)) {
         case RegionKind::Jpeg:
         case RegionKind::WholeImage:
@@ -191,7 +192,8 @@ Size imageSize(const SizeQuery& query, const KvRegionHandle* handle) {
 // What `getter` says of a DNG handle; zero for any other.
 template <class Result, class Instance>
 Result askDng(const char* name, int handlePoint, const KvRegionHandle* handle, Result (*getter)(Instance*)) {
-    if (!listedRegion(handle)) return EntryPoint{kTagRegion, name}.fail<Result>(handlePoint);
+    const RegionInUse live(handle);
+    if (!live) return EntryPoint{kTagRegion, name}.fail<Result>(handlePoint);
     return handle->type == KORVO_IMAGE_DNG && handle->dngInstance ? getter(handle->dngInstance) : Result{};
 }
 
@@ -237,6 +239,12 @@ int recycle(KvRegionHandle* handle) {
     const EntryPoint entry = {kTagRegion, __func__};
     // Out of every cancel's reach from here on; a handle recycled already is refused untouched.
     if (!withdrawListed(handle, HandleKind::RegionHandle)) return entry.fail(2103);
+    return releaseInstance(handle);
+}
+
+int korvo::recycleWithSourceCopy(KvRegionHandle* handle) {
+    if (!withdrawListed(handle, HandleKind::RegionHandle)) return 0;
+    const MallocPtr<void> copy(std::exchange(handle->sourceCopy, nullptr));
     return releaseInstance(handle);
 }
 

@@ -41,12 +41,20 @@ inline KorvoDngDecoder* dngDecoderOf(const KvRegionHandle& handle) {
     return static_cast<KorvoDngDecoder*>(handle.decoder);
 }
 
-// The handle, when it is a KvRegionHandle that has not been recycled; else null. A call checks its handle so
-// before touching it.
-inline KvRegionHandle* listedRegion(const KvRegionHandle* handle) {
-    const auto lock = lockLiveHandles();
-    return findListed<KvRegionHandle>(handle, HandleKind::RegionHandle);
-}
+// The handle that a call is given, while it is a KvRegionHandle that has not been recycled; empty otherwise.
+// A call checks its handle so before touching it, and a recycle meanwhile waits until the call has returned.
+class RegionInUse : public PinOf<KvRegionHandle> {
+public:
+    explicit RegionInUse(const KvRegionHandle* handle) : PinOf(handle, HandleKind::RegionHandle) {}
+
+    // The decodes of a PNG handle take turns, since its reader keeps its place in the image; the others run
+    // side by side. False when the handle is recycled meanwhile.
+    [[nodiscard]] bool takeTurnToDecode() { return *this && (get()->type != KORVO_IMAGE_PNG || takeTurn()); }
+};
+
+// Recycles a handle of the gallery, which holds the copy of the source bytes that the handle reads: the copy
+// is freed once the handle is, and a second recycle is refused.
+int recycleWithSourceCopy(KvRegionHandle* handle);
 
 // Does not free the bytes of a memory source.
 inline void releasePngIndex(PngTileIndex* index) {

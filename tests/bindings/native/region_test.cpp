@@ -209,5 +209,25 @@ TEST(FrontEnd, CancellingAnInstanceFromAnotherThreadEndsItsDecodes) {
         ASSERT_TRUE(samePixels(tile, whole));
 }
 
+// The cancel stays in an indexed handle, though it comes after the last tile has finished.
+TEST(FrontEnd, ACancelOfAnIndexedJpegHandleFailsEveryLaterRegion) {
+    const Bytes jpeg = kJpeg.file();
+    DecInfo* info = ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_MEMORY, jpeg.data(), int32_t(jpeg.size()),
+                                            KORVO_PIXEL_RGBA8888, KORVO_OPTION_KEEP_DECODER);
+    ASSERT_TRUE(info);
+    ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(info), 1);
+    Bytes tile(16 * 16 * 4);
+    EXPECT_EQ(KvDoDecodeRegionEx(info, tile.data(), 0, 0, 16, 16, KORVO_REGION_RGBA8888, 1), 1);
+    EXPECT_EQ(KvDecodeCancel(info), 1);
+    for (int sampleSize : {1, 2, 8}) {
+        EXPECT_EQ(KvDoDecodeRegionEx(info, tile.data(), 0, 0, 8, 8, KORVO_REGION_RGBA8888, sampleSize), 0);
+        EXPECT_EQ(ZIRUDEROR_DecodeRegion(info, tile.data(), kWidth / sampleSize, kHeight / sampleSize, 0, 0,
+                                         8, 8, sampleSize),
+                  0);
+    }
+    ZIRUDEROR_DestroyJpegInfo(info);
+    EXPECT_EQ(ZIRUDEROR_DestroyDecInfo(info), 1);
+}
+
 }  // namespace
 }  // namespace korvo::test

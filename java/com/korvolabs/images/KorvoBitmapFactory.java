@@ -9,7 +9,8 @@ import java.nio.ByteBuffer;
  *
  * <p>Unless it says otherwise, a method answers 1 or a bitmap on success and 0 or null on failure. Rows are
  * packed. Buffers must be direct, and are filled from their first byte; a buffer or bitmap that is too small
- * is refused. A handle serves one thread at a time, but any thread may cancel it.
+ * is refused. A handle serves one thread at a time: the calls of several threads on one handle take turns,
+ * and a call that destroys it waits for the call that is using it. Any thread may cancel it meanwhile.
  */
 public final class KorvoBitmapFactory {
     /** Answers of the strip methods. */
@@ -210,7 +211,7 @@ public final class KorvoBitmapFactory {
     /** Does nothing, and answers 1. */
     public static native int GetMidpoint(byte[] midpointInfo);
 
-    /** Frees a native block, and answers 1. */
+    /** Frees a native buffer, as recycleNativeBuffer does, and answers 1; any other address is left alone. */
     public static native int DestroyMidpointInfo(long address);
 
     // ---- Native buffers ----

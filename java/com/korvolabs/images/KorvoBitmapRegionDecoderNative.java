@@ -8,8 +8,9 @@ import java.nio.ByteBuffer;
  * Decodes any number of rectangles of a JPEG or PNG image that is indexed once.
  *
  * <p>The decodes answer 1 or 0, and those into a bitmap -1 when they cannot begin: the handle is 0, or the
- * bitmap is null, recycled or too small. One thread at a time uses a decoder; another may stop a JPEG one for
- * good with {@link KorvoBitmapFactory#DecodeCancel}.
+ * bitmap is null, recycled or too small. A decoder may be shared by threads, whose decodes of it take turns;
+ * a clean waits for the decode that is running, and the decodes that come after it fail. Any thread may stop
+ * a JPEG decoder for good with {@link KorvoBitmapFactory#DecodeCancel}.
  */
 public final class KorvoBitmapRegionDecoderNative {
     /** Selectors of the output format. Only JPEG has the last two, and only the Ex methods NV12. */
@@ -75,6 +76,6 @@ public final class KorvoBitmapRegionDecoderNative {
     public static native int nativeDoDecodeRegionPNGEx(
         Bitmap bitmap, long index, int x, int y, int width, int height, int selector, int sampleSize);
 
-    /** Call it once. */
+    /** Call it once; it waits for a decode that is running. */
     public static native int nativePNGClean(long index);
 }

@@ -49,7 +49,8 @@ public final class KorvoDngBitmap {
 
     /**
      * A region fills the bitmap in rows of its own width. A cancelled region decoder answers -1 for every
-     * region decode that starts after the cancel.
+     * region decode that starts after the cancel, and so does a handle that is not a live region decoder.
+     * Several threads may decode regions of one region decoder at once.
      */
     public static native int DecodeDNGImageBufferJNI(byte[] data, Bitmap bitmap, int length,
         double[] userBlackLevels, double[] userWhiteLevels, Options options);
@@ -57,7 +58,7 @@ public final class KorvoDngBitmap {
     /** From any thread, stops the whole decode, or all later region decodes: 0, or -1 without a handle. */
     public static native int cancelDecodingDNGImageBufferJNI(Options options);
 
-    /** Answers 0. No decode of that region decoder may be running. */
+    /** Answers 0 once the region decodes of that region decoder that are running have returned. */
     public static native int finalizeRegionDecoderHandle(Options options);
 
     /** Sets the options' size to that of the first preview; -1 when there is none. */

@@ -195,15 +195,12 @@ KORVO_API jint DNG_METHOD(cancelDecodingDNGImageBufferJNI)(JNIEnv* env, jclass, 
     return 0;
 }
 
+// A decoder is finalized once, and only when it is one, after the region decodes that use it have returned.
 KORVO_API jint DNG_METHOD(finalizeRegionDecoderHandle)(JNIEnv* env, jclass, jobject optionObject) {
     const JavaObject options(env, optionObject);
-    // Withdrawn under the lock, a decoder is finalized once, and only when it is one.
-    auto lock = lockLiveHandles();
     void* const handle = fromHandle(options.getLong("handle"));
-    if (!findListed(handle, HandleKind::DngDecoder)) return 0;
+    if (!withdrawListed(handle, HandleKind::DngDecoder)) return 0;
     options.setLong("handle", 0);
-    withdrawHandle(handle);
-    lock.unlock();
     return KDNG_recycle(static_cast<KorvoDngDecoder*>(handle));
 }
 

@@ -28,23 +28,32 @@ void DecodeHandle::destroy(DecodeHandle* handle) {
     delete handle;
 }
 
-DecodeHandle* DecodeHandle::find(jlong value) {
-    const auto lock = lockLiveHandles();
-    return findLocked(value);
-}
-
-DecodeHandle* DecodeHandle::findByLowWord(jint lowWord) {
-    const auto lock = lockLiveHandles();
-    if (lowWord == 0) return nullptr;
-    return static_cast<DecodeHandle*>(
-        findListedByLowWord(static_cast<uint32_t>(lowWord), HandleKind::JavaHandle));
-}
-
 void DecodeHandle::signal(jlong value, void (*cancel)(DecInfo&)) {
     const auto lock = lockLiveHandles();
     if (const DecodeHandle* handle = findLocked(value)) cancel(handle->info());
 }
 
 jlong DecodeHandle::value() const { return toHandle(&info()); }
+
+HandleInUse::HandleInUse(jlong value) : pin_(fromHandle(value), HandleKind::JavaHandle) {
+    if (pin_ && pin_->value() != value) pin_.reset();
+    takeTurn();
+}
+
+HandleInUse::HandleInUse(Pin::LowWord lowWord) : pin_(lowWord, HandleKind::JavaHandle) {
+    if (lowWord.value == 0) pin_.reset();
+    takeTurn();
+}
+
+void HandleInUse::takeTurn() {
+    if (pin_) (void)pin_.takeTurn();  // which lets go of a handle that ends meanwhile
+}
+
+bool HandleInUse::destroy() {
+    DecodeHandle* handle = pin_.get();
+    if (!pin_.release()) return false;
+    DecodeHandle::destroy(handle);
+    return true;
+}
 
 }  // namespace korvo::jni

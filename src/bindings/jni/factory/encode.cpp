@@ -19,15 +19,25 @@ jint intOr(const Options& options, const char* name, jint absent) {
     return options.hasOptional(name, "I") ? options.getInt(name) : absent;
 }
 
-// Null for none; nothing for a record that was replaced since, or was never one, which is refused.
-std::optional<ExifInfo*> exifOf(const Options& options) {
-    if (!options.hasOptional("mExifHandle", "J")) return nullptr;
-    const jlong value = options.getLong("mExifHandle");
-    if (value == 0) return nullptr;
-    const auto lock = lockLiveHandles();
-    auto* exif = findListed<ExifInfo>(fromHandle(value), HandleKind::JavaExif);
-    return exif ? std::optional(exif) : std::nullopt;
+jlong exifValue(const Options& options) {
+    return options.hasOptional("mExifHandle", "J") ? options.getLong("mExifHandle") : 0;
 }
+
+// The record that the option object names, kept alive until the encode has returned, though a later read
+// replaces it meanwhile. Null for none; refused for a record that was replaced since, or was never one.
+class LentExif {
+public:
+    explicit LentExif(const Options& options) : LentExif(exifValue(options)) {}
+
+    bool refused() const { return value_ != 0 && !pin_; }
+    ExifInfo* get() const { return pin_.get(); }
+
+private:
+    explicit LentExif(jlong value) : value_(value), pin_(fromHandle(value), HandleKind::JavaExif) {}
+
+    jlong value_;
+    PinOf<ExifInfo> pin_;
+};
 
 // Runs `encode` on a RawInfo of the locked bitmap.
 template <class Encode>
@@ -45,9 +55,9 @@ jint encodeBitmap(JNIEnv* env, jobject bitmap, jobject optionObject, Encode enco
     RawInfo raw =
         rawInfoFor(pixels.data(), {static_cast<int32_t>(info.width), static_cast<int32_t>(info.height)},
                    info.format == ANDROID_BITMAP_FORMAT_RGB_565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888);
-    const auto exif = exifOf(options);
-    if (!exif) return 0;
-    raw.exif = *exif;
+    const LentExif exif(options);
+    if (exif.refused()) return 0;
+    raw.exif = exif.get();
     raw.optimise = intOr(options, "inOptimizeCoding", 0);
     return encode(raw);
 }
@@ -97,8 +107,8 @@ KORVO_API jint FACTORY_METHOD(nativeEncodeFileFromByte)(JNIEnv* env, jclass, jby
 
     RawInfo raw = rawInfoFor(pixels.bytes().data(), {width, height},
                              intOr(options, "inPreferredConfig", KORVO_PIXEL_RGBA8888));
-    const auto exif = exifOf(options);
-    if (!exif) return 0;
-    raw.exif = *exif;
+    const LentExif exif(options);
+    if (exif.refused()) return 0;
+    raw.exif = exif.get();
     return exceeds(raw, pixels.size()) ? 0 : ZIRUDEROR_PEncodeJpegToFile(&raw, path.get(), quality);
 }

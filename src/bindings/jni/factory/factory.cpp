@@ -59,6 +59,10 @@ jlong handOver(Buffer<uint8_t> picture) {
     return toHandle(picture.release());
 }
 
+void freeNativeBuffer(jlong value) {
+    if (withdrawListed(fromHandle(value), HandleKind::NativeBuffer)) std::free(fromHandle(value));
+}
+
 }  // namespace korvo::jni
 
 using namespace korvo;
@@ -97,7 +101,6 @@ KORVO_API jlong FACTORY_METHOD(createNativeBuffer)(JNIEnv*, jclass, jint width, 
     return handOver(Buffer<uint8_t>::uninitialized(width, height, pixelBytes));
 }
 
-// A buffer recycled already, or never handed out, is left alone.
 KORVO_API void FACTORY_METHOD(recycleNativeBuffer)(JNIEnv*, jclass, jlong buffer) {
-    if (withdrawListed(fromHandle(buffer), HandleKind::NativeBuffer)) std::free(fromHandle(buffer));
+    freeNativeBuffer(buffer);
 }

@@ -41,4 +41,8 @@ Buffer<uint8_t> newNativePicture(const DecInfo& info, Size size);
 // and the picture freed, when memory runs out.
 jlong handOver(Buffer<uint8_t> picture);
 
+// Frees a native buffer that Java holds, once; any other number, a buffer freed already included, is left
+// alone.
+void freeNativeBuffer(jlong value);
+
 }  // namespace korvo::jni

@@ -53,16 +53,18 @@ int decodeInto(JNIEnv* env, DecodeHandle& handle, const Target& target, Request 
                : 0;
 }
 
-jint consumeWhole(JNIEnv* env, DecodeHandle* handle, Target::Kind kind, jobject object, Request request,
-                  SplitRule rule) {
-    if (!handle || !object) return 0;
-    const OwnedHandle consumed(handle);
-    return decodeInto(env, *handle, {kind, object, kLockFailed}, request, rule);
+// A call without an output leaves the handle as it is. `Key` is the handle's value or its low word.
+template <class Key>
+jint consumeWhole(JNIEnv* env, Key key, Target::Kind kind, jobject object, Request request, SplitRule rule) {
+    if (!object) return 0;
+    const ConsumedHandle handle(key);
+    return handle ? decodeInto(env, *handle, {kind, object, kLockFailed}, request, rule) : 0;
 }
 
-jint consumePart(JNIEnv* env, DecodeHandle* handle, const Target& target, Rect wanted, int32_t sampleSize) {
-    if (!handle || !target.object) return 0;
-    const OwnedHandle consumed(handle);
+jint consumePart(JNIEnv* env, jlong value, const Target& target, Rect wanted, int32_t sampleSize) {
+    if (!target.object) return 0;
+    const ConsumedHandle handle(value);
+    if (!handle) return 0;
     const Pixels out(env, target);
     if (!out || !handle->isJpeg()) return 0;
     const Rect rect = sampleSize >= 1 ? reducedRect(wanted, handle->source().size(), sampleSize) : Rect{};
@@ -85,26 +87,24 @@ KORVO_API jint FACTORY_METHOD(RegionMapCancel)(JNIEnv*, jclass, jlong handle) {
 
 KORVO_API jint FACTORY_METHOD(nativeDecodeJPEG)(JNIEnv* env, jclass, jlong handle, jobject bitmap, jint width,
                                                 jint height, jint sampleSize) {
-    return consumeWhole(env, DecodeHandle::find(handle), Target::Bitmap, bitmap,
-                        {{width, height}, sampleSize}, always);
+    return consumeWhole(env, handle, Target::Bitmap, bitmap, {{width, height}, sampleSize}, always);
 }
 
 KORVO_API jint FACTORY_METHOD(DecodeJPEGThumbnail)(JNIEnv* env, jclass, jlong handle, jobject bitmap,
                                                    jint width, jint height, jint sampleSize) {
-    return consumeWhole(env, DecodeHandle::find(handle), Target::Bitmap, bitmap,
-                        {{width, height}, sampleSize}, aboveAnEighth);
+    return consumeWhole(env, handle, Target::Bitmap, bitmap, {{width, height}, sampleSize}, aboveAnEighth);
 }
 
 KORVO_API jint FACTORY_METHOD(DecodeJPEGFromFile)(JNIEnv* env, jclass, jint handle, jobject bitmap,
                                                   jint width, jint height, jint sampleSize) {
-    return consumeWhole(env, DecodeHandle::findByLowWord(handle), Target::Bitmap, bitmap,
-                        {{width, height}, sampleSize}, bySampledSides);
+    return consumeWhole(env, lowWordOf(handle), Target::Bitmap, bitmap, {{width, height}, sampleSize},
+                        bySampledSides);
 }
 
 KORVO_API jint FACTORY_METHOD(DecodeJPEGThumbnailToBuffer)(JNIEnv* env, jclass, jint handle, jobject buffer,
                                                            jint width, jint height, jint sampleSize) {
-    return consumeWhole(env, DecodeHandle::findByLowWord(handle), Target::DirectBuffer, buffer,
-                        {{width, height}, sampleSize}, bySampledSides);
+    return consumeWhole(env, lowWordOf(handle), Target::DirectBuffer, buffer, {{width, height}, sampleSize},
+                        bySampledSides);
 }
 
 KORVO_API jint FACTORY_METHOD(DecodeJPEGThumbnailToNativeBuffer)(JNIEnv* env, jclass, jlong value,
@@ -115,7 +115,7 @@ KORVO_API jint FACTORY_METHOD(DecodeJPEGThumbnailToNativeBuffer)(JNIEnv* env, jc
     if (buffers.size() == 0)
         return kLog.fail(
             "DecodeJPEGFromFileIter4PXNToNativeBufferArrayForMidpoint : nativeHandleArray is wrong !");
-    const OwnedHandle handle(DecodeHandle::find(value));
+    const ConsumedHandle handle(value);
     if (!handle) return kLog.fail("DecodeJPEGThumbnailToNativeBuffer : handle is NULL.");
 
     auto picture = newNativePicture(handle->info(), {width, height});
@@ -132,20 +132,20 @@ KORVO_API jint FACTORY_METHOD(PartialDecodeJPEGFromFile)(JNIEnv* env, jclass, jl
                                                          jint sampleSize) {
     const Target target = {Target::Bitmap, bitmap,
                            "PartialDecodeJPEGFromFile : AndroidBitmap_lockPixels() failed ! error=%d"};
-    return consumePart(env, DecodeHandle::find(handle), target, {x, y, width, height}, sampleSize);
+    return consumePart(env, handle, target, {x, y, width, height}, sampleSize);
 }
 
 KORVO_API jint FACTORY_METHOD(PartialDecodeJPEGToBuffer)(JNIEnv* env, jclass, jlong handle, jobject buffer,
                                                          jint x, jint y, jint width, jint height,
                                                          jint sampleSize) {
-    return consumePart(env, DecodeHandle::find(handle), {Target::DirectBuffer, buffer, kLockFailed},
-                       {x, y, width, height}, sampleSize);
+    return consumePart(env, handle, {Target::DirectBuffer, buffer, kLockFailed}, {x, y, width, height},
+                       sampleSize);
 }
 
 KORVO_API jint FACTORY_METHOD(DecodeJPEGGetMidpoint)(JNIEnv* env, jclass, jlong value, jobject bitmap,
                                                      jbyteArray midpointInfo, jint count, jint width,
                                                      jint height, jint sampleSize) {
-    const OwnedHandle handle(bitmap ? DecodeHandle::find(value) : nullptr);
+    const ConsumedHandle handle(bitmap ? value : 0);
     if (!handle) return 0;
     const PinnedBytes stored(env, midpointInfo);
     const bool saves = stored && count != 0;
@@ -164,6 +164,6 @@ KORVO_API jint FACTORY_METHOD(GetMidPointCount)(JNIEnv* env, jclass, jbyteArray 
 KORVO_API jint FACTORY_METHOD(GetMidpoint)(JNIEnv*, jclass, jbyteArray /*midpointInfo*/) { return 1; }
 
 KORVO_API jint FACTORY_METHOD(DestroyMidpointInfo)(JNIEnv*, jclass, jlong block) {
-    std::free(fromHandle(block));
+    freeNativeBuffer(block);
     return 1;
 }

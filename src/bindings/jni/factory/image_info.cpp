@@ -119,7 +119,8 @@ jint publishExif(const ImageSource& source, const Options& options) {
 }
 
 // From the handle if one is given, which must then be alive, and else from the file.
-jint readExif(JNIEnv* env, const Input& input, bool hasHandle, DecodeHandle* handle, jobject optionObject) {
+jint readExif(JNIEnv* env, const Input& input, bool hasHandle, const HandleInUse& handle,
+              jobject optionObject) {
     const Options options(env, optionObject);
     if (!canBegin(input, options, kExifFields)) return 0;
     if (!hasHandle) {
@@ -184,11 +185,11 @@ KORVO_API jint FACTORY_METHOD(CreateDecodeInfoFromFile)(JNIEnv* env, jclass, jst
 
 KORVO_API jint FACTORY_METHOD(nativeGetExifData)(JNIEnv* env, jclass, jstring path, jlong handle,
                                                  jobject options) {
-    return readExif(env, {env, path}, handle != 0, DecodeHandle::find(handle), options);
+    return readExif(env, {env, path}, handle != 0, HandleInUse(handle), options);
 }
 
 KORVO_API jint FACTORY_METHOD(GetExifData)(JNIEnv* env, jclass, jstring path, jint handle, jobject options) {
-    return readExif(env, {env, path}, handle != 0, DecodeHandle::findByLowWord(handle), options);
+    return readExif(env, {env, path}, handle != 0, HandleInUse(lowWordOf(handle)), options);
 }
 
 KORVO_API jint FACTORY_METHOD(GetJpegOffsetFromVRWBuffer)(JNIEnv* env, jclass, jbyteArray data, jint offset,

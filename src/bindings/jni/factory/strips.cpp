@@ -26,14 +26,12 @@ struct Step {
 constexpr Step kFailed = {KORVO_STRIP_FAILED, false};
 constexpr Step kRefused = {KORVO_STRIP_FAILED, true};  // nothing was decoded; a better call may follow
 
-DecodeHandle* findHandle(jlong value, const char* method) {
-    DecodeHandle* handle = DecodeHandle::find(value);
+void logMissing(const HandleInUse& handle, jlong value, const char* method) {
     if (!handle && value != 0) kLog("%s : pDecInfo is NULL", method);
-    return handle;
 }
 
-jint conclude(DecodeHandle* handle, Step step) {
-    if (!step.keepsHandle) DecodeHandle::destroy(handle);
+jint conclude(HandleInUse& handle, Step step) {
+    if (!step.keepsHandle) handle.destroy();
     return step.answer;
 }
 
@@ -86,7 +84,8 @@ Step decodeWithMargins(DecInfo& info, const Pixels& out, const StripRequest& req
 
 template <class Decode>
 jint runStep(JNIEnv* env, const char* method, jlong value, const Target& target, Decode decode) {
-    DecodeHandle* handle = target.object ? findHandle(value, method) : nullptr;
+    HandleInUse handle(target.object ? value : 0);
+    if (target.object) logMissing(handle, value, method);
     if (!handle) return KORVO_STRIP_FAILED;
     if (!handle->isJpeg()) return conclude(handle, kFailed);
     const Pixels out(env, target);
@@ -99,7 +98,7 @@ int32_t heightOf(const Pixels& bitmap) { return static_cast<int32_t>(bitmap.info
 
 KORVO_API jint FACTORY_METHOD(PrepareJPEGFromFileIter)(JNIEnv*, jclass, jlong value, jint width,
                                                        jint height) {
-    DecodeHandle* handle = DecodeHandle::find(value);
+    HandleInUse handle(value);
     return handle ? conclude(handle, prepare(*handle, {width, height})) : KORVO_STRIP_FAILED;
 }
 
@@ -107,7 +106,7 @@ KORVO_API jint FACTORY_METHOD(PrepareJPEGFromFileIterMidpoint)(JNIEnv* env, jcla
                                                                jbyteArray midpointInfo, jint offset,
                                                                jint width, jint height) {
     kLog("prepare called useMIDPoint");
-    DecodeHandle* handle = DecodeHandle::find(value);
+    HandleInUse handle(value);
     if (!handle) return KORVO_STRIP_FAILED;
     DecInfo& info = handle->info();
     if (!midpointInfo) kLog("prepare useMIDPoint is null");
@@ -171,11 +170,14 @@ KORVO_API jint FACTORY_METHOD(DecodeJPEGFromFileIter4PXNToBufferMidpoint)(JNIEnv
 }
 
 KORVO_API jint FACTORY_METHOD(GetJPEGMidPoint)(JNIEnv*, jclass, jlong value, jint divisor, jint index) {
-    DecodeHandle* handle = findHandle(value, kMarginMethod);
+    const HandleInUse handle(value);
+    logMissing(handle, value, kMarginMethod);
     return handle && handle->isJpeg() ? ZIRUDEROR_GetJPEGMidPoint(&handle->info(), divisor, index) : 0;
 }
 
+// Waits for a call that is decoding the handle to return.
 KORVO_API jint FACTORY_METHOD(AbortJPEGFromFileIter)(JNIEnv*, jclass, jlong value) {
-    const OwnedHandle handle(DecodeHandle::find(value));
-    return handle && handle->isJpeg() ? ZIRUDEROR_AbortJPEGIter(&handle->info()) : 0;
+    HandleInUse handle(value);
+    const int answer = handle && handle->isJpeg() ? ZIRUDEROR_AbortJPEGIter(&handle->info()) : 0;
+    return handle.destroy() ? answer : 0;
 }

@@ -87,7 +87,7 @@ KORVO_API jint FACTORY_METHOD(DecodeJPEGFromFileIter4PXNToNativeBufferArray)(JNI
     const StripRequest request = {{width, height}, flags, rows};
     if (tiles.size() == 0) return fail("nativeHandleArray is wrong !");
     if (!request.wantsStripBuffer()) return fail("FullBuffer is not supported");
-    DecodeHandle* handle = DecodeHandle::find(value);
+    const HandleInUse handle(value);
     if (!handle) return fail("pDecInfo is NULL");
     if (!handle->isJpeg()) return fail("is not supported for non-JPEG");
     DecInfo& info = handle->info();

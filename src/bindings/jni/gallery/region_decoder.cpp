@@ -15,8 +15,8 @@ namespace {
 
 constexpr Log kTileLog = {ANDROID_LOG_INFO, "KvBitmapRegionDecoderJNI"};
 
-// Null for a value that names no live handle, which every method then refuses untouched.
-KvRegionHandle* regionOf(jlong handle) { return listedRegion(fromHandle<KvRegionHandle>(handle)); }
+// Every method refuses untouched a value that names no live handle, as the calls that it makes do.
+KvRegionHandle* regionOf(jlong handle) { return fromHandle<KvRegionHandle>(handle); }
 
 // The decoders read their bytes in place for as long as they live, so they get a copy.
 KvRegionHandle* openCopy(ByteSpan bytes, KvDecodeParam& param) {
@@ -60,7 +60,9 @@ KORVO_API jlong TILE_METHOD(nativeNewInstanceByteArray)(JNIEnv* env, jclass, jby
 
 KORVO_API jobject TILE_METHOD(nativeDecodeRegion)(JNIEnv* env, jclass, jlong value, jobject rectObject,
                                                   jobject optionObject) {
-    KvRegionHandle* handle = regionOf(value);
+    // Kept alive until the decode has returned, whatever another thread recycles meanwhile.
+    const RegionInUse live(regionOf(value));
+    KvRegionHandle* handle = live.get();
     if (!handle || !rectObject || !optionObject) return nullptr;
     const JavaObject rect(env, rectObject), options(env, optionObject);
     const jint left = rect.getInt("left"), right = rect.getInt("right");
@@ -114,11 +116,5 @@ KORVO_API jint TILE_METHOD(nativeRegionCancel)(JNIEnv*, jclass, jlong handle) {
 }
 
 KORVO_API jint TILE_METHOD(nativeRecycle)(JNIEnv*, jclass, jlong value) {
-    // Under the lock, the copy is taken from a live handle once, however many threads recycle it.
-    auto lock = lockLiveHandles();
-    KvRegionHandle* handle = regionOf(value);
-    if (!handle) return 0;
-    const MallocPtr<void> copy(std::exchange(handle->sourceCopy, nullptr));
-    lock.unlock();
-    return recycle(handle);
+    return recycleWithSourceCopy(regionOf(value));
 }

@@ -24,14 +24,14 @@ Target bitmapTarget(jobject bitmap) {
     return {Target::Bitmap, bitmap, "AndroidBitamp_lockPixels() failed ! error = 0\n"};
 }
 
-// A live JPEG handle, lent to one region decode. That may store a format of its own in it, but the handle's
-// is put back: a strip decode that goes on still writes that one, and its buffers are measured by it.
+// A live JPEG handle, lent to one region decode, which has its turn with it meanwhile. That may store a
+// format of its own in it, but the handle's is put back: a strip decode that goes on still writes that one,
+// and its buffers are measured by it.
 class LentJpeg {
 public:
-    explicit LentJpeg(jlong value) {
-        DecodeHandle* handle = DecodeHandle::find(value);
-        if (!handle || !handle->isJpeg()) return;
-        source_ = &handle->source();
+    explicit LentJpeg(jlong value) : handle_(value) {
+        if (!handle_ || !handle_->isJpeg()) return;
+        source_ = &handle_->source();
         format_ = info().outputFormat;
         // A handle that was taken over from a strip decode may not have an index yet.
         if ((info().options & KORVO_OPTION_KEEP_DECODER) && !info().regionMapCell) {
@@ -50,6 +50,7 @@ public:
     DecInfo& info() const { return source_->info(); }
 
 private:
+    const HandleInUse handle_;
     const ImageSource* source_ = nullptr;
     PixelFormat format_ = 0;
 };
@@ -106,14 +107,13 @@ bool holdsPng(const Pixels& out, PixelFormat format, Size size, int32_t sampleSi
 
 }  // namespace
 
-PngTileIndex* korvo::jni::findPngIndex(int64_t value) {
-    const auto lock = lockLiveHandles();
-    return findListed<PngTileIndex>(fromHandle(value), HandleKind::JavaPngIndex);
+PngIndexInUse::PngIndexInUse(int64_t value) : PinOf(fromHandle(value), HandleKind::JavaPngIndex) {
+    if (*this) (void)takeTurn();  // which lets go of an index that is cleaned meanwhile
 }
 
 int DoDecodeRegionEx(void* out, void*, int64_t handle, int x, int y, int width, int height, int selector,
                      int sampleSize) {
-    const DecodeHandle* jpeg = DecodeHandle::find(handle);
+    const HandleInUse jpeg(handle);
     return jpeg && jpeg->isJpeg()
                ? decodeClippedJpeg(jpeg->info(), out, {x, y, width, height}, selector, sampleSize)
                : kNotDecoded;
@@ -121,7 +121,7 @@ int DoDecodeRegionEx(void* out, void*, int64_t handle, int x, int y, int width, 
 
 int DoDecodeRegionPNGEx(void* out, void*, int64_t index, int x, int y, int width, int height, int selector,
                         int sampleSize) {
-    auto* png = findPngIndex(index);
+    const PngIndexInUse png(index);
     return png ? decodeClippedPng(*png, out, {x, y, width, height}, selector, sampleSize) : kNotDecoded;
 }
 
@@ -173,18 +173,19 @@ KORVO_API jint REGION_METHOD(nativeDoDecodeRegionToNativeBuffer)(JNIEnv* env, jc
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegionPNG)(JNIEnv* env, jclass, jobject bitmap, jlong index,
                                                       jint x, jint y, jint width, jint height,
                                                       jint /*selector*/, jint sampleSize) {
-    auto* png = findPngIndex(index);
+    const PngIndexInUse png(index);
     if (!bitmap || !png) return kNotDecoded;
     const Pixels out(env, bitmapTarget(bitmap));
     if (x < 0 || y < 0 || sampleSize < 1 || !holdsPng(out, KORVO_PIXEL_RGBA8888, {width, height}, sampleSize))
         return kNotDecoded;
-    return onDecodeKPNGSubset(png, out.data(), x, y, width, height, sampleSize) ? 0 : kNotDecoded;
+    return onDecodeKPNGSubset(png.get(), out.data(), x, y, width, height, sampleSize) ? 0 : kNotDecoded;
 }
 
 KORVO_API jint REGION_METHOD(nativeDoDecodeRegionPNGEx)(JNIEnv* env, jclass, jobject bitmap, jlong index,
                                                         jint x, jint y, jint width, jint height,
                                                         jint selector, jint sampleSize) {
-    if (!bitmap || !findPngIndex(index)) return kNotDecoded;
+    const PngIndexInUse png(index);
+    if (!bitmap || !png) return kNotDecoded;
     const Pixels out(env, bitmapTarget(bitmap));
     const PixelFormat format = selector == KORVO_REGION_RGB565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888;
     if (!holdsPng(out, format, {width, height}, sampleSize)) return kNotDecoded;

@@ -80,18 +80,13 @@ jobject newInstance(JNIEnv* env, const Input& input, jobject optionObject) {
     return instance;
 }
 
-DecodeHandle* findOrLog(jlong value) {
-    DecodeHandle* handle = DecodeHandle::find(value);
-    return handle ? handle : kLog.fail<DecodeHandle*>("Illegal handle\n");
-}
-
 Size jpegSize(jlong value) {
-    DecodeHandle* handle = findOrLog(value);
-    return handle ? handle->source().size() : Size{};
+    const HandleInUse handle(value);
+    return handle ? handle->source().size() : kLog.fail<Size>("Illegal handle\n");
 }
 
 Size pngSize(jlong value) {
-    const auto* index = findPngIndex(value);
+    const PngIndexInUse index(value);
     return index ? Size{static_cast<int32_t>(index->width), static_cast<int32_t>(index->height)}
                  : Size{-1, -1};
 }
@@ -111,7 +106,7 @@ KORVO_API jobject REGION_METHOD(nativeNewInstanceBuffer)(JNIEnv* env, jclass, jb
 
 KORVO_API jobject REGION_METHOD(nativeNewInstanceWithOpt)(JNIEnv* env, jclass, jstring /*path*/,
                                                           jlong value) {
-    const DecodeHandle* handle = DecodeHandle::find(value);
+    const HandleInUse handle(value);
     // A strip decode is under way, or has ended and left its index.
     const bool hasDecoder = handle && (handle->info().formatState || handle->info().keptDecoder);
     const jobject instance = hasDecoder ? allocateInstance(env, true) : nullptr;
@@ -130,9 +125,10 @@ KORVO_API jint REGION_METHOD(nativeGetPNGHeight)(JNIEnv*, jclass, jlong index) {
     return pngSize(index).height;
 }
 
+// Waits for a call that is decoding with the handle to return.
 KORVO_API jint REGION_METHOD(nativeClean)(JNIEnv*, jclass, jlong value) {
-    const OwnedHandle handle(findOrLog(value));
-    return handle != nullptr;
+    HandleInUse handle(value);
+    return handle.destroy() ? 1 : kLog.fail("Illegal handle\n");
 }
 
 KORVO_API jint REGION_METHOD(nativePNGClean)(JNIEnv*, jclass, jlong value) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "foundation/live_handles.h"
+
 #define REGION_METHOD(name) Java_com_korvolabs_images_KorvoBitmapRegionDecoderNative_##name
 
 // KvDoDecodeRegionEx and KvDoDecodeRegionPNGEx for the address of a DecInfo or of a PngTileIndex. They log
@@ -21,7 +23,11 @@ KORVO_API void argb88882Yuv420p(uint8_t* yuv, const uint8_t* rgba, int width, in
 
 namespace korvo::jni {
 
-// The PNG index that Java holds as `value`, while it has not been cleaned; else null.
-PngTileIndex* findPngIndex(int64_t value);
+// The PNG index that Java holds as `value`, while it has not been cleaned; else empty. It stays alive until
+// the call returns, and the calls of one index take turns, since its reader keeps its place in the image.
+class PngIndexInUse : public PinOf<PngTileIndex> {
+public:
+    explicit PngIndexInUse(int64_t value);
+};
 
 }  // namespace korvo::jni

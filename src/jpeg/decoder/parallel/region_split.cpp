@@ -2,6 +2,7 @@
 // left as it is and may serve other regions meanwhile.
 #include "foundation/dec_info.h"
 #include "foundation/input_source.h"
+#include "foundation/live_handles.h"
 #include "foundation/pixel_format.h"
 #include "foundation/threads.h"
 #include "jpeg/decoder/drivers/child_handles.h"
@@ -64,6 +65,9 @@ using namespace korvo;
 
 int ZIRUDEROR_PDecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x, int32_t y,
                             int32_t regionWidth, int32_t regionHeight, int32_t sampleSize) {
+    // As in ZIRUDEROR_DecodeRegion, the parent stays whole while its index is read.
+    const Pin parent(info, HandleKind::DecInfo);
+    if (!parent) return 0;
     const DecInfoPtr region(DRAVJ_CreateTemporaryDecInfo(info, x, y, regionWidth, regionHeight, sampleSize));
     if (!region || !output) return 0;
     if (isWorthSplitting(*region, width, height)) {
@@ -83,6 +87,9 @@ int ZIRUDEROR_PDecodeRegionBase(DecInfo* instance, void* output, int32_t width, 
 
 int ZIRUDEROR_P2DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x, int32_t y,
                              int32_t regionWidth, int32_t regionHeight, int32_t sampleSize) {
+    // As in ZIRUDEROR_DecodeRegion, the parent stays whole while its index is read.
+    const Pin parent(info, HandleKind::DecInfo);
+    if (!parent) return 0;
     const DecInfoPtr region(DRAVJ_CreateTemporaryDecInfo(info, x, y, regionWidth, regionHeight, sampleSize));
     if (!region || !output) return 0;
     if (isWorthSplitting(*region, width, height) &&

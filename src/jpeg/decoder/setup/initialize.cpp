@@ -1,6 +1,7 @@
 // Creating and releasing decoders.
 #include "foundation/dec_info.h"
 #include "foundation/error.h"
+#include "foundation/live_handles.h"
 #include "foundation/log.h"
 #include "jpeg/decoder/entropy/scan_info.h"
 #include "jpeg/decoder/header/marker_parser.h"
@@ -110,8 +111,11 @@ int DRAVJ_DestroyJpegInfo(DecInfo* info) {
     return 1;
 }
 
+// The region decodes that other threads are running with the kept index finish first, and those that they
+// begin meanwhile refuse the handle.
 int ZIRUDEROR_DestroyJpegInfo(DecInfo* info) {
-    return isListedDecInfo(info) ? DRAVJ_DestroyJpegInfo(info) : 0;
+    const Hidden alone(info, HandleKind::DecInfo);
+    return alone ? DRAVJ_DestroyJpegInfo(info) : 0;
 }
 
 void DRAVJ_RegionDeleteDecoderInfo(DecoderInfo* clone) { DRAVJ_DeleteDecoderInfo(clone); }

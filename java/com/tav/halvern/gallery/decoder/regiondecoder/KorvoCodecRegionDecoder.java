@@ -5,8 +5,11 @@ import android.graphics.BitmapFactory;
 import android.graphics.Rect;
 
 /**
- * Decodes the tiles of an image of any supported type: open it, decode rectangles one at a time, and recycle
- * it once. Only a cancel may run beside a decode.
+ * Decodes the tiles of an image of any supported type: open it, decode rectangles, and recycle it once.
+ *
+ * <p>A handle may be shared by a pool of threads: they decode its tiles at once, those of a PNG in turn. A
+ * recycle waits for the decodes that are running to return, and the decodes that begin after it answer
+ * null; a cancel may come at any time.
  */
 public final class KorvoCodecRegionDecoder {
     static { System.loadLibrary("KorvoCodecVX"); }
@@ -46,6 +49,9 @@ public final class KorvoCodecRegionDecoder {
     /** Makes a JPEG or DNG handle decode nothing ever again, and answers 1; else 0. */
     public static native int nativeRegionCancel(long handle);
 
-    /** Answers 1; but 0 for a DNG handle, which is released all the same, and for 0. */
+    /**
+     * Answers 1 once the decodes that are running have returned; but 0 for a DNG handle, which is released
+     * all the same, for 0 and for a handle that is recycled already.
+     */
     public static native int nativeRecycle(long handle);
 }
