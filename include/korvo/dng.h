@@ -165,7 +165,8 @@ KORVO_API int DngDecodeRegion2Buf(int top, int bottom, int left, int right, cons
 KORVO_API int CancleDngDecode(KorvoDngDecoder* decoder);
 
 /* Either argument may be null. The decoder is destroyed once the region decodes that use it on other
- * threads have returned; those that start later fail. Returns 0. */
+ * threads have returned; those that start later fail. A decoder released already, or by another thread
+ * meanwhile, is refused with its instance, and neither is touched. Returns 0. */
 KORVO_API int DngRdDestroy(KorvoDngDecoder* decoder, DngInstance* instance);
 
 /* The fields of an instance, which must not be null. */

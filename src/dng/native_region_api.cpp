@@ -109,6 +109,12 @@ int decodeDNGImageBuffer_for_RD(const char* buffer, unsigned length, char* out, 
 
 int cancelDecoding_for_RD(decInfo* request) { return CancleDngDecode(request ? request->handle : nullptr); }
 
+void destroyRegionDecoder(KorvoDngDecoder* decoder, DngInstance* instance) {
+    delete decoder;
+    if (instance) std::free(instance->path);
+    delete instance;
+}
+
 }  // namespace korvo::dng
 
 using namespace korvo::dng;
@@ -150,11 +156,11 @@ int CancleDngDecode(KorvoDngDecoder* decoder) {
     return live ? 1 : 0;
 }
 
+// A decoder that is not listed is released already, or being released by another thread: touching it, or its
+// instance, would free them twice.
 int DngRdDestroy(KorvoDngDecoder* decoder, DngInstance* instance) {
-    korvo::withdrawHandle(decoder);
-    delete decoder;
-    if (instance) std::free(instance->path);
-    delete instance;
+    if (decoder && !korvo::withdrawListed(decoder, korvo::HandleKind::DngDecoder)) return 0;
+    destroyRegionDecoder(decoder, instance);
     return 0;
 }
 

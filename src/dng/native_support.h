@@ -1,6 +1,7 @@
 // What the exported DNG calls share: where their bytes come from, and where their pixels go.
 #pragma once
 
+#include <korvo/dng.h>
 #include <korvo/kv_param.h>
 
 #include <cstdint>
@@ -69,5 +70,9 @@ bool isDecodable(const Source& source);
 
 // KDngDecodeFile2Buf and KDngDecodeBuffer2Buf. A picture of another size than the output's is not decodable.
 int decodeInto(const Source& source, const Output& output, int rgbaFlag, KvDecodeParam* params);
+
+// Deletes a region decoder that has been withdrawn from the live handles, and its instance; either may be
+// null.
+void destroyRegionDecoder(KorvoDngDecoder* decoder, DngInstance* instance);
 
 }  // namespace korvo::dng

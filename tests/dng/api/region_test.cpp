@@ -180,6 +180,15 @@ TEST(DngRegion, AFileThatChangesFailsItsDecodesButNotTheInstance) {
     EXPECT_EQ(regions.pixels(rect), expected);
 }
 
+// Two releases of one decoder, from two threads or one after the other, free it once.
+TEST(DngRegion, ASecondReleaseIsRefusedUntouched) {
+    const Bytes bytes = sampleDng().write();
+    Regions regions(bytes);
+    ASSERT_EQ(regions.result, KORVO_DNG_OK);
+    EXPECT_EQ(DngRdDestroy(regions.decoder(), regions.params.dngInstance), 0);
+    EXPECT_EQ(DngRdDestroy(regions.decoder(), regions.params.dngInstance), 0);
+}
+
 // A blank tile would pass for the picture.
 TEST(DngRegion, ACancelledDecoderDecodesNothing) {
     const Bytes bytes = sampleDng().write();

@@ -6,6 +6,7 @@
 #include "bindings/jni/support/pixels.h"
 #include "bindings/jni/support/psnr.h"
 #include "dng/buffer_api.h"
+#include "dng/native_support.h"
 #include "foundation/live_handles.h"
 #include "foundation/owning.h"
 
@@ -201,7 +202,8 @@ KORVO_API jint DNG_METHOD(finalizeRegionDecoderHandle)(JNIEnv* env, jclass, jobj
     void* const handle = fromHandle(options.getLong("handle"));
     if (!withdrawListed(handle, HandleKind::DngDecoder)) return 0;
     options.setLong("handle", 0);
-    return KDNG_recycle(static_cast<KorvoDngDecoder*>(handle));
+    korvo::dng::destroyRegionDecoder(static_cast<KorvoDngDecoder*>(handle), nullptr);
+    return 0;
 }
 
 KORVO_API jint DNG_METHOD(parseDNGPreviewImageBufferJNI)(JNIEnv* env, jclass, jbyteArray data, jint length,
