@@ -1,6 +1,7 @@
 // Sizes and rectangles, in pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace korvo {
@@ -39,5 +40,18 @@ struct Rect {
     constexpr int bottom() const { return y + height; }
     constexpr bool operator==(const Rect&) const = default;
 };
+
+// The part of `region` inside `bounds`; empty when they do not meet. The region may lie anywhere, so its far
+// edges need 64 bits.
+constexpr Rect clip(const Rect& region, const Rect& bounds) {
+    const int left = std::max(region.x, bounds.x);
+    const int top = std::max(region.y, bounds.y);
+    const int64_t right =
+        std::min<int64_t>(int64_t{region.x} + region.width, int64_t{bounds.x} + bounds.width);
+    const int64_t bottom =
+        std::min<int64_t>(int64_t{region.y} + region.height, int64_t{bounds.y} + bounds.height);
+    if (right <= left || bottom <= top) return {};
+    return {left, top, static_cast<int>(right - left), static_cast<int>(bottom - top)};
+}
 
 }  // namespace korvo

@@ -139,12 +139,10 @@ public:
 
     // The pixels of the image that the cells inside the picture take their samples from; empty if none.
     Rect sources(Rect cells) const {
-        const int64_t left = std::max<int64_t>(cells.x, 0), top = std::max<int64_t>(cells.y, 0);
-        const int64_t right = std::min<int64_t>(int64_t{cells.x} + cells.width, scaled_.width);
-        const int64_t bottom = std::min<int64_t>(int64_t{cells.y} + cells.height, scaled_.height);
-        if (left >= right || top >= bottom) return {};
-        const int32_t x = across(left).first, y = down(top).first;
-        return {x, y, across(right - 1).second + 1 - x, down(bottom - 1).second + 1 - y};
+        const Rect shown = clip(cells, Rect::at(0, 0, scaled_));
+        if (shown.empty()) return {};
+        const int32_t x = across(shown.x).first, y = down(shown.y).first;
+        return {x, y, across(shown.right() - 1).second + 1 - x, down(shown.bottom() - 1).second + 1 - y};
     }
 
     // Writes the pixels `cells` of the picture from `held`, the pixels `heldRect` of the image, in pixels of
@@ -257,8 +255,9 @@ public:
 
         // The cells outside the whole picture keep what the output held, as a JPEG region leaves them.
         const Rect asked = cells();
-        const Rect shown = clipped(
-            asked, formats::sampledSize(imageSize(), param_.sampleSize, formats::SideRounding::Nearest));
+        const Size picture =
+            formats::sampledSize(imageSize(), param_.sampleSize, formats::SideRounding::Nearest);
+        const Rect shown = clip(asked, Rect::at(0, 0, picture));
         if (shown.empty()) return kind_ == RegionKind::Dng ? renderersVerdict() : 0;
         if (shown == asked) return decodeCells(shown, out);
         const PixelFormat format = rgb565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888;
@@ -276,15 +275,6 @@ public:
     }
 
 private:
-    static Rect clipped(Rect cells, Size picture) {
-        const int64_t left = std::max<int64_t>(cells.x, 0), top = std::max<int64_t>(cells.y, 0);
-        const int64_t right = std::min<int64_t>(int64_t{cells.x} + cells.width, picture.width);
-        const int64_t bottom = std::min<int64_t>(int64_t{cells.y} + cells.height, picture.height);
-        if (left >= right || top >= bottom) return {};
-        return {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right - left),
-                static_cast<int32_t>(bottom - top)};
-    }
-
     // The cells of the picture at the sample size that the output shows.
     Rect cells() const {
         const int32_t sampleSize = param_.sampleSize;

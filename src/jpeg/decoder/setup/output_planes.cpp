@@ -24,16 +24,6 @@ std::optional<Rect> bufferedRegion(const DecoderInfo& decoder) {
     return owner.parent && !owner.parent->splitPart ? regionOf(*owner.parent, decoder) : std::nullopt;
 }
 
-// The region may lie anywhere, so its far edges need 64 bits.
-Rect clip(const Rect& region, const Rect& bounds) {
-    const int left = std::max(region.x, bounds.x);
-    const int top = std::max(region.y, bounds.y);
-    const int64_t right = std::min<int64_t>(int64_t{region.x} + region.width, bounds.right());
-    const int64_t bottom = std::min<int64_t>(int64_t{region.y} + region.height, bounds.bottom());
-    if (right <= left || bottom <= top) return {};
-    return {left, top, static_cast<int>(right - left), static_cast<int>(bottom - top)};
-}
-
 // The start and length of the source pixels behind `length` placed pixels from `start` on.
 std::pair<int, int> sourceSpan(int start, int length, int placed, int source) {
     const auto first = static_cast<int>(int64_t{start} * source / placed);
