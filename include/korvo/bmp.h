@@ -3,6 +3,10 @@
  *
  * A decode runs on the caller's thread and touches only its DecInfo, its source and its output, so
  * calls on different handles may run at the same time. No error cell is set.
+ *
+ * When the handle's sampleSize is 2 or more and a side of the shrunk image is the image's over it rounded
+ * down, the samples are those of the side rounded to nearest: the picture is that one without its last
+ * column or row. The front ends set it; otherwise the samples are spread over the output size.
  */
 #pragma once
 
@@ -64,6 +68,10 @@ typedef struct BMPDecoderInfo {
     PixelFormat outputFormat;
     int32_t firstOutputRow; /* always 0 */
     int32_t runLength;
+
+    /* The cells the image is sampled in, of which the output shows the top left ones: the output size,
+       but one more where a side is the image's over the handle's sampleSize rounded down. */
+    int32_t gridWidth, gridHeight;
 } BMPDecoderInfo;
 
 /*
