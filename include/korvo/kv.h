@@ -13,13 +13,16 @@
  * 1. */
 
 /* A new picture in param->colorFormat, which the caller frees with free(); or null. They store the image's
- * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. */
+ * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. A DNG is
+ * given as RGBA8888, BGRA8888 or RGB565; any other code is refused, with KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED
+ * in param->dngResult. */
 KORVO_API void* decodeFile(const char* path, KvDecodeParam* param);
 KORVO_API void* decodeByteArray(const void* buffer, int length, KvDecodeParam* param);
 
 /* Decodes any type but DNG into `out`. The source is a path when size is 0. Nonzero means success. */
 KORVO_API int KvDecodeImage(const void* source, void* out, int size, int format, KvDecodeParam* param);
-/* KDngDecodeFile2Buf and KDngDecodeBuffer2Buf. */
+/* KDngDecodeFile2Buf and KDngDecodeBuffer2Buf, but in `format`: RGBA8888, BGRA8888 or RGB565. Any other
+ * code answers KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED and writes nothing. */
 KORVO_API int KvDecodeDNGFile(const char* path, void* out, int unused, int format, KvDecodeParam* param);
 KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, int unused, int format,
                                    KvDecodeParam* param);

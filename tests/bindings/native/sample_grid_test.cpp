@@ -283,3 +283,80 @@ TEST_F(SampleGrid, EveryFrontEndGivesTheModelsPixels) {
 
 }  // namespace
 }  // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// A DNG through the Kv calls: served in the code asked for, or refused with nothing written, for every
+// code, call and sample size, judged against the decoder's own RGBA8888 and RGB565 pictures.
+TEST(DngColorCodes, AreServedAsAskedOrRefused) {
+    const GuardedBuffer bytes(kDng.file());
+    const TempFile file(bytes.bytes());
+    const int length = int(bytes.size());
+    const auto reference = [&](int s, int rgbaFlag) {
+        KvDecodeParam param = {.sampleSize = s};
+        const Size size = {sides(kWidth, s, true), sides(kHeight, s, true)};
+        Bytes out(size_t(size.width) * size.height * (rgbaFlag ? 4 : 2));
+        EXPECT_EQ(KDngDecodeBuffer2Buf(reinterpret_cast<const char*>(bytes.data()), length, out.data(), 0,
+                                       rgbaFlag, &param),
+                  KORVO_DNG_OK);
+        return out;
+    };
+    const std::array<int, 8> codes = {KORVO_PIXEL_RGBA8888,
+                                      KORVO_PIXEL_BGRA8888,
+                                      KORVO_PIXEL_RGB565,
+                                      KORVO_PIXEL_I420,
+                                      KORVO_PIXEL_ARGB8888,
+                                      KORVO_PIXEL_RGB565_ALT,
+                                      99,
+                                      -1};
+    constexpr int kCalls = 4;
+    int failures = 0;
+    for (size_t f = 0; f < codes.size(); ++f) {
+        for (int call = 0; call < kCalls; ++call) {
+            const int code = codes[f];
+            const int s = int(f + size_t(call)) % 3 + 1;
+            SCOPED_TRACE(testing::Message() << "code " << code << " call " << call << " s " << s);
+            const bool served =
+                code == KORVO_PIXEL_RGBA8888 || code == KORVO_PIXEL_BGRA8888 || code == KORVO_PIXEL_RGB565;
+            const Size size = {sides(kWidth, s, true), sides(kHeight, s, true)};
+            const size_t bytesOf = size_t(size.width) * size.height * (code == KORVO_PIXEL_RGB565 ? 2 : 4);
+            KvDecodeParam param = {.sampleSize = s, .colorFormat = code};
+            std::optional<Bytes> got;
+            if (call < 2) {
+                void* picture = call == 0 ? decodeByteArray(bytes.data(), length, &param)
+                                          : decodeFile(file.path().c_str(), &param);
+                if (picture) got = adopt(picture, bytesOf);
+                if (!served) {
+                    EXPECT_EQ(param.dngResult, KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED);
+                }
+            } else {
+                const GuardedBuffer out(bytesOf, 0x5A);
+                const int result =
+                    call == 2 ? KvDecodeDNGByteArray(bytes.data(), length, out.data(), 0, code, &param)
+                              : KvDecodeDNGFile(file.path().c_str(), out.data(), 0, code, &param);
+                if (result == KORVO_DNG_OK) got = out.bytes();
+                if (!served) {
+                    EXPECT_EQ(result, KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED);
+                    EXPECT_EQ(out.bytes(), Bytes(bytesOf, 0x5A));
+                }
+            }
+            if (!served) {
+                failures += got.has_value();
+                EXPECT_FALSE(got);
+                continue;
+            }
+            ASSERT_TRUE(got);
+            Bytes expected = reference(s, code != KORVO_PIXEL_RGB565);
+            if (code == KORVO_PIXEL_BGRA8888) {
+                for (size_t i = 0; i < expected.size(); i += 4) std::swap(expected[i], expected[i + 2]);
+            }
+            failures += *got != expected;
+            EXPECT_TRUE(sameBytes(*got, expected));
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << codes.size() * kCalls << " cases";
+}
+
+}  // namespace
+}  // namespace korvo::test
