@@ -114,7 +114,9 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced
- * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1, all zeros. */
+ * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1 with its output
+ * all zeros, as DngDecodeRegion2Buf and DngDecodeRegion do for a rectangle outside the default crop, whether
+ * in the raw image's margin around it or beyond the raw image. */
 KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left,
                             int right, int top, int bottom, KvDecodeParam* param);
 /* The same as a new picture, which the caller frees with free(); or null. Only JPEG gives RGB565 here. */
