@@ -101,8 +101,10 @@ bool isSupported(uint32_t format) {
            format == KORVO_PIXEL_BGRA8888;
 }
 
+// There is no turn: asking for one is refused, as a GIF refuses it, rather than answered unturned.
 bool decode(DecInfo& info, void* out, Size box) {
-    if (!isSupported(info.outputFormat) || !isOutputSize(box)) return false;
+    if (!isSupported(info.outputFormat) || !isOutputSize(box) || (info.options & KORVO_OPTION_ROTATE_MASK))
+        return false;
     const auto header = parseHeader(*info.source);
     if (!header) return false;
 
