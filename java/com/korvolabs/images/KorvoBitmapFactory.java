@@ -9,8 +9,9 @@ import java.nio.ByteBuffer;
  *
  * <p>Unless it says otherwise, a method answers 1 or a bitmap on success and 0 or null on failure. Rows are
  * packed. Buffers must be direct, and are filled from their first byte; a buffer or bitmap that is too small
- * is refused. A handle serves one thread at a time: the calls of several threads on one handle take turns,
- * and a call that destroys it waits for the call that is using it. Any thread may cancel it meanwhile.
+ * is refused, and so is a read-only buffer, with nothing written. A handle serves one thread at a time: the
+ * calls of several threads on one handle take turns, and a call that destroys it waits for the call that is
+ * using it. Any thread may cancel it meanwhile.
  */
 public final class KorvoBitmapFactory {
     /** Answers of the strip methods. */
