@@ -266,6 +266,9 @@ class OneShotTest extends Fixture {
         assertNoBitmap("not supported decoding size",
             () -> nativePartialDecodeFile(path, 0, 0, 8, 8, with(o -> o.mHeight = 7)));
         assertNoBitmap("createBitmap fail", () -> nativeDecodeFile(path, options(Options.BGRA_8888, 1)));
+        for (int none : new int[] {99, -1, 10})
+            assertNoBitmap(
+                "createBitmap fail", () -> nativeDecodeByteArray2(jpeg, 0, jpeg.length, options(none, 1)));
         assertNoBitmap("incorrect rect size - x : 2, y : 0, w : 0, h : 2",
             () -> nativePartialDecodeFile(path, 8, -8, 3, 8, options(RGBA, 4)));
         for (int[] range : new int[][] {{-1, 9}, {0, -1}, {0, 0}, {1, jpeg.length}, {Integer.MAX_VALUE, 2}}) {

@@ -36,8 +36,10 @@ public final class KorvoBitmapFactory {
     public static native Bitmap nativeDecodeFile(String path, Options options);
 
     /**
-     * Also honours {@link Options#orientation}. The bitmap is always ARGB_8888; with inPreferredConfig {@link
-     * Options#BGRA_8888} its bytes are blue, green, red and alpha.
+     * Also honours {@link Options#orientation}. The bitmap is always ARGB_8888, and its bytes are red, green,
+     * blue and alpha; with inPreferredConfig {@link Options#BGRA_8888} they are blue, green, red and alpha,
+     * and with 5 (ARGB8888 in korvo/constants.h) alpha, red, green and blue. A number that names no pixel
+     * format is refused.
      */
     public static native Bitmap nativeDecodeByteArray2(byte[] data, int offset, int length, Options options);
 

@@ -142,8 +142,9 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
         return {};
     }
 
+    // A code of no layout at all stays, to be refused with the bitmap.
     PixelFormat format = options.format();
-    if (variant.alwaysArgb8888 && bytesPerPixel(format) != bytesPerPixel(KORVO_PIXEL_RGBA8888))
+    if (variant.alwaysArgb8888 && bytesToDecode(format, {1, 1}) && bytesPerPixel(format) != kRgbaBytes)
         format = KORVO_PIXEL_RGBA8888;
     const uint32_t flags = options.decodeFlags();
     auto source = openImage(input, format, flags);
@@ -184,8 +185,9 @@ jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, j
     if (!job) return nullptr;
     const Size size = job->decodeSize();
     if (!suitsBitmap(size)) return kLog.fail<jobject>(kBadSize);
+    const bool fourBytes = bytesPerPixel(job->format()) == kRgbaBytes;
     return intoNewBitmap(env, job->upright(size),
-                         variant.alwaysArgb8888 ? kConfigArgb8888 : configOf(job->format()),
+                         variant.alwaysArgb8888 && fourBytes ? kConfigArgb8888 : configOf(job->format()),
                          [&](const Pixels& out) { return decodeWhole(*job, size, out); });
 }
 
