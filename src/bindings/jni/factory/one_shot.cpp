@@ -81,8 +81,9 @@ struct Job {
                 wanted.height != 0 ? wanted.height : natural.height};
     }
 
+    // A size asked for is that of the upright picture, which a turn after the decode makes of the canvas.
     Size decodeSize() const {
-        return wantedOr(turned(roundedSize(source.size(), sampleSize), decoderRotation));
+        return upright(wantedOr(upright(turned(roundedSize(source.size(), sampleSize), decoderRotation))));
     }
 };
 
@@ -113,16 +114,21 @@ void reportBounds(const Input& input, const Options& options) {
     options.setMimeType(source->type());
 }
 
-// Either field may ask for a JPEG to be stood upright: the decoder's flag has the decoder turn it, in the
-// formats that the decoder turns, and the orientation field has the finished picture turned, unless the
-// decoder has done so already.
+// Either field may ask for a JPEG to be stood upright. In the formats that the decoder turns, the decoder
+// does, so that a canvas is placed on the upright picture as the decoder places it; in the others only the
+// orientation field asks, and has the finished picture turned.
 void settleTurns(Job& job, const Variant& variant, uint32_t flags, const Options& options) {
     const bool isJpeg = job.source.type() == KORVO_IMAGE_JPEG;
-    const bool byDecoder = isJpeg && (flags & KORVO_OPTION_EXIF_ORIENTATION);
     const bool byField =
         isJpeg && variant.turnsUpright && (options.getInt("orientation") & KORVO_OPTION_EXIF_ORIENTATION);
+    const bool decoderTurns = rotationFor(job.format(), KORVO_OPTION_ROTATE_90) != 0;
+    if (byField && decoderTurns) {
+        flags |= KORVO_OPTION_EXIF_ORIENTATION;
+        job.source.info().options |= KORVO_OPTION_EXIF_ORIENTATION;
+    }
+    const bool byDecoder = isJpeg && (flags & KORVO_OPTION_EXIF_ORIENTATION);
     const uint32_t orientation = byDecoder || byField ? readOrientation(job.source.info()) : 0;
-    const bool turnedByDecoder = byDecoder && rotationFor(job.format(), KORVO_OPTION_ROTATE_90) != 0;
+    const bool turnedByDecoder = byDecoder && decoderTurns;
     job.decoderRotation = decoderTurn(job.source.type(), job.format(), flags, orientation);
     job.orientation = byField && !turnedByDecoder ? orientation : 0;
     job.standing = turnedByDecoder ? orientation : job.orientation;
@@ -142,8 +148,9 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
         return {};
     }
 
+    // A code of no layout at all stays, to be refused with the bitmap.
     PixelFormat format = options.format();
-    if (variant.alwaysArgb8888 && bytesPerPixel(format) != bytesPerPixel(KORVO_PIXEL_RGBA8888))
+    if (variant.alwaysArgb8888 && bytesToDecode(format, {1, 1}) && bytesPerPixel(format) != kRgbaBytes)
         format = KORVO_PIXEL_RGBA8888;
     const uint32_t flags = options.decodeFlags();
     auto source = openImage(input, format, flags);
@@ -184,8 +191,9 @@ jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, j
     if (!job) return nullptr;
     const Size size = job->decodeSize();
     if (!suitsBitmap(size)) return kLog.fail<jobject>(kBadSize);
+    const bool fourBytes = bytesPerPixel(job->format()) == kRgbaBytes;
     return intoNewBitmap(env, job->upright(size),
-                         variant.alwaysArgb8888 ? kConfigArgb8888 : configOf(job->format()),
+                         variant.alwaysArgb8888 && fourBytes ? kConfigArgb8888 : configOf(job->format()),
                          [&](const Pixels& out) { return decodeWhole(*job, size, out); });
 }
 
