@@ -271,3 +271,74 @@ TEST(RegionAxes, OtherSidesOfAQuarterTurnAreRefusedWithTheError) {
 
 }  // namespace
 }  // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// Large enough for the parallel calls to split it.
+constexpr Size kLarge{812, 524};
+
+using WholeCall = int (*)(DecInfo*, void*, int32_t, int32_t, int32_t);
+
+int decodeOnOneThread(DecInfo* info, void* out, int32_t width, int32_t height, int32_t) {
+    return ZIRUDEROR_DecodeJPEG(info, out, width, height);
+}
+
+constexpr WholeCall kWholeCalls[] = {decodeOnOneThread, ZIRUDEROR_PDecodeJPEG, ZIRUDEROR_PDecodeJPEG_RST,
+                                     ZIRUDEROR_PDecodeJPEG_No_RST};
+// At the reduced scales, between them, and beyond the picture.
+constexpr Size kWholeSizes[] = {kLarge, {406, 262}, {73, 47}, {135, 87}, {300, 300}, {900, 600}};
+constexpr const char* kCodings[] = {"-sample 2x1", "-sample 2x2 -restart 1", "-sample 1x1 -restart 3",
+                                    "-sample 4x1", "-progressive"};
+constexpr PixelFormat kWholeFormats[] = {KORVO_PIXEL_RGBA8888, KORVO_PIXEL_RGB565, KORVO_PIXEL_I420};
+enum class Index { BuiltFirst, BuiltByTheDecode };
+
+// An option that keeps the decoder for regions leaves every whole decode as it is without it, the EXIF
+// orientation included.
+TEST(WholeAxes, AnIndexedHandleDecodesTheWholeAsAPlainOne) {
+    const auto cases =
+        coveringCases({std::size(kWholeCalls), std::size(kWholeSizes), std::size(kSizings), std::size(kTurns),
+                       std::size(kExif), std::size(kCodings), std::size(kWholeFormats), 2});
+    std::map<std::pair<int, int>, Bytes> files;
+    int failed = 0;
+    for (const std::vector<int>& index : cases) {
+        const WholeCall call = kWholeCalls[index[0]];
+        const Size size = kWholeSizes[index[1]];
+        const auto [orientation, exifOption] = kExif[index[4]];
+        const uint32_t options =
+            kSizings[index[2]] | kTurns[index[3]] | (exifOption ? KORVO_OPTION_EXIF_ORIENTATION : 0);
+        const PixelFormat format = kWholeFormats[index[6]];
+        const auto indexing = Index(index[7]);
+        SCOPED_TRACE(testing::Message()
+                     << "call " << index[0] << ", " << size.width << "x" << size.height << ", options "
+                     << options << ", orientation " << orientation << ", " << kCodings[index[5]]
+                     << ", format " << format << ", index " << index[7]);
+        auto [file, added] = files.try_emplace({index[5], orientation});
+        if (added) {
+            file->second = run("exiftool -n -Orientation=" + std::to_string(orientation) + " -",
+                               sampleJpeg(kLarge.width, kLarge.height, kCodings[index[5]]));
+        }
+        TestSource source(file->second);
+        const auto decode = [&](DecInfo& info, WholeCall through) {
+            return decodeInto(format, size.width, size.height,
+                              [&](uint8_t* out) { return through(&info, out, size.width, size.height, 1); });
+        };
+        // The parallel calls give the bytes of the one-threaded decode.
+        const DecInfoPtr plain = source.open(format, options);
+        const Decoded expected = decode(*plain, decodeOnOneThread);
+        ASSERT_TRUE(expected);
+        const JpegHandle indexed(source.open(format, options | KORVO_OPTION_KEEP_DECODER).release());
+        if (indexing == Index::BuiltFirst) ZIRUDEROR_ScanHuffmanInfo(indexed.get());
+        const Decoded whole = decode(*indexed, call);
+        const auto same = whole ? sameBytes(*whole, *expected)
+                                : testing::AssertionFailure() << "refused, error " << gZIRUDEROR_Error;
+        EXPECT_TRUE(same);
+        failed += !same;
+        // And again, once the index is there.
+        EXPECT_EQ(decode(*indexed, call), expected);
+    }
+    std::cout << failed << " of " << cases.size() << " cases differ\n";
+}
+
+}  // namespace
+}  // namespace korvo::test
