@@ -8,6 +8,7 @@
 #include "bindings/jni/support/bitmap.h"
 #include "bindings/jni/support/pixels.h"
 #include "jpeg/decoder/drivers/decode.h"
+#include "jpeg/decoder/drivers/region.h"
 #include "jpeg/decoder/setup/output_geometry.h"
 
 using namespace korvo;
@@ -162,7 +163,12 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
 
     Job job = {std::move(*source), input.path() != nullptr, options.size(),
                std::max(options.getInt("inSampleSize"), 1)};
-    if (!variant.partial) settleTurns(job, variant, flags, options);
+    if (!variant.partial) {
+        settleTurns(job, variant, flags, options);
+    } else {
+        // A rectangle is of the stored image, and the decoder writes it turned as the flags ask.
+        job.decoderRotation = regionTurn(job.source.info(), job.format()).value_or(0);
+    }
     options.setSize(uprightSize(job.source.size(), job.standing));
     if (variant.reportsOutSize) options.setOutSize(uprightSize(job.source.size(), job.standing));
     options.setMimeType(type);
@@ -224,9 +230,11 @@ jobject partToBitmap(JNIEnv* env, const Input& input, Rect wanted, jobject optio
         logBadRect(rect);
         return nullptr;
     }
-    // Only the file method lets the caller size the bitmap. Any other width would shear the picture.
-    const Size size = job->fromFile ? job->wantedOr(rect.size()) : rect.size();
-    if (size.width != rect.width || size.height < rect.height) return kLog.fail<jobject>(kBadSize);
+    // Only the file method lets the caller size the bitmap. Any other width would shear the picture, which a
+    // decoder that turns it by a quarter writes on its side.
+    const Size shown = turned(rect.size(), job->decoderRotation);
+    const Size size = job->fromFile ? job->wantedOr(shown) : shown;
+    if (size.width != shown.width || size.height < shown.height) return kLog.fail<jobject>(kBadSize);
     return intoNewBitmap(env, size, configOf(job->format()),
                          [&](const Pixels& out) { return decodePart(*job, rect, out); });
 }
