@@ -5,6 +5,7 @@
 // and YCbCr related by the colour equations. The requests test holds that decode itself against a model.
 #include <korvo/probe.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -201,17 +202,20 @@ Size outputOf(ByteSpan file, const Request& request) {
     return {static_cast<int>(info->outputWidth), static_cast<int>(info->outputHeight)};
 }
 
-Base baseOf(ByteSpan file, bool rgb, const Request& request) {
+// Decodes the picture in a format into a buffer for it: 1 or 0.
+using Decode = std::function<int(PixelFormat format, uint8_t* out)>;
+
+Base baseOf(const Decode& decode, bool rgb, Size output) {
     const PixelFormat format = rgb ? KORVO_PIXEL_RGBA8888 : KORVO_PIXEL_I444;
-    const size_t bytes = pictureSize(format, request.output.width, request.output.height).value();
+    const size_t bytes = pictureSize(format, output.width, output.height).value();
     std::array<Bytes, 2> fills;
     for (const uint8_t fill : {0x00, 0xFF}) {
         const GuardedBuffer out(bytes, fill);
-        EXPECT_EQ(decodeBy(Strategy::Single, file, format, request, out.data()), 1);
+        EXPECT_EQ(decode(format, out.data()), 1);
         fills[fill & 1] = out.bytes();
     }
-    Base base{request.output, rgb, {}, {}};
-    const size_t pixels = request.output.area();
+    Base base{output, rgb, {}, {}};
+    const size_t pixels = output.area();
     base.channels.resize(3 * pixels);
     for (size_t i = 0; i < pixels; ++i) {
         for (size_t c = 0; c < 3; ++c)
@@ -336,7 +340,11 @@ TEST(OnePicture, EveryWriterAndStrategyFollowsTheRulesOverACoveringTable) {
         if (found == bases.end()) {
             found = bases
                         .emplace(std::tuple(row[kSampling], row[kSize], row[kPlacement]),
-                                 baseOf(file, sampling.rgbCoded, request))
+                                 baseOf(
+                                     [&](PixelFormat format, uint8_t* out) {
+                                         return decodeBy(Strategy::Single, file, format, request, out);
+                                     },
+                                     sampling.rgbCoded, request.output))
                         .first;
         }
         const size_t before = threadsStarted();
@@ -356,6 +364,67 @@ TEST(OnePicture, EveryWriterAndStrategyFollowsTheRulesOverACoveringTable) {
     RecordProperty("cases", static_cast<int>(table.size()));
     RecordProperty("failures", failures);
     EXPECT_GT(splitThreads, 0u) << "the band strategies split none of their cases";
+}
+
+// The front ends that take the nearest sample: the two-phase decode in each of its modes, which count only
+// for large images, and the strip decoder on an embedded thumbnail reduced to between its half and its size.
+TEST(OnePicture, TheNearestSampleModesOfTheFrontEndsFollowTheRules) {
+    constexpr Size kLarge{1030, 1024}, kThumbnail{160, 120}, kReducedThumbnail{131, 97};
+    constexpr int kSampleSize = 3;
+    const Sampling* const samplings[] = {&kSamplings[1], &kSamplings[3], &kSamplings[4]};
+    int cases = 0, failures = 0;
+    for (const Sampling* sampling : samplings) {
+        const Bytes large = run(sampling->command, toPnm(samplePicture(kLarge.width, kLarge.height)));
+        const TempFile thumbnail(
+            run(sampling->command, toPnm(samplePicture(kThumbnail.width, kThumbnail.height))));
+        const Bytes withThumbnail =
+            run("exiftool -q '-ThumbnailImage<=" + thumbnail.path() + "' -", sampleJpeg(320, 240));
+
+        std::vector<std::pair<std::string, Decode>> modes;
+        for (const int mode : {1, 2, 3, 4}) {
+            modes.emplace_back("two-phase mode " + std::to_string(mode),
+                               [&, mode](PixelFormat format, uint8_t* out) {
+                                   TestSource source(large);
+                                   const DecInfoPtr info = source.open(format);
+                                   ZIRUDEROR_SetDecMode(info.get(), mode);
+                                   return ZIRUDEROR_SkiaInitializeJPEG(info.get(), kSampleSize) == 1 &&
+                                          ZIRUDEROR_SkiaDecodeJPEG(info.get(), out, kSampleSize) == 1;
+                               });
+        }
+        modes.emplace_back("thumbnail strips", [&](PixelFormat format, uint8_t* out) {
+            TestSource source(withThumbnail);
+            const DecInfoPtr info = source.open(format, KORVO_OPTION_STRIP_THUMBNAIL | KORVO_OPTION_STRETCH);
+            const auto [width, height] = kReducedThumbnail;
+            int answer =
+                ZIRUDEROR_InitJPEGIter(info.get(), nullptr, width, height) == 1 ? KORVO_STRIP_MORE : 0;
+            while (answer == KORVO_STRIP_MORE)
+                answer = ZIRUDEROR_DecodeJPEGIter(info.get(), out, width, height, 0, 8);
+            ZIRUDEROR_AbortJPEGIter(info.get());
+            return answer == KORVO_STRIP_FINISHED ? 1 : 0;
+        });
+        for (const auto& [name, decode] : modes) {
+            Size size = kReducedThumbnail;
+            if (name != "thumbnail strips") {
+                TestSource source(large);
+                const DecInfoPtr info = source.open();
+                EXPECT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), kSampleSize), 1);
+                size = {static_cast<int>(info->outputWidth), static_cast<int>(info->outputHeight)};
+            }
+            const Base base = baseOf(decode, false, size);
+            for (const Layout& layout : kLayouts) {
+                if (layout.format == KORVO_PIXEL_GRAY8) continue;
+                ++cases;
+                const Decoded decoded = decodeInto(layout.format, size.width, size.height,
+                                                   [&](uint8_t* out) { return decode(layout.format, out); });
+                const testing::AssertionResult same = decoded ? sameBytes(*decoded, expectedOf(base, layout))
+                                                              : testing::AssertionFailure() << "refused";
+                failures += same ? 0 : 1;
+                EXPECT_TRUE(same) << sampling->name << ", " << name << ", format " << layout.format;
+            }
+        }
+    }
+    RecordProperty("cases", cases);
+    RecordProperty("failures", failures);
 }
 
 }  // namespace
