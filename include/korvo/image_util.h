@@ -9,8 +9,8 @@
 #include <korvo/threadpool.h>
 
 /* Fits the JPEG into width x height pixels, centred, on opaque black (Y 0, chroma 128 in the YUV types); a
- * smaller one is not enlarged. In YUYV, whose pictures begin on the first pixel of a pair, one centred from an
- * odd column lies a column further right. The source is a path when size is 0. */
+ * smaller one is not enlarged. In YUYV, whose pictures begin on the first pixel of a pair, one centred from
+ * an odd column lies a column further right. The source is a path when size is 0. */
 KORVO_API int decodeJPEG(const void* source, int size, void* out, int width, int height, int type);
 
 /* A handle with its headers read, for DRAVJ_CreatExifInfo; or null. A buffer must outlive it. */
