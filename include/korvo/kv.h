@@ -50,7 +50,7 @@ KORVO_API int KvParseMetadataBA(const void* buffer, int length, DngMetaDataSumma
 KORVO_API int KvParseDNGPreview(const void* buffer, int length, int* width, int* height);
 KORVO_API int KvDecodeDNGPreview(const void* buffer, int length, void* out, int width, int height);
 
-/* KjpgEncodeToFile and KjpgEncodeToBuffer. */
+/* KjpgEncodeToFile and KjpgEncodeToBuffer, quality included: a negative one means 100. */
 KORVO_API int compressToFile(const char* path, const void* pixels, int width, int height, int format,
                              int quality);
 KORVO_API int compressToByte(uint8_t** buffer, int* size, const void* pixels, int width, int height,
