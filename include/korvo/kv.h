@@ -13,13 +13,16 @@
  * 1. */
 
 /* A new picture in param->colorFormat, which the caller frees with free(); or null. They store the image's
- * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. */
+ * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. A DNG is
+ * given as RGBA8888, BGRA8888 or RGB565; any other code is refused, with KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED
+ * in param->dngResult. */
 KORVO_API void* decodeFile(const char* path, KvDecodeParam* param);
 KORVO_API void* decodeByteArray(const void* buffer, int length, KvDecodeParam* param);
 
 /* Decodes any type but DNG into `out`. The source is a path when size is 0. Nonzero means success. */
 KORVO_API int KvDecodeImage(const void* source, void* out, int size, int format, KvDecodeParam* param);
-/* KDngDecodeFile2Buf and KDngDecodeBuffer2Buf. */
+/* KDngDecodeFile2Buf and KDngDecodeBuffer2Buf, but in `format`: RGBA8888, BGRA8888 or RGB565. Any other
+ * code answers KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED and writes nothing. */
 KORVO_API int KvDecodeDNGFile(const char* path, void* out, int unused, int format, KvDecodeParam* param);
 KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, int unused, int format,
                                    KvDecodeParam* param);
@@ -111,7 +114,9 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced
- * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1, all zeros. */
+ * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1 with its output
+ * all zeros, as DngDecodeRegion2Buf and DngDecodeRegion do for a rectangle outside the default crop, whether
+ * in the raw image's margin around it or beyond the raw image. */
 KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left,
                             int right, int top, int bottom, KvDecodeParam* param);
 /* The same as a new picture, which the caller frees with free(); or null. Only JPEG gives RGB565 here. */

@@ -258,9 +258,9 @@ public:
         const Size picture =
             formats::sampledSize(imageSize(), param_.sampleSize, formats::SideRounding::Nearest);
         const Rect shown = clip(asked, Rect::at(0, 0, picture));
-        if (shown.empty()) return kind_ == RegionKind::Dng ? renderersVerdict() : 0;
-        if (shown == asked) return decodeCells(shown, out);
         const PixelFormat format = rgb565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888;
+        if (shown.empty()) return kind_ == RegionKind::Dng ? blankIfGood(asked, format, out) : 0;
+        if (shown == asked) return decodeCells(shown, out);
         const auto part = blankPicture(shown.size(), format);
         if (!part) return call_.failToAllocate(kind_);
         const int result = decodeCells(shown, part.data());
@@ -350,14 +350,16 @@ private:
         return whole.sample(rendered.data(), sources, cells, out) ? 1 : call_.failToAllocate(kind_);
     }
 
-    // A rectangle that misses the picture is still asked of the renderer, which judges it; none of it is
-    // shown.
-    int renderersVerdict() const {
+    // A DNG rectangle that misses the picture is still asked of the renderer, which judges the file; when
+    // that is good, the output is black, as the renderer's own answer for it is.
+    int blankIfGood(Rect cells, PixelFormat format, void* out) const {
         const auto rendered = blankPicture(rect_.size());
         if (!rendered) return call_.failToAllocate(kind_);
         const int result = DngDecodeRegion2Buf(rect_.y, rect_.bottom(), rect_.x, rect_.right(), &param_,
                                                dngDecoderOf(handle_), handle_.dngInstance, rendered.data());
-        return result == 1 ? 0 : result;
+        if (result == 1)
+            std::fill_n(static_cast<uint8_t*>(out), cells.size().area() * bytesPerPixel(format), 0);
+        return result;
     }
 
     // In the coordinates of the rectangle.

@@ -53,7 +53,7 @@ uint32_t decoderTurn(ImageTypeCode type, PixelFormat format, uint32_t flags, uin
                                turnedFurther(flags, upright ? rotationForOrientation(orientation) : 0));
         }
         case KORVO_IMAGE_BMP: return flags & KORVO_OPTION_ROTATE_MASK;
-        default: return 0;  // PNG and WBMP pictures are never turned, and GIF ones refused
+        default: return 0;  // PNG, WBMP and GIF decodes refuse a turn
     }
 }
 
@@ -183,8 +183,13 @@ jobject intoNewBitmap(JNIEnv* env, Size size, BitmapConfig config, Decode decode
     return keepIfFilled(env, {Target::Bitmap, bitmap, kLockFailed}, decode);
 }
 
+// The PNG decoder has no turn, and takes no options to refuse one by, as the WBMP and GIF decoders do.
+bool refusesTurn(const Job& job) {
+    return job.source.type() == KORVO_IMAGE_PNG && (job.source.info().options & KORVO_OPTION_ROTATE_MASK);
+}
+
 bool decodeWhole(const Job& job, Size size, const Pixels& out) {
-    if (!out.holds(job.format(), size)) return false;
+    if (!out.holds(job.format(), size) || refusesTurn(job)) return false;
     if (job.source.type() != KORVO_IMAGE_JPEG)
         return job.source.decode(out.data(), size, job.sampleSize) != 0;
     const bool parallel = job.fromFile || isWorthSplitting(int64_t{size.width} * size.height, job.sampleSize);
