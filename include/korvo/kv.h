@@ -53,7 +53,7 @@ KORVO_API int KvParseMetadataBA(const void* buffer, int length, DngMetaDataSumma
 KORVO_API int KvParseDNGPreview(const void* buffer, int length, int* width, int* height);
 KORVO_API int KvDecodeDNGPreview(const void* buffer, int length, void* out, int width, int height);
 
-/* KjpgEncodeToFile and KjpgEncodeToBuffer. */
+/* KjpgEncodeToFile and KjpgEncodeToBuffer, quality included: a negative one means 100. */
 KORVO_API int compressToFile(const char* path, const void* pixels, int width, int height, int format,
                              int quality);
 KORVO_API int compressToByte(uint8_t** buffer, int* size, const void* pixels, int width, int height,
@@ -75,7 +75,7 @@ typedef struct KvRegionHandle {
     DngInstance* dngInstance;
     int32_t type;     /* an ImageTypeCode */
     void* sourceCopy; /* free for the caller's use; the Java binding keeps its copy of the bytes here */
-    void* wholeImage; /* RGBA8888, for BMP, GIF and WBMP */
+    void* wholeImage; /* for BMP, GIF and WBMP: the whole image in RGBA8888 alone, as param->wholeImage */
 } KvRegionHandle;
 
 /* A new handle, or null. They store the image's size in `param`. A JPEG with a sampling factor of 4 across or
@@ -108,9 +108,10 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
  * over s rounded to nearest, as decodeByteArray gives it; a side rounded down gives the same pixels but its
  * last. Its RGB565 is the format's own, not always the conversion of its RGBA8888: a WBMP's white is 0xFFDF
  * at full size, and the screen around a transparent GIF image has the transparent entry's colour where its
- * transparent pixels are 0. A BMP whose data end early is opaque black from the row where they end, and so
- * is each reduced row that takes a sample there. Pixels beyond the whole picture are left as they were, for
- * every type. */
+ * transparent pixels are 0; a transparent GIF handle reads its source again for that the first time that
+ * an RGB565 region is asked, and refuses the region if the source no longer holds its image. A BMP whose data
+ * end early is opaque black from the row where they end, and so is each reduced row that takes a sample
+ * there. Pixels beyond the whole picture are left as they were, for every type. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced

@@ -21,7 +21,8 @@ using namespace korvo;
 
 namespace {
 
-constexpr int kAlphaByte = 3;  // of an RGBA8888 pixel
+constexpr int kAlphaByte = 3;                                      // of an RGBA8888 pixel
+constexpr uint16_t kConvertedWhite = 0xFFFF, kWbmpWhite = 0xFFDF;  // in RGB565
 
 struct RegionCall {
     EntryPoint entry;
@@ -286,16 +287,24 @@ private:
     int decodeCells(Rect cells, void* out) const {
         auto* pixels = static_cast<uint8_t*>(out);
         if (param_.colorFormat != KORVO_PIXEL_RGB565) return toRgba(cells, pixels);
-        if (kind_ == RegionKind::WholeImage && keepsOwnRgb565(handle_.type, *infoOf(handle_))) {
-            const WholePicture whole = wholeImagePicture();
-            if (whole.copies()) return sampleWholeImage(whole, ownRgb565(), cells, pixels, sizeof(uint16_t));
+        const OwnRgb565 own =
+            kind_ == RegionKind::WholeImage ? ownRgb565Of(handle_.type, *infoOf(handle_)) : OwnRgb565::None;
+        // Where each pixel is one of the image's, it is the decoder's own.
+        const bool ownPixels = own != OwnRgb565::None && wholeImagePicture().copies();
+        if (ownPixels && own == OwnRgb565::Decoded) {
+            const uint16_t* decoded = decodedRgb565Of(handle_);
+            if (!decoded) return call_.failToAllocate(kind_);
+            return sampleWholeImage(wholeImagePicture(), reinterpret_cast<const uint8_t*>(decoded), cells,
+                                    pixels, kRgb565Bytes);
         }
         const auto rgba = blankPicture(cells.size());
         if (!rgba) return call_.failToAllocate(kind_);
         const int result = toRgba(cells, rgba.data());
-        if (result == 1)
-            rgba8888_to_rgb565(cells.width, cells.height, rgba.data(), reinterpret_cast<uint16_t*>(out));
-        return result;
+        if (result != 1) return result;
+        auto* rgb565 = reinterpret_cast<uint16_t*>(out);
+        rgba8888_to_rgb565(cells.width, cells.height, rgba.data(), rgb565);
+        if (ownPixels) std::replace(rgb565, rgb565 + cells.size().area(), kConvertedWhite, kWbmpWhite);
+        return 1;
     }
 
     int toRgba(Rect cells, uint8_t* out) const {
@@ -320,11 +329,6 @@ private:
     WholePicture wholeImagePicture() const {
         const WholeImageSampling sampling = samplingOf(handle_, imageSize().height);
         return WholePicture(imageSize(), param_.sampleSize, sampling.sampling, true, sampling.held);
-    }
-
-    // After the RGBA8888 image.
-    const uint8_t* ownRgb565() const {
-        return static_cast<const uint8_t*>(handle_.wholeImage) + size_t(imageSize().area()) * kRgbaBytes;
     }
 
     // A BMP, GIF or WBMP region is sampled from the kept whole image.

@@ -10,6 +10,7 @@
 #include "formats/common/fit.h"
 #include "formats/common/placement.h"
 #include "foundation/dec_info.h"
+#include "foundation/log.h"
 #include "foundation/owning.h"
 
 namespace korvo::formats::bmp {
@@ -51,7 +52,9 @@ int decodeUncompressed(BMPDecoderInfo* state) {
         case 16: return DRAVI_BMP_Decode16bitBMP(state, out, rows);
         case 24: return DRAVI_BMP_Decode24bitBMP(state, out, rows);
         case 32: return DRAVI_BMP_Decode32bitBMP(state, out, rows);
-        default: return KORVO_BMP_ROWS_FAILED;
+        default:
+            KORVO_LOG_INFO(kTagJpeg, "ZIRUDERORI_DecodeBMP : %d bits per pixel", state->bitsPerPixel);
+            return KORVO_BMP_ROWS_FAILED;
     }
 }
 
@@ -69,7 +72,11 @@ BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void*
     if (!state) return nullptr;
     state->source = info->source;
     state->outputFormat = info->outputFormat;
-    if (!parseHeaders(*state) || !chooseOutputSize(*state, request, info->sampleSize)) return nullptr;
+    if (!parseHeaders(*state)) {
+        KORVO_LOG_INFO(korvo::kTagJpeg, "DRAVI_BMP_Initialize : headers refused");
+        return nullptr;
+    }
+    if (!chooseOutputSize(*state, request, info->sampleSize)) return nullptr;
     placeOutput(*state, request, static_cast<uint8_t*>(out));
 
     info->outputWidth = static_cast<uint32_t>(state->outputWidth);

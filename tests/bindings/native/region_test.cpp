@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 #include "bindings/native/samples.h"
 #include "support/failure_injection.h"
 #include "support/jpeg.h"
@@ -160,6 +162,26 @@ TEST_P(RegionDecode, AFailedAllocationGivesNullOrTheRightTile) {
     failEachInTurn(Resource::Memory, openAndDecode, [&](void* picture, bool disturbed) {
         EXPECT_TRUE((disturbed && !picture) || adopt(picture, expected.size()) == expected);
     });
+}
+
+// A handle keeps what it opened: another picture of the same size renamed over its path, as a save does,
+// leaves its tiles those of the first, and one written over it in place either leaves them so or, where the
+// handle reads the file as it goes and finds it changed, has them refused.
+TEST_P(RegionDecode, AFileReplacedUnderTheHandleIsNotReadForIt) {
+    const Bytes other = GetParam().fileOf(samplePicture(kWidth, kHeight, 3, 2));
+    const Tile tile = {16, 8, 64, 48};
+    ASSERT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+    const std::string beside = file.path() + ".saved";
+    writeFile(beside, other);
+    ASSERT_EQ(std::rename(beside.c_str(), file.path().c_str()), 0);
+    EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+
+    KvDecodeParam param{};
+    const Instance again{newInstanceFile(file.path().c_str(), &param)};
+    usleep(20'000);  // file times advance in steps of a few milliseconds
+    writeFile(file.path(), bytes);
+    const Bytes tileAfter = decodeTile(again, tile);
+    EXPECT_TRUE(tileAfter.empty() || samePixels(tileAfter, cut(wholeRgba(other), tile, kUnwritten)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionDecode, testing::Values(kJpeg, kPng, kBmp, kGif, kWbmp, kDng),

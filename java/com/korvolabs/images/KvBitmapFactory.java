@@ -39,7 +39,10 @@ public final class KvBitmapFactory {
          */
         public int orientation;
 
-        /** In, the output size, with 0 for the image's side over the sample size; out, the image's size. */
+        /**
+         * In, the output size, with 0 for the image's side over the sample size, of the upright picture where
+         * the decode turns it; out, the image's size.
+         */
         public int mWidth, mHeight;
         /** The image's size, upright where the decode turned it. */
         public int outWidth, outHeight;
