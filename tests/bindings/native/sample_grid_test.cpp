@@ -18,7 +18,9 @@ namespace {
 
 constexpr Size kImage = {157, 103};
 
-enum class Rule { Point, FourPoint, Grey };
+// How the format samples its picture down; a PNG is judged only as the crop of its nearest picture, since its
+// rounded-up sides take every s-th row and column and its others are resampled.
+enum class Rule { Point, FourPoint, Grey, CropOfNearest };
 
 struct Variant {
     const char* name;
@@ -90,6 +92,14 @@ const std::vector<Variant>& variants() {
         {"GifTransparent", Rule::Point, [] { return gif(false, 3, false); }},
         {"GifAnimated", Rule::Point, [] { return gif(false, -1, true); }},
         {"Wbmp", Rule::Grey, wbmp},
+        {"PngRgba", Rule::CropOfNearest,
+         [] { return PngFile{.width = kImage.width, .height = kImage.height}.write(); }},
+        {"PngPaletteInterlaced", Rule::CropOfNearest,
+         [] {
+             return PngFile{
+                 .width = kImage.width, .height = kImage.height, .colorType = 3, .interlaced = true}
+                 .write();
+         }},
     };
     return all;
 }
@@ -256,13 +266,15 @@ TEST_F(SampleGrid, EveryFrontEndGivesTheModelsPixels) {
         const TempFile file(files[c.variant]);
         const Decoded decoded = decode(c, bytes, file.path().c_str());
         ASSERT_EQ(decoded.result, 1);
-        if (c.format == KORVO_PIXEL_RGB565) {
+        if (c.format == KORVO_PIXEL_RGB565 || variant.rule == Rule::CropOfNearest) {
             // RGB565 is the format's own: it agrees with the nearest picture's, cropped.
             Case nearest = c;
             nearest.frontEnd = FrontEnd::KvIntoBuffer;
             const Decoded reference = decode(nearest, bytes, file.path().c_str());
-            const Picture cropped = crop({reference.size.width, reference.size.height, 2, reference.pixels},
-                                         0, 0, decoded.size.width, decoded.size.height);
+            const int pixelSize = c.format == KORVO_PIXEL_RGB565 ? 2 : 4;
+            const Picture cropped =
+                crop({reference.size.width, reference.size.height, pixelSize, reference.pixels}, 0, 0,
+                     decoded.size.width, decoded.size.height);
             failures += !sameBytes(decoded.pixels, cropped.pixels);
             EXPECT_TRUE(sameBytes(decoded.pixels, cropped.pixels));
             continue;
