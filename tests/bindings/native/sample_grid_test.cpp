@@ -372,3 +372,48 @@ TEST(DngColorCodes, AreServedAsAskedOrRefused) {
 
 }  // namespace
 }  // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// Small sides, below the sample size too, where a cell is most of the image: the picture whose sides are
+// rounded down is that of the sides rounded to nearest, cropped, for each way of sampling.
+TEST(SampleGridSmallSides, ARoundedDownPictureIsTheCropOfTheNearestOne) {
+    const int lengths[] = {1, 2, 3, 5, 7, 13};
+    int failures = 0, cases = 0;
+    for (const int width : lengths) {
+        for (const int height : lengths) {
+            GifFile gif{.width = width, .height = height};
+            gif.frames.push_back({.width = width, .height = height});
+            const Bytes files[] = {gif.write(), BmpFile{.width = width, .height = height, .depth = 8}.write(),
+                                   BmpFile{.width = width, .height = height, .depth = 32}.write()};
+            for (const Bytes& file : files) {
+                const GuardedBuffer bytes(file);
+                for (int s = 1; s <= kLargestSampleSize; ++s) {
+                    const Size nearest = {sides(width, s, true), sides(height, s, true)};
+                    const Size down = {sides(width, s, false), sides(height, s, false)};
+                    const GuardedBuffer whole(size_t(nearest.width) * nearest.height * 4, 0);
+                    const GuardedBuffer part(size_t(down.width) * down.height * 4, 0);
+                    KvDecodeParam param = {.sampleSize = s};
+                    ASSERT_EQ(KvDecodeImage(bytes.data(), whole.data(), int(bytes.size()),
+                                            KORVO_PIXEL_RGBA8888, &param),
+                              1);
+                    ASSERT_EQ(KorvoDecodeBuffer(bytes.data(), part.data(), int(bytes.size()),
+                                                KORVO_PIXEL_RGBA8888, s),
+                              1);
+                    const Picture expected = crop({nearest.width, nearest.height, 4, whole.bytes()}, 0, 0,
+                                                  down.width, down.height);
+                    ++cases;
+                    if (part.bytes() != expected.pixels) {
+                        ++failures;
+                        ADD_FAILURE() << width << " x " << height << " at 1/" << s;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << cases << " cases";
+}
+
+}  // namespace
+}  // namespace korvo::test
