@@ -387,6 +387,36 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
     }
 }
 
+// A rectangle that shows no pixel of the picture at its sample size, beside it on any side or beyond the
+// last cell that a rounded-down side drops: a gallery call answers no tile and leaves the buffer as it was,
+// but a DNG's answers a black tile, as its renderer does.
+TEST_P(RegionGrid, ARectangleBesideThePictureHasOneAnswer) {
+    const Case& param = GetParam();
+    const Opened image(param.sample, param.width, param.height, param.write);
+    ASSERT_TRUE(image.instance);
+    const bool isDng = param.sample.type == KORVO_IMAGE_DNG;
+    for (const int s : {1, 2, 3, 4, 8, 9}) {
+        if (!takesRegionSampleSize(s)) continue;
+        const Picture rounded = image.rounded(s);
+        const int right = rounded.width * s, bottom = rounded.height * s;
+        for (const Rectangle rect : {Rectangle{right, 0, 3 * s, 2 * s},
+                                     {0, bottom, 2 * s, 3 * s},
+                                     {-4 * s, 1, 4 * s, 2 * s},
+                                     {1, -2 * s, 3 * s, 2 * s},
+                                     {right, bottom, s, s}}) {
+            const size_t size = size_t(rect.width / s) * (rect.height / s) * 4;
+            const std::pair<const char*, Bytes> answers[] = {
+                {"decodeRegion2", decodeRegion2In<KORVO_PIXEL_RGBA8888>(image, rect, s, kOtherFill)},
+                {"decodeRegion", decodeRegionIn<KORVO_PIXEL_RGBA8888>(image, rect, s, kOtherFill)}};
+            for (const auto& [name, answer] : answers) {
+                EXPECT_EQ(answer, isDng ? Bytes(size) : Bytes())
+                    << name << " at 1/" << s << " of (" << rect.left << ", " << rect.top << ") " << rect.width
+                    << " x " << rect.height;
+            }
+        }
+    }
+}
+
 void PrintTo(const Case& param, std::ostream* out) {
     *out << param.sample.name << param.variant << " " << param.width << " x " << param.height;
 }
