@@ -102,16 +102,17 @@ KORVO_API int getCropSizeHeight(KvRegionHandle* handle);
 KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
- * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565.
- * At a sample size s the picture is the crop of the whole picture at s, in either pixel format: output pixel
- * (i, j) is pixel (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides
- * over s rounded to nearest, as decodeByteArray gives it; a side rounded down gives the same pixels but its
- * last. Its RGB565 is the format's own, not always the conversion of its RGBA8888: a WBMP's white is 0xFFDF
- * at full size, and the screen around a transparent GIF image has the transparent entry's colour where its
- * transparent pixels are 0; a transparent GIF handle reads its source again for that the first time that
- * an RGB565 region is asked, and refuses the region if the source no longer holds its image. A BMP whose data
- * end early is opaque black from the row where they end, and so is each reduced row that takes a sample
- * there. Pixels beyond the whole picture are left as they were, for every type. */
+ * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565, and any other code
+ * is refused (0, or null) with nothing written. At a sample size s the picture is the crop of the whole
+ * picture at s, in either pixel format: output pixel (i, j) is pixel (floor(left / s) + i, floor(top / s) +
+ * j) of it. That whole picture has the image's sides over s rounded to nearest, as decodeByteArray gives it;
+ * a side rounded down gives the same pixels but its last. Its RGB565 is the format's own, not always the
+ * conversion of its RGBA8888: a WBMP's white is 0xFFDF at full size, and the screen around a transparent GIF
+ * image has the transparent entry's colour where its transparent pixels are 0; a transparent GIF handle reads
+ * its source again for that the first time that an RGB565 region is asked, and refuses the region if the
+ * source no longer holds its image. A BMP whose data end early is opaque black from the row where they end,
+ * and so is each reduced row that takes a sample there. Pixels beyond the whole picture are left as they
+ * were, for every type. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced

@@ -417,6 +417,32 @@ TEST_P(RegionGrid, ARectangleBesideThePictureHasOneAnswer) {
     }
 }
 
+// The gallery's region calls serve RGBA8888 and RGB565; any other colour code is refused, with nothing
+// written, rather than answered in RGBA8888.
+TEST_P(RegionGrid, AnUnservedColourCodeIsRefused) {
+    const Case& param = GetParam();
+    const Opened image(param.sample, param.width, param.height, param.write);
+    ASSERT_TRUE(image.instance);
+    const Rectangle rect = {4, 2, 16, 12};
+    for (const int code :
+         {int(KORVO_PIXEL_BGRA8888), int(KORVO_PIXEL_ARGB8888), int(KORVO_PIXEL_I420), 99, -1}) {
+        for (const int s : {1, 2}) {
+            KvDecodeParam request = {.sampleSize = s, .colorFormat = code};
+            const GuardedBuffer out(size_t(rect.width / s) * (rect.height / s) * 4, kOtherFill);
+            EXPECT_EQ(
+                decodeRegion2(image.instance.get(), out.data(), rect.width / s, rect.height / s, rect.left,
+                              rect.left + rect.width, rect.top, rect.top + rect.height, &request),
+                0)
+                << code << " at 1/" << s;
+            EXPECT_EQ(out.bytes(), Bytes(out.size(), kOtherFill));
+            EXPECT_EQ(decodeRegion(image.instance.get(), rect.left, rect.left + rect.width, rect.top,
+                                   rect.top + rect.height, &request),
+                      nullptr)
+                << code << " at 1/" << s;
+        }
+    }
+}
+
 void PrintTo(const Case& param, std::ostream* out) {
     *out << param.sample.name << param.variant << " " << param.width << " x " << param.height;
 }
