@@ -417,3 +417,63 @@ TEST(SampleGridSmallSides, ARoundedDownPictureIsTheCropOfTheNearestOne) {
 
 }  // namespace
 }  // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// A code that no point-sampled format serves is refused by every front end, with nothing written.
+TEST(SampleGridColorCodes, AnUnservedCodeIsRefusedEverywhere) {
+    const int codes[] = {KORVO_PIXEL_I420, KORVO_PIXEL_NV12, KORVO_PIXEL_YUYV, 99, -1};
+    int failures = 0, cases = 0;
+    for (size_t v = 0; v < variants().size(); ++v) {
+        const Bytes file = variants()[v].file();
+        const GuardedBuffer bytes(file);
+        const TempFile path(file);
+        for (size_t k = 0; k < std::size(codes); ++k) {
+            const int code = codes[k];
+            const FrontEnd frontEnd = kFrontEnds[(v + k) % kFrontEnds.size()];
+            const bool fromFile = (v + 2 * k) % 2 == 1;
+            const int s = int(v + k) % 4 + 1;
+            SCOPED_TRACE(testing::Message()
+                         << variants()[v].name << " code " << code << " front end " << int(frontEnd)
+                         << (fromFile ? " file" : " buffer") << " s " << s);
+            const int length = int(bytes.size());
+            const GuardedBuffer out(size_t(kImage.width) * kImage.height * 4, 0x5A);
+            const void* source = fromFile ? static_cast<const void*>(path.path().c_str()) : bytes.data();
+            KvDecodeParam param = {.sampleSize = s, .colorFormat = code};
+            KjpgDecodeOpt opt{};
+            bool answered = false;
+            switch (frontEnd) {
+                case FrontEnd::KvNewPicture: {
+                    void* picture = fromFile ? decodeFile(path.path().c_str(), &param)
+                                             : decodeByteArray(bytes.data(), length, &param);
+                    answered = picture != nullptr;
+                    std::free(picture);
+                    break;
+                }
+                case FrontEnd::KvIntoBuffer:
+                    answered = KvDecodeImage(source, out.data(), fromFile ? 0 : length, code, &param) != 0;
+                    break;
+                case FrontEnd::Korvo:
+                    answered = (fromFile ? KorvoDecodeFile(path.path().c_str(), out.data(), 0, code, s)
+                                         : KorvoDecodeBuffer(bytes.data(), out.data(), length, code, s)) != 0;
+                    break;
+                case FrontEnd::KorvoOpt:
+                    answered =
+                        (fromFile
+                             ? KorvoDecodeFileOpt(path.path().c_str(), out.data(), 0, code, s, &opt)
+                             : KorvoDecodeBufferOpt(bytes.data(), out.data(), length, code, s, &opt)) != 0;
+                    break;
+            }
+            ++cases;
+            const bool untouched = out.bytes() == Bytes(out.size(), 0x5A);
+            failures += answered || !untouched;
+            EXPECT_FALSE(answered);
+            EXPECT_TRUE(untouched);
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << cases << " cases";
+}
+
+}  // namespace
+}  // namespace korvo::test
