@@ -293,12 +293,6 @@ TEST_F(SampleGrid, EveryFrontEndGivesTheModelsPixels) {
     EXPECT_EQ(failures, 0) << "of " << coveringTable().size() << " cases";
 }
 
-}  // namespace
-}  // namespace korvo::test
-
-namespace korvo::test {
-namespace {
-
 // A DNG through the Kv calls: served in the code asked for, or refused with nothing written, for every
 // code, call and sample size, judged against the decoder's own RGBA8888 and RGB565 pictures.
 TEST(DngColorCodes, AreServedAsAskedOrRefused) {
@@ -370,12 +364,6 @@ TEST(DngColorCodes, AreServedAsAskedOrRefused) {
     EXPECT_EQ(failures, 0) << "of " << codes.size() * kCalls << " cases";
 }
 
-}  // namespace
-}  // namespace korvo::test
-
-namespace korvo::test {
-namespace {
-
 // Small sides, below the sample size too, where a cell is most of the image: the picture whose sides are
 // rounded down is that of the sides rounded to nearest, cropped, for each way of sampling.
 TEST(SampleGridSmallSides, ARoundedDownPictureIsTheCropOfTheNearestOne) {
@@ -414,12 +402,6 @@ TEST(SampleGridSmallSides, ARoundedDownPictureIsTheCropOfTheNearestOne) {
     }
     EXPECT_EQ(failures, 0) << "of " << cases << " cases";
 }
-
-}  // namespace
-}  // namespace korvo::test
-
-namespace korvo::test {
-namespace {
 
 // A code that no point-sampled format serves is refused by every front end, with nothing written.
 TEST(SampleGridColorCodes, AnUnservedCodeIsRefusedEverywhere) {
