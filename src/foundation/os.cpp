@@ -81,6 +81,23 @@ FILE* korvo::openRegularFile(const char* path, const char* mode) {
     return file ? file : refuse(path);
 }
 
+std::optional<FileVersion> FileVersion::of(int fd) {
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0) return {};
+    return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+FILE* korvo::reopenRegularFile(FILE* file, const FileVersion& version) {
+    constexpr char kOpenFiles[] = "/proc/self/fd/";
+    char name[sizeof(kOpenFiles) + 3 * sizeof(int)];
+    if (!file || std::snprintf(name, sizeof(name), "%s%d", kOpenFiles, fileno(file)) >= int{sizeof(name)})
+        return nullptr;
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const std::optional<FileVersion> opened = FileVersion::of(fd);
+    const int reason = opened && *opened == version ? unreadableReason(fd) : EINVAL;
+    return fd < 0 ? nullptr : streamOver(fd, reason, "rb");
+}
+
 void* ZIRUDEROR_OsMalloc(size_t size) { return std::malloc(size); }
 void* ZIRUDEROR_OsRealloc(void* block, size_t size) { return std::realloc(block, size); }
 void ZIRUDEROR_OsFree(void* block) { std::free(block); }

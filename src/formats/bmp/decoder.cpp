@@ -7,6 +7,7 @@
 #include "formats/bmp/header.h"
 #include "formats/bmp/row_writers.h"
 #include "formats/bmp/run_length.h"
+#include "formats/common/fit.h"
 #include "formats/common/placement.h"
 #include "foundation/dec_info.h"
 #include "foundation/log.h"
@@ -17,11 +18,14 @@ namespace {
 
 using StatePtr = Owned<BMPDecoderInfo, DRAVI_BMP_DeleteDecInfo>;
 
-bool chooseOutputSize(BMPDecoderInfo& state, const Request& request) {
+bool chooseOutputSize(BMPDecoderInfo& state, const Request& request, uint32_t sampleSize) {
     const Size image{state.width, state.height};
     const Size output = request.outputSize(image);
     state.outputWidth = output.width;
     state.outputHeight = output.height;
+    const Size grid = sampleGrid(image, output, sampleSize);
+    state.gridWidth = grid.width;
+    state.gridHeight = grid.height;
     state.oneToOne = output == image && !request.stretches();
     if (state.oneToOne) return true;
 
@@ -72,7 +76,7 @@ BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void*
         KORVO_LOG_INFO(korvo::kTagJpeg, "DRAVI_BMP_Initialize : headers refused");
         return nullptr;
     }
-    if (!chooseOutputSize(*state, request)) return nullptr;
+    if (!chooseOutputSize(*state, request, info->sampleSize)) return nullptr;
     placeOutput(*state, request, static_cast<uint8_t*>(out));
 
     info->outputWidth = static_cast<uint32_t>(state->outputWidth);
