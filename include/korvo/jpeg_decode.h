@@ -14,8 +14,10 @@
 /* Whole images */
 
 /* Decodes onto a canvas of width x height pixels, sized, placed and rotated as the options say; margins that
- * the picture does not cover are left unwritten. With regionFlag set in the handle, `output` holds only
- * regionWidth x regionHeight pixels and receives that rectangle of the picture. Answers 1 or 0. */
+ * the picture does not cover are left unwritten. A YUYV picture begins on the first pixel of a pair: where
+ * the placement puts its left edge on an odd column, it lies one column further right than in the other
+ * layouts. With regionFlag set in the handle, `output` holds only regionWidth x regionHeight pixels and
+ * receives that rectangle of the picture. Answers 1 or 0. */
 KORVO_API int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height);
 
 /* The same bytes, from several threads where that pays: for large sequential images in a file or in memory,

@@ -242,7 +242,7 @@ class OneShotTest extends Fixture {
     // 0x1004 asks for the EXIF turn and a quarter turn more. PNG and WBMP pictures are never turned.
     @ParameterizedTest
     @CsvSource({"small.jpg, 4, 1", "small.jpg, 8, 2", "small.bmp, 4, 1", "small.bmp, 12, 3",
-        "small.png, 4, 0", "small.wbmp, 12, 0", "turned6.jpg, 0x1004, 2", "turned8.jpg, 0x1004, 0"})
+        "turned6.jpg, 0x1004, 2", "turned8.jpg, 0x1004, 0"})
     void
     aRequestedTurnGivesABitmapOfTheTurnedSize(String name, String flags, int quarters) {
         byte[] file = file(name);
@@ -254,6 +254,26 @@ class OneShotTest extends Fixture {
         assertPicture(expected, nativeDecodeFile(path(name), turning.get()));
         assertPicture(expected, nativeDecodeByteArray(file, 0, file.length, turning.get()));
         assertPicture(expected, nativeDecodeFile2(path(name), turning.get()));
+    }
+
+    // The decoders that have no turn refuse one, as the C calls beneath them do, rather than give the picture
+    // unturned; without a turn they decode.
+    @ParameterizedTest
+    @CsvSource({"small.png, 4", "small.png, 0x70C", "small.wbmp, 12", "small.wbmp, 0x708", "small.gif, 4",
+        "small.gif, 0x108"})
+    void
+    aTurnOfADecoderWithoutOneIsRefused(String name, String flags) {
+        byte[] file = file(name);
+        for (int turn : new int[] {Integer.decode(flags), Integer.decode(flags) & ~0xC}) {
+            Supplier<Options> turning = () -> with(options -> {
+                options.inPreferredConfig = RGBA;
+                options.inDecodeFromOption = turn;
+            });
+            boolean refused = (turn & 0xC) != 0;
+            assertEquals(refused, nativeDecodeFile(path(name), turning.get()) == null, name + " " + turn);
+            assertEquals(refused, nativeDecodeByteArray(file, 0, file.length, turning.get()) == null,
+                name + " " + turn);
+        }
     }
 
     @ParameterizedTest

@@ -20,7 +20,8 @@ public final class KvBitmapFactory {
         public int inQualityOverSpeed;
         /**
          * The decoder's KORVO_OPTION flags: rotation, sizing and placement. A whole picture that they turn is
-         * made at the turned size; with {@link #APPLY_EXIF_ORIENTATION} it is also stood upright.
+         * made at the turned size; with {@link #APPLY_EXIF_ORIENTATION} it is also stood upright. JPEG and
+         * BMP pictures are turned; a turn of a PNG, GIF or WBMP is refused, and the decode answers as failed.
          */
         public int inDecodeFromOption;
         /**

@@ -8,6 +8,7 @@
 #include "bindings/jni/support/bitmap.h"
 #include "bindings/jni/support/pixels.h"
 #include "jpeg/decoder/drivers/decode.h"
+#include "jpeg/decoder/drivers/region.h"
 #include "jpeg/decoder/setup/output_geometry.h"
 
 using namespace korvo;
@@ -52,7 +53,7 @@ uint32_t decoderTurn(ImageTypeCode type, PixelFormat format, uint32_t flags, uin
                                turnedFurther(flags, upright ? rotationForOrientation(orientation) : 0));
         }
         case KORVO_IMAGE_BMP: return flags & KORVO_OPTION_ROTATE_MASK;
-        default: return 0;  // PNG and WBMP pictures are never turned, and GIF ones refused
+        default: return 0;  // PNG, WBMP and GIF decodes refuse a turn
     }
 }
 
@@ -162,7 +163,12 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
 
     Job job = {std::move(*source), input.path() != nullptr, options.size(),
                std::max(options.getInt("inSampleSize"), 1)};
-    if (!variant.partial) settleTurns(job, variant, flags, options);
+    if (!variant.partial) {
+        settleTurns(job, variant, flags, options);
+    } else {
+        // A rectangle is of the stored image, and the decoder writes it turned as the flags ask.
+        job.decoderRotation = regionTurn(job.source.info(), job.format()).value_or(0);
+    }
     options.setSize(uprightSize(job.source.size(), job.standing));
     if (variant.reportsOutSize) options.setOutSize(uprightSize(job.source.size(), job.standing));
     options.setMimeType(type);
@@ -177,8 +183,13 @@ jobject intoNewBitmap(JNIEnv* env, Size size, BitmapConfig config, Decode decode
     return keepIfFilled(env, {Target::Bitmap, bitmap, kLockFailed}, decode);
 }
 
+// The PNG decoder has no turn, and takes no options to refuse one by, as the WBMP and GIF decoders do.
+bool refusesTurn(const Job& job) {
+    return job.source.type() == KORVO_IMAGE_PNG && (job.source.info().options & KORVO_OPTION_ROTATE_MASK);
+}
+
 bool decodeWhole(const Job& job, Size size, const Pixels& out) {
-    if (!out.holds(job.format(), size)) return false;
+    if (!out.holds(job.format(), size) || refusesTurn(job)) return false;
     if (job.source.type() != KORVO_IMAGE_JPEG)
         return job.source.decode(out.data(), size, job.sampleSize) != 0;
     const bool parallel = job.fromFile || isWorthSplitting(int64_t{size.width} * size.height, job.sampleSize);
@@ -224,9 +235,11 @@ jobject partToBitmap(JNIEnv* env, const Input& input, Rect wanted, jobject optio
         logBadRect(rect);
         return nullptr;
     }
-    // Only the file method lets the caller size the bitmap. Any other width would shear the picture.
-    const Size size = job->fromFile ? job->wantedOr(rect.size()) : rect.size();
-    if (size.width != rect.width || size.height < rect.height) return kLog.fail<jobject>(kBadSize);
+    // Only the file method lets the caller size the bitmap. Any other width would shear the picture, which a
+    // decoder that turns it by a quarter writes on its side.
+    const Size shown = turned(rect.size(), job->decoderRotation);
+    const Size size = job->fromFile ? job->wantedOr(shown) : shown;
+    if (size.width != shown.width || size.height < shown.height) return kLog.fail<jobject>(kBadSize);
     return intoNewBitmap(env, size, configOf(job->format()),
                          [&](const Pixels& out) { return decodePart(*job, rect, out); });
 }
