@@ -70,7 +70,9 @@ std::vector<EntryPoint> pathEntryPoints() {
         {"newInstanceFile", [](const char* path) { return !newInstanceFile(path, Block().get()); }},
         {"KvDecodeImage", [&](const char* path) { return !KvDecodeImage(path, out, 0, 7, Block().get()); }},
         {"KvDecodeDNGFile",
-         [&](const char* path) { return KvDecodeDNGFile(path, out, 0, 1, Block().get()) < 0; }},
+         [&](const char* path) {
+             return KvDecodeDNGFile(path, out, 0, KORVO_PIXEL_RGBA8888, Block().get()) < 0;
+         }},
         {"KvParserImageCodec",
          [](const char* path) { return !KvParserImageCodec(path, 0, nullptr, nullptr); }},
         {"KvParseMetadata",

@@ -119,8 +119,18 @@ class OneShotTest extends Fixture {
 
         assertPicture(stored, nativeDecodeFile(path(name), upright(RGBA)));
         assertPicture(stored, nativeDecodeFile2(path(name), new Options()));
-        int i444 = 15; // decoded, but not rotated
-        assertEquals(quarters == 0 ? 1 : 0, nativeDecodeFileToBuffer(path(name), out.buffer, upright(i444)));
+        // A planar layout stands upright plane by plane.
+        int i444 = 15, planeSize = WIDTH * HEIGHT;
+        byte[] planes = NativeSide.decode(file, i444, 1);
+        Guarded planesOut = new Guarded(planes.length);
+        assertEquals(1, nativeDecodeFileToBuffer(path(name), planesOut.buffer, upright(i444)));
+        byte[] uprightPlanes = planesOut.bytes();
+        for (int p = 0; p < 3; p++) {
+            Picture plane =
+                new Picture(WIDTH, HEIGHT, 1, Arrays.copyOfRange(planes, p * planeSize, (p + 1) * planeSize));
+            assertArrayEquals(plane.turned(quarters).bytes(),
+                Arrays.copyOfRange(uprightPlanes, p * planeSize, (p + 1) * planeSize));
+        }
     }
 
     // Either field, or both, turns the picture upright once, and the bitmap and the sizes reported with it.
