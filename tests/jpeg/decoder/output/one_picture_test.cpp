@@ -409,6 +409,7 @@ TEST(OnePicture, TheNearestSampleModesOfTheFrontEndsFollowTheRules) {
                 const DecInfoPtr info = source.open();
                 EXPECT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), kSampleSize), 1);
                 size = {static_cast<int>(info->outputWidth), static_cast<int>(info->outputHeight)};
+                ZIRUDEROR_DestroyJpegInfo(info.get());  // the first phase alone keeps a decoder
             }
             const Base base = baseOf(decode, false, size);
             for (const Layout& layout : kLayouts) {
