@@ -11,7 +11,8 @@ DecInfo* ZIRUDEROR_CreateRegionDecoderInstance(DecInfo* info, int32_t x, int32_t
 }
 
 int ZIRUDEROR_DecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height) {
-    if (!isListedDecInfo(instance) || !output) return 0;
+    const SharedIndexInUse use(instance);
+    if (!use || !output) return 0;
     const bool decoded = isRegionSampleSize(instance->sampleSize) && !isCancelled(*instance) &&
                          ZIRUDEROR_DecodeJPEG(instance, output, width, height);
     forgetSharedIndex(*instance);
