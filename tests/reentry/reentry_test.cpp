@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <set>
+#include <thread>
 
 #include "formats/fixtures.h"
 #include "support/jpeg.h"
@@ -324,30 +325,98 @@ using namespace std::chrono_literals;
 // Long enough for a release that does not wait to have returned.
 constexpr auto kWhile = 50ms;
 
-// A region instance reads its parent's index: a release of that index on another thread waits until the
-// instance's decode has returned.
-TEST(RegionInstance, ReleasesOfItsParentsIndexOnAnotherThreadWaitForItsDecode) {
-    for (const Release& release : {kReleases[1], kReleases[3]}) {
-        SCOPED_TRACE(release.name);
-        HookedStream stream(jpegFile());
-        DecInfo* parent = stream.open(KORVO_OPTION_KEEP_DECODER);
-        ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(parent), 1);
-        DecInfo* instance = ZIRUDEROR_CreateRegionDecoderInstance(parent, 16, 16, 64, 64, 1);
-        ASSERT_NE(instance, nullptr);
-        std::future<int> released;
-        Row row{Callback::Read, [&] {
-                    released = std::async(std::launch::async, [&] { return release.call(parent); });
-                    EXPECT_EQ(released.wait_for(kWhile), std::future_status::timeout);
-                }};
+// The region decodes that read an index, the instance's included, with the release that the owner of the
+// index makes after them.
+struct RegionDecode {
+    const char* name;
+    int (*decode)(DecInfo* parent);
+};
+
+const RegionDecode kRegionDecodes[] = {
+    {"ZIRUDEROR_DecodeRegion",
+     [](DecInfo* parent) { return ZIRUDEROR_DecodeRegion(parent, out(), kSide, kSide, 16, 16, 64, 64, 1); }},
+    {"ZIRUDEROR_PDecodeRegion",
+     [](DecInfo* parent) { return ZIRUDEROR_PDecodeRegion(parent, out(), kSide, kSide, 16, 16, 64, 64, 1); }},
+    {"ZIRUDEROR_P2DecodeRegion",
+     [](DecInfo* parent) {
+         return ZIRUDEROR_P2DecodeRegion(parent, out(), kSide, kSide, 16, 16, 64, 64, 1);
+     }},
+    {"ZIRUDEROR_DecodeRegionBase",
+     [](DecInfo* parent) {
+         DecInfo* instance = ZIRUDEROR_CreateRegionDecoderInstance(parent, 16, 16, 64, 64, 1);
+         const int decoded = ZIRUDEROR_DecodeRegionBase(instance, out(), kSide, kSide);
+         EXPECT_EQ(ZIRUDEROR_DestroyDecInfo(instance), 1);
+         return decoded;
+     }},
+};
+
+// A release of the index on another thread waits until the region decodes that read it have returned, and
+// a destroy of the handle meanwhile waits too, then frees it.
+TEST(RegionDecode, ReleasesOfItsIndexOnOtherThreadsWaitForIt) {
+    const Release releasesOfIndex[] = {kReleases[1], kReleases[3]};
+    for (const RegionDecode& region : kRegionDecodes) {
+        for (const Release& release : releasesOfIndex) {
+            SCOPED_TRACE(std::string(region.name) + ", " + release.name);
+            HookedStream stream(jpegFile());
+            DecInfo* parent = stream.open(KORVO_OPTION_KEEP_DECODER);
+            ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(parent), 1);
+            std::future<int> released, destroyed;
+            Row row{Callback::Read, [&] {
+                        released = std::async(std::launch::async, [&] { return release.call(parent); });
+                        std::this_thread::sleep_for(kWhile);
+                        destroyed =
+                            std::async(std::launch::async, [&] { return ZIRUDEROR_DestroyDecInfo(parent); });
+                        EXPECT_EQ(released.wait_for(kWhile), std::future_status::timeout);
+                        EXPECT_EQ(destroyed.wait_for(kWhile), std::future_status::timeout);
+                    }};
+            row.armed = true;
+            currentRow = &row;
+            EXPECT_EQ(region.decode(parent), 1);
+            currentRow = nullptr;
+            ASSERT_TRUE(row.ran);
+            EXPECT_EQ(released.get(), 1);
+            EXPECT_EQ(destroyed.get(), 1);
+            EXPECT_FALSE(isListedDecInfo(parent));
+        }
+    }
+}
+
+// The caller's buffer behind a memory source stays while a decode reads it.
+TEST(MemorySource, ItsBufferIsNotFreedUnderItsOwnDecode) {
+    const Bytes& file = jpegFile();
+    for (const Callback callback : {Callback::Progress, Callback::Cancel}) {
+        SCOPED_TRACE(nameOf(callback));
+        auto copy = Buffer<uint8_t>::uninitialized(file.size());
+        ASSERT_TRUE(copy);
+        std::ranges::copy(file, copy.data());
+        DecInfo* info = ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_MEMORY, copy.release(),
+                                                static_cast<int32_t>(file.size()), KORVO_PIXEL_RGBA8888, 0);
+        ASSERT_NE(info, nullptr);
+        attachCallbacks(*info);
+        std::optional<int> answer;
+        Row row{callback, [&] { answer = ZIRUDEROR_DestroyInputBuffer(info); }};
         row.armed = true;
         currentRow = &row;
-        EXPECT_EQ(ZIRUDEROR_DecodeRegionBase(instance, out(), kSide, kSide), 1);
+        EXPECT_EQ(ZIRUDEROR_DecodeJPEG(info, out(), kSide, kSide), 1);
         currentRow = nullptr;
-        ASSERT_TRUE(row.ran);
-        EXPECT_EQ(ZIRUDEROR_DestroyDecInfo(instance), 1);
-        EXPECT_EQ(released.get(), 1);
-        if (isListedDecInfo(parent)) releaseAll(parent);
+        EXPECT_TRUE(row.ran);
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(ZIRUDEROR_DestroyInputBuffer(info), 1);
+        releaseAll(info);
     }
+}
+
+// An instance made before its parent released the index is refused, not decoded from freed tables.
+TEST(RegionInstance, IsRefusedOnceItsParentHasReleasedTheIndex) {
+    HookedStream stream(jpegFile());
+    DecInfo* parent = stream.open(KORVO_OPTION_KEEP_DECODER);
+    ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(parent), 1);
+    DecInfo* instance = ZIRUDEROR_CreateRegionDecoderInstance(parent, 16, 16, 64, 64, 1);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(ZIRUDEROR_DestroyJpegInfo(parent), 1);
+    EXPECT_EQ(ZIRUDEROR_DecodeRegionBase(instance, out(), kSide, kSide), 0);
+    EXPECT_EQ(ZIRUDEROR_DestroyDecInfo(instance), 1);
+    releaseAll(parent);
 }
 
 // The handle's format state is one format's: the releases of the others leave it to that one.
