@@ -62,8 +62,9 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
 KORVO_API int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info);
 
 /* Several threads may decode regions of one indexed handle at once if its source is a path or memory. A stdio
- * source is refused. ZIRUDEROR_DestroyJpegInfo and ZIRUDEROR_DestroyDecInfo of the handle on another thread
- * wait until these three calls, and KvDoDecodeRegionEx, have returned. */
+ * source is refused. ZIRUDEROR_DestroyJpegInfo, ZIRUDEROR_AbortJPEGIter and ZIRUDEROR_DestroyDecInfo of the
+ * handle on another thread wait until these three calls, the two below on its region instances, and
+ * KvDoDecodeRegionEx, have returned; from inside one of them they are refused (see dec_info.h). */
 KORVO_API int ZIRUDEROR_DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x,
                                      int32_t y, int32_t regionWidth, int32_t regionHeight,
                                      int32_t sampleSize);
@@ -143,7 +144,8 @@ KORVO_API int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint
 /* The rows decoded so far. */
 KORVO_API uint32_t ZIRUDEROR_GetCurOutputRow(DecInfo* info);
 /* Releases the strip decoders and any index: KORVO_STRIP_FINISHED when that index was complete, else
- * KORVO_STRIP_MORE or KORVO_STRIP_NOTHING. */
+ * KORVO_STRIP_MORE or KORVO_STRIP_NOTHING; KORVO_STRIP_FAILED, with both kept, from inside a call on the
+ * handle. */
 KORVO_API int ZIRUDEROR_AbortJPEGIter(DecInfo* info);
 
 /* The decoder's version, four numbers with dots between them. The text is shared, and never changes. */

@@ -22,8 +22,15 @@ int32_t fileSize(const char* path, const char* tag, int priority = ANDROID_LOG_I
 // Fills `contents` from the start of a file; false when it cannot be opened or is shorter.
 bool readFileInto(const char* path, std::span<uint8_t> contents);
 
-// Also releases strip decoders and a region index, but not the bytes of a memory source.
+// Releases a handle of regions with its index, through the index's own release; not the bytes of a memory
+// source.
 inline void releaseIndexedJpeg(DecInfo* info) {
+    DRAVJ_DestroyJpegInfo(info);
+    releaseDecInfo(info);
+}
+
+// The same for a handle that may also be left in a strip decode, whose decoders go with it.
+inline void releaseJpegSource(DecInfo* info) {
     abortJpegIter(*info);
     releaseDecInfo(info);
 }
@@ -80,7 +87,7 @@ private:
     ImageSource(DecInfoPtr info, Buffer<uint8_t> contents);
 
     Buffer<uint8_t> contents_;  // of a file that was read whole, or the copy
-    Owned<DecInfo, releaseIndexedJpeg> info_;
+    Owned<DecInfo, releaseJpegSource> info_;
     Failure failure_;
     ImageTypeCode type_ = KORVO_IMAGE_UNKNOWN;
 };

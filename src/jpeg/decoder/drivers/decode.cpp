@@ -142,7 +142,8 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height) {
     setError(KORVO_ERROR_NONE);
-    if (!isListedDecInfo(info) || !output || width < 1 || height < 1 || !info->source) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !output || width < 1 || height < 1 || !info->source) return 0;
     info->decodeStarted = KORVO_AUTOSAVE_ON;
     // An image that cannot be indexed, such as one sampled by 4, still decodes: the option only keeps a
     // decoder for the regions that may follow.

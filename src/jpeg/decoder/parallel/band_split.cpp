@@ -102,8 +102,8 @@ int decodeSixtyForty(const Request& whole) {
     return decodeBands(*request, 2, top, true, "ZIRUDEROR_PDecodeJPEG_No_RST", point);
 }
 
-bool isAcceptable(const DecInfo* info, const void* output) {
-    return isListedDecInfo(info) && info->source && output;
+bool isAcceptable(const DecInfoInUse& info, const void* output) {
+    return info && info->source && output;
 }
 
 }  // namespace
@@ -113,10 +113,12 @@ using namespace korvo;
 
 int ZIRUDEROR_PDecodeJPEG_RST(DecInfo* info, void* output, int32_t width, int32_t height,
                               int32_t sampleSize) {
-    return isAcceptable(info, output) && decodeRestartStrips({*info, output, width, height, sampleSize});
+    const DecInfoInUse use(info);
+    return isAcceptable(use, output) && decodeRestartStrips({*info, output, width, height, sampleSize});
 }
 
 int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t width, int32_t height,
                                  int32_t sampleSize) {
-    return isAcceptable(info, output) && decodeSixtyForty({*info, output, width, height, sampleSize});
+    const DecInfoInUse use(info);
+    return isAcceptable(use, output) && decodeSixtyForty({*info, output, width, height, sampleSize});
 }
