@@ -58,7 +58,10 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
 
 /* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
  * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. A cancel that reaches the handle stays in it,
- * though it comes after the last region has finished: every later region decode of it fails. */
+ * though it comes after the last region has finished: every later region decode of it fails. The index of a
+ * path's file keeps that file: another renamed over the path, as a save does, or the path's removal changes
+ * nothing for its regions, while a write in place, which the index no longer describes, makes every later
+ * region decode of it fail. */
 KORVO_API int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info);
 
 /* Several threads may decode regions of one indexed handle at once if its source is a path or memory. A stdio

@@ -51,8 +51,8 @@ KORVO_API PngTileIndex* onBuildTileIndexKPNG(const char* pathOrBuffer, uint32_t 
  * pixels at `out`, a cell of sampleSize x sampleSize image pixels for each. Every cell that starts inside
  * the image is written, with the row and column that a whole picture at this sample size takes from it when
  * `left` and `top` are multiples of the sample size; other pixels are left untouched. Returns 1, or 0 for a
- * sample size of 0, a top below the image, an unsupported format or damaged data; the index stays
- * usable.
+ * sample size of 0, a top below the image, an unsupported format, damaged data or a file written in place
+ * since the index was built (one renamed over the path is not read); the index stays usable.
  */
 KORVO_API int onDecodeKPNGSubset(PngTileIndex* index, uint8_t* out, uint32_t left, uint32_t top,
                                  uint32_t width, uint32_t height, uint32_t sampleSize);

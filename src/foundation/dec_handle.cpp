@@ -9,6 +9,7 @@
 #include "foundation/dec_info.h"
 #include "foundation/input_source.h"
 #include "foundation/live_handles.h"
+#include "foundation/regular_file.h"
 
 using namespace korvo;
 
@@ -26,7 +27,7 @@ DecInfo* heldDecInfo(const DecHandle* record) {
 }
 
 bool openFile(DecHandle& record) {
-    record.file = ZIRUDEROR_OsFopen(static_cast<const char*>(record.source), "rb");
+    record.file = openKeptFile(static_cast<const char*>(record.source));
     if (!record.file) return false;
     if (record.size != 0) return true;
     const auto size = measureFile(record.file);
