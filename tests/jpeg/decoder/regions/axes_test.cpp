@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "foundation/geometry.h"
 #include "support/jpeg.h"
@@ -86,12 +87,14 @@ uint32_t turnOfOrientation(int orientation) {
 
 int nearest(int side, int sampleSize) { return std::max(1, (2 * side + sampleSize) / (2 * sampleSize)); }
 
+// The stored file of each sampling, with each EXIF orientation, and the model's pictures.
 struct Files {
-    Bytes plain = sampleJpeg(kWidth, kHeight, "-sample 2x1");
+    const char* coding;
     std::map<int, Bytes> withOrientation;
     std::map<std::pair<int, int>, Picture> wholes;
 
-    Files() {
+    explicit Files(const char* options) : coding(options) {
+        const Bytes plain = sampleJpeg(kWidth, kHeight, coding);
         for (const int orientation : {1, 3, 6, 8}) {
             withOrientation[orientation] =
                 run("exiftool -n -Orientation=" + std::to_string(orientation) + " -", plain);
@@ -101,25 +104,34 @@ struct Files {
     // The model: the plain handle's whole decode at the size, untouched by any option.
     const Picture& whole(Size size) {
         auto [at, added] = wholes.try_emplace({size.width, size.height});
-        if (added)
-            at->second = {size.width, size.height, 4, decodeWhole(plain, size.width, size.height).value()};
+        if (added) {
+            at->second = {size.width, size.height, 4,
+                          decodeWhole(withOrientation[1], size.width, size.height).value()};
+        }
         return at->second;
     }
 };
 
-Files& files() {
-    static Files shared;
-    return shared;
+// Sampled as cameras do, by 4 across, which no index serves, and progressive.
+constexpr const char* kRegionCodings[] = {"-sample 2x1", "-sample 2x2 -restart 2", "-sample 1x1",
+                                          "-sample 4x1", "-progressive"};
+
+Files& files(int coding = 0) {
+    static std::vector<std::unique_ptr<Files>> shared(std::size(kRegionCodings));
+    if (!shared[coding]) shared[coding] = std::make_unique<Files>(kRegionCodings[coding]);
+    return *shared[coding];
 }
 
-enum class Kind { Plain, Indexed, IndexedPath, IndexedCallbacks };
+// Shared: indexed, and decoded by another thread meanwhile.
+enum class Kind { Plain, Indexed, IndexedPath, IndexedCallbacks, Shared };
 enum class Call { Region, PRegion, P2Region, Instance, PInstance, Kv };
 enum class Sides { Down, Nearest, DownTurned, NearestTurned };
 
 constexpr uint32_t kTurns[] = {0, KORVO_OPTION_ROTATE_90, KORVO_OPTION_ROTATE_180, KORVO_OPTION_ROTATE_270};
 constexpr std::pair<int, bool> kExif[] = {{1, false}, {3, false}, {6, false}, {8, false},
                                           {1, true},  {3, true},  {6, true},  {8, true}};
-constexpr Kind kKinds[] = {Kind::Plain, Kind::Indexed, Kind::IndexedPath, Kind::IndexedCallbacks};
+constexpr Kind kKinds[] = {Kind::Plain, Kind::Indexed, Kind::IndexedPath, Kind::IndexedCallbacks,
+                           Kind::Shared};
 constexpr int kSampleSizes[] = {1, 2, 8, 12};
 constexpr Call kCalls[] = {Call::Region,   Call::PRegion,   Call::P2Region,
                            Call::Instance, Call::PInstance, Call::Kv};
@@ -141,6 +153,7 @@ struct Case {
     Sides sides;
     uint32_t sizing;
     std::array<int, 4> rect;
+    int coding;
 };
 
 std::string describe(const Case& c) {
@@ -148,7 +161,7 @@ std::string describe(const Case& c) {
     text << "turn " << (c.turn / KORVO_OPTION_ROTATE_90) * 90 << ", orientation " << c.orientation
          << (c.exifOption ? " applied" : " ignored") << ", kind " << int(c.kind) << ", 1/" << c.sampleSize
          << ", call " << int(c.call) << ", sides " << int(c.sides) << ", sizing " << c.sizing << ", rect "
-         << c.rect[0] << "," << c.rect[1];
+         << c.rect[0] << "," << c.rect[1] << ", " << kRegionCodings[c.coding];
     return text.str();
 }
 
@@ -158,8 +171,10 @@ public:
         : source_(file, kind == Kind::IndexedPath        ? KORVO_SOURCE_PATH
                         : kind == Kind::IndexedCallbacks ? KORVO_SOURCE_CALLBACKS
                                                          : KORVO_SOURCE_MEMORY) {
-        info_ = kind == Kind::Plain ? JpegHandle(source_.open(KORVO_PIXEL_RGBA8888, options).release())
-                                    : openIndexed(source_, KORVO_PIXEL_RGBA8888, options);
+        const uint32_t keep = kind == Kind::Plain ? 0 : KORVO_OPTION_KEEP_DECODER;
+        info_ = JpegHandle(source_.open(KORVO_PIXEL_RGBA8888, options | keep).release());
+        // An image that cannot be indexed is left without one.
+        if (keep) ZIRUDEROR_ScanHuffmanInfo(info_.get());
         // As the front ends open them.
         ParseInfo header{};
         if (info_ && kind == Kind::Plain && !ZIRUDEROR_JpgParser(info_.get(), &header)) info_ = nullptr;
@@ -222,10 +237,11 @@ TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
         const Rect rect{stored.width * fx / 1000, stored.height * fy / 1000,
                         std::max(1, stored.width * fw / 1000), std::max(1, stored.height * fh / 1000)};
 
-        const Handle handle(files().withOrientation[c.orientation], c.kind,
+        Files& coded = files(c.coding);
+        const Handle handle(coded.withOrientation[c.orientation], c.kind,
                             c.turn | c.sizing | (c.exifOption ? KORVO_OPTION_EXIF_ORIENTATION : 0));
         ASSERT_TRUE(handle.get());
-        const Picture& whole = files().whole(stored);
+        const Picture& whole = coded.whole(stored);
         // What lies outside the picture is left unwritten.
         Picture part{rect.width, rect.height, 4, Bytes(size_t(rect.width) * rect.height * 4, kUnwritten)};
         for (int y = 0; y < rect.height; ++y) {
@@ -236,6 +252,14 @@ TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
             }
         }
         const Picture expected = turnedBy(part, totalTurn);
+        std::jthread other;
+        if (c.kind == Kind::Shared) {
+            other = std::jthread([&] {
+                Bytes out(size_t{4} * 16 * 16);
+                for (int round = 0; round < 3; ++round)
+                    ZIRUDEROR_DecodeRegion(handle.get(), out.data(), kWidth, kHeight, 8, 8, 16, 16, 1);
+            });
+        }
         const Decoded region = decodeCase(*handle.get(), c, rect, given, totalTurn);
         const auto same = region ? samePixels(*region, expected) : testing::AssertionFailure() << "refused";
         EXPECT_TRUE(same);
