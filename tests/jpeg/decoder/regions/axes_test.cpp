@@ -4,6 +4,7 @@
 #include <korvo/kv.h>
 #include <korvo/probe.h>
 
+#include <bit>
 #include <map>
 #include <random>
 #include <set>
@@ -91,7 +92,7 @@ int nearest(int side, int sampleSize) { return std::max(1, (2 * side + sampleSiz
 struct Files {
     const char* coding;
     std::map<int, Bytes> withOrientation;
-    std::map<std::pair<int, int>, Picture> wholes;
+    std::map<std::tuple<int, int, uint32_t>, Picture> wholes;
 
     explicit Files(const char* options) : coding(options) {
         const Bytes plain = sampleJpeg(kWidth, kHeight, coding);
@@ -102,11 +103,13 @@ struct Files {
     }
 
     // The model: the plain handle's whole decode at the size, untouched by any option.
-    const Picture& whole(Size size) {
-        auto [at, added] = wholes.try_emplace({size.width, size.height});
+    const Picture& whole(Size size, uint32_t options) {
+        auto [at, added] = wholes.try_emplace({size.width, size.height, options});
         if (added) {
-            at->second = {size.width, size.height, 4,
-                          decodeWhole(withOrientation[1], size.width, size.height).value()};
+            at->second = {
+                size.width, size.height, 4,
+                decodeWhole(withOrientation[1], size.width, size.height, KORVO_PIXEL_RGBA8888, options)
+                    .value()};
         }
         return at->second;
     }
@@ -132,7 +135,11 @@ constexpr std::pair<int, bool> kExif[] = {{1, false}, {3, false}, {6, false}, {8
                                           {1, true},  {3, true},  {6, true},  {8, true}};
 constexpr Kind kKinds[] = {Kind::Plain, Kind::Indexed, Kind::IndexedPath, Kind::IndexedCallbacks,
                            Kind::Shared};
-constexpr int kSampleSizes[] = {1, 2, 8, 12};
+// 3 is no sample size of regions, and is refused.
+constexpr int kSampleSizes[] = {1, 2, 4, 8, 12, 3};
+// Options that change the picture, which the model's whole decode has too.
+constexpr uint32_t kOtherBits[] = {0, KORVO_OPTION_ALTERNATIVE_IDCT, KORVO_OPTION_LIMIT_CHROMA,
+                                   KORVO_OPTION_SKIP_TABLES};
 constexpr Call kCalls[] = {Call::Region,   Call::PRegion,   Call::P2Region,
                            Call::Instance, Call::PInstance, Call::Kv};
 constexpr Sides kSides[] = {Sides::Down, Sides::Nearest, Sides::DownTurned, Sides::NearestTurned};
@@ -154,6 +161,7 @@ struct Case {
     uint32_t sizing;
     std::array<int, 4> rect;
     int coding;
+    uint32_t otherBits;
 };
 
 std::string describe(const Case& c) {
@@ -161,7 +169,7 @@ std::string describe(const Case& c) {
     text << "turn " << (c.turn / KORVO_OPTION_ROTATE_90) * 90 << ", orientation " << c.orientation
          << (c.exifOption ? " applied" : " ignored") << ", kind " << int(c.kind) << ", 1/" << c.sampleSize
          << ", call " << int(c.call) << ", sides " << int(c.sides) << ", sizing " << c.sizing << ", rect "
-         << c.rect[0] << "," << c.rect[1] << ", " << kRegionCodings[c.coding];
+         << c.rect[0] << "," << c.rect[1] << ", " << kRegionCodings[c.coding] << ", bits " << c.otherBits;
     return text.str();
 }
 
@@ -216,12 +224,21 @@ Decoded decodeCase(DecInfo& info, const Case& c, Rect rect, Size sides, uint32_t
 TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
     const auto cases =
         coveringCases({std::size(kTurns), std::size(kExif), std::size(kKinds), std::size(kSampleSizes),
-                       std::size(kCalls), std::size(kSides), std::size(kSizings), std::size(kRects)});
+                       std::size(kCalls), std::size(kSides), std::size(kSizings), std::size(kRects),
+                       std::size(kRegionCodings), std::size(kOtherBits)});
     int failed = 0;
     for (const std::vector<int>& index : cases) {
-        const Case c{kTurns[index[0]], kExif[index[1]].first,  kExif[index[1]].second,
-                     kKinds[index[2]], kSampleSizes[index[3]], kCalls[index[4]],
-                     kSides[index[5]], kSizings[index[6]],     kRects[index[7]]};
+        const Case c{.turn = kTurns[index[0]],
+                     .orientation = kExif[index[1]].first,
+                     .exifOption = kExif[index[1]].second,
+                     .kind = kKinds[index[2]],
+                     .sampleSize = kSampleSizes[index[3]],
+                     .call = kCalls[index[4]],
+                     .sides = kSides[index[5]],
+                     .sizing = kSizings[index[6]],
+                     .rect = kRects[index[7]],
+                     .coding = index[8],
+                     .otherBits = kOtherBits[index[9]]};
         SCOPED_TRACE(describe(c));
         const int s = c.sampleSize;
         // Kv calls name the picture by the nearest sides themselves.
@@ -238,10 +255,11 @@ TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
                         std::max(1, stored.width * fw / 1000), std::max(1, stored.height * fh / 1000)};
 
         Files& coded = files(c.coding);
-        const Handle handle(coded.withOrientation[c.orientation], c.kind,
-                            c.turn | c.sizing | (c.exifOption ? KORVO_OPTION_EXIF_ORIENTATION : 0));
+        const Handle handle(
+            coded.withOrientation[c.orientation], c.kind,
+            c.turn | c.sizing | c.otherBits | (c.exifOption ? KORVO_OPTION_EXIF_ORIENTATION : 0));
         ASSERT_TRUE(handle.get());
-        const Picture& whole = coded.whole(stored);
+        const Picture& whole = coded.whole(stored, c.otherBits);
         // What lies outside the picture is left unwritten.
         Picture part{rect.width, rect.height, 4, Bytes(size_t(rect.width) * rect.height * 4, kUnwritten)};
         for (int y = 0; y < rect.height; ++y) {
@@ -261,7 +279,10 @@ TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
             });
         }
         const Decoded region = decodeCase(*handle.get(), c, rect, given, totalTurn);
-        const auto same = region ? samePixels(*region, expected) : testing::AssertionFailure() << "refused";
+        const bool refusable = !std::has_single_bit(unsigned(s)) && s <= 8;
+        const auto same = refusable ? testing::AssertionResult(!region) << "answered"
+                          : region  ? samePixels(*region, expected)
+                                    : testing::AssertionFailure() << "refused";
         EXPECT_TRUE(same);
         failed += !same;
     }
