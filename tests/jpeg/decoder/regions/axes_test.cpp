@@ -387,3 +387,24 @@ TEST(WholeAxes, AnIndexedHandleDecodesTheWholeAsAPlainOne) {
 
 }  // namespace
 }  // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// A decode that fails leaves the handle without the image's size; the index still knows it.
+TEST(WholeAxes, AnIndexedHandleStaysWholeAfterAFailedDecode) {
+    const Bytes file = sampleJpeg(kWidth, kHeight);
+    TestSource source(file);
+    const JpegHandle indexed = openIndexed(source, KORVO_PIXEL_RGBA8888, KORVO_OPTION_STRETCH);
+    ASSERT_TRUE(indexed);
+    indexed->outputFormat = KORVO_PIXEL_GRAY8;  // which a colour image is not written in
+    EXPECT_FALSE(decodeWhole(*indexed, kWidth, kHeight));
+    indexed->outputFormat = KORVO_PIXEL_RGBA8888;
+    for (const Size size : {Size{108, 71}, {18, 12}, {34, 22}, {kWidth, kHeight}}) {
+        EXPECT_EQ(decodeWhole(*indexed, size.width, size.height),
+                  decodeWhole(file, size.width, size.height, KORVO_PIXEL_RGBA8888, KORVO_OPTION_STRETCH));
+    }
+}
+
+}  // namespace
+}  // namespace korvo::test
