@@ -14,12 +14,13 @@
 /* Whole images */
 
 /* Decodes onto a canvas of width x height pixels, sized, placed and rotated as the options say; margins that
- * the picture does not cover are left unwritten. With regionFlag set in the handle, `output` receives that
- * rectangle of the picture, given in pixels of the picture as it is stored: regionWidth x regionHeight of
- * them, turned as the options say, so regionHeight x regionWidth for a quarter turn. With
- * KORVO_OPTION_KEEP_DECODER the first decode builds the index too, as ZIRUDEROR_ScanHuffmanInfo does; the
- * index serves rectangles alone, and a whole picture is the same as without the option, also where no index
- * can be built. Answers 1 or 0. */
+ * the picture does not cover are left unwritten. A YUYV picture begins on the first pixel of a pair: where
+ * the placement puts its left edge on an odd column, it lies one column further right than in the other
+ * layouts. With regionFlag set in the handle, `output` receives that rectangle of the picture, given in
+ * pixels of the picture as it is stored: regionWidth x regionHeight of them, turned as the options say, so
+ * regionHeight x regionWidth for a quarter turn. With KORVO_OPTION_KEEP_DECODER the first decode builds the
+ * index too, as ZIRUDEROR_ScanHuffmanInfo does; the index serves rectangles alone, and a whole picture is the
+ * same as without the option, also where no index can be built. Answers 1 or 0. */
 KORVO_API int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height);
 
 /* The same bytes, from several threads where that pays: for large sequential images in a file or in memory,

@@ -37,6 +37,10 @@ int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sa
 // The EXIF orientation of the handle's JPEG; 0 without one.
 uint32_t readOrientation(DecInfo& info);
 
+// Whether turnUpright can stand a picture of that format and orientation upright: always where the
+// orientation needs no turn, and else in the RGB formats, I420, NV12, NV21, GRAY8 and I444.
+bool turnsUpright(PixelFormat format, uint32_t orientation);
+
 // Turns a picture of orientation 3, 6 or 8 upright in place, and answers the size that it then has; nothing
 // when it had to be left as it was.
 std::optional<Size> turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation);

@@ -20,10 +20,10 @@
 namespace korvo {
 namespace {
 
-// For sources that are RGBA8888, where the NV12 selector means that too.
+// For sources that are RGBA8888, which have none of the YUV layouts to give.
 std::optional<PixelFormat> rgbFormat(int selector) {
-    if (selector == KORVO_REGION_I420) return {};
-    return jpegFormat(selector == KORVO_REGION_NV12 ? KORVO_REGION_RGBA8888 : selector);
+    const auto format = jpegFormat(selector);
+    return format && bytesPerPixel(*format) != 0 ? format : std::nullopt;
 }
 
 // The output, and where in it the visible pixels go.

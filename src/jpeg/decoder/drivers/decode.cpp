@@ -7,10 +7,10 @@
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/child_handles.h"
 #include "jpeg/decoder/drivers/open_pass.h"
+#include "jpeg/decoder/drivers/parallel_calls.h"
 #include "jpeg/decoder/drivers/region_index.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
 #include "jpeg/decoder/drivers/scan_list.h"
-#include "jpeg/decoder/parallel/segment_decoder.h"
 
 namespace korvo {
 namespace {
