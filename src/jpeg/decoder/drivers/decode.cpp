@@ -107,10 +107,13 @@ void applyExifOrientation(DecInfo& info) {
 }
 
 bool asksForRegion(const DecInfo& info) {
-    const bool wholeOfIndex = info.regionMapCell && !info.parent &&
-                              storedRegion(info) == Rect{0, 0, static_cast<int>(info.imageWidth),
-                                                         static_cast<int>(info.imageHeight)};
-    return info.regionFlag && !wholeOfIndex;
+    if (!info.regionFlag) return false;
+    if (!info.regionMapCell || info.parent) return true;
+    // The index knows the image's size, which a decode that failed may have left unknown in the handle.
+    const DecoderInfo* index = info.keptDecoder;
+    const Size image = index ? Size{index->imageWidth, index->imageHeight}
+                             : Size{static_cast<int>(info.imageWidth), static_cast<int>(info.imageHeight)};
+    return storedRegion(info) != Rect::at(0, 0, image);
 }
 
 bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request) {

@@ -197,9 +197,11 @@ int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height) {
         }
     }
     DecoderInfo& decoder = *iterationDecoder(*info);
-    const int answer = std::max(decoder.maxHSamp, decoder.maxVSamp) > kMaxStripSampling
-                           ? KORVO_STRIP_FAILED
-                           : DRAVJ_JPEGDecIterInitProg(&decoder);
+    if (std::max(decoder.maxHSamp, decoder.maxVSamp) > kMaxStripSampling) {
+        setError(KORVO_ERROR_DECODE_FAILED);
+        return releaseAll(*info, KORVO_STRIP_FAILED);
+    }
+    const int answer = DRAVJ_JPEGDecIterInitProg(&decoder);
     return answer == KORVO_STRIP_FAILED ? releaseAll(*info, answer) : answer;
 }
 
