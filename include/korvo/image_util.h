@@ -50,7 +50,8 @@ KORVO_API korvo_threadpool* initTask(int workers);
  * quality below 1 is not encoded, and fails so. */
 KORVO_API int encodeJPEGToBufferAsync(const void* pixels, int width, int height, int type, uint8_t** buffer,
                                       int* size, int quality, korvo_threadpool* pool);
-/* Finishes every job and frees the pool. */
+/* Finishes every job and frees the pool, as korvo_threadpool_free with `wait` does: from one of the pool's
+ * jobs it does nothing, and a second waitTask while one runs returns once that one has freed the pool. */
 KORVO_API void waitTask(korvo_threadpool* pool);
 /* Reserved: always 0. */
 KORVO_API int encodeJPEGToFileAsync(void);

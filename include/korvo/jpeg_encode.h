@@ -68,12 +68,15 @@ KORVO_API void ZIRUDEROR_DestroyRawInfo(RawInfo* raw);
  *
  * Every file encoder here and in the other headers checks the image before it touches the path, so a
  * refused image leaves it as it was. The JPEG is then written to a new file in the same folder, which
- * replaces the path's file, with that file's owner and permissions, only once it is complete: an encode
- * that fails midway (a full disk, say) leaves the old file whole and no new one, though a process killed
- * midway leaves the new file under a hidden name, ".korvo-" and six characters. A path that is a symbolic
- * link, a file with other hard links, a device or a FIFO, a file of another user (unless the process is
- * privileged), or a file in a folder where no new file may be made, is written in place instead: a failure
- * midway then leaves it partial. */
+ * takes the path, with the owner and permissions of the file it replaces, only once it is complete: an
+ * encode that fails midway (a full disk, say) leaves the old file whole, or a free path free, and removes
+ * only its own new file, though a process killed midway leaves that under a hidden name, ".korvo-" and six
+ * characters. Two encodes of one such path at the same time each write a file of their own, each answers
+ * what became of it, and the path ends as the whole file of the last one to finish. A path that is a
+ * symbolic link, a file with other hard links, a device or a FIFO, a file of another user (unless the
+ * process is privileged), or a file in a folder where no new file may be made, is written in place instead:
+ * a failure midway then leaves it partial, and two encodes of it at the same time may mix their bytes while
+ * both answer 1. */
 KORVO_API int ZIRUDEROR_EncodeJpegToFile(RawInfo* raw, const char* path, int quality);
 
 /* Encodes on the calling thread into `*buffer`, a block of `*size` bytes from malloc,

@@ -40,7 +40,11 @@ KORVO_API korvo_threadpool* korvo_threadpool_init(int32_t workers);
 KORVO_API int korvo_threadpool_add_task(korvo_threadpool* pool, void (*fn)(void*), void* arg, uint32_t wait);
 /* Lets the workers finish every pending task, joins them, runs what they left (everything, for a pool without
  * workers) and frees the pool: before returning, or without `wait` on a thread of its own. From this call on
- * only running tasks may post. */
+ * only running tasks may post. Called from one of the pool's own tasks, whether a worker runs it or a
+ * shutdown does, it is refused and does nothing, for it would wait for itself: the pool is then the caller's
+ * to free from outside. A second call while another frees the pool touches it no more, and returns once
+ * that one has (at once, without `wait`); a call after the pool is freed is a caller's error. A task
+ * that a caller runs by dequeuing it itself counts as the caller's, not the pool's. */
 KORVO_API void korvo_threadpool_free(korvo_threadpool* pool, uint32_t wait);
 
 /* The rings. These take no lock. */
@@ -54,6 +58,7 @@ KORVO_API void korvo_threadpool_task_init(korvo_threadpool_task* task);
 
 /* Waits for the next pending task; null once the pool is shutting down and none is left. */
 KORVO_API korvo_threadpool_task* korvo_threadpool_task_get_task(korvo_threadpool* pool);
-/* The thread bodies of a worker and of the shutdown; each is given the pool. */
+/* The thread bodies of a worker and of the shutdown; each is given the pool. The shutdown is what
+ * korvo_threadpool_free runs, refused and shared as it says. */
 KORVO_API void* korvo_threadpool_worker(void* pool);
 KORVO_API void* korvo_threadpool_shutdown(void* pool);

@@ -18,8 +18,10 @@ inline bool isMemory(const InputIO& io) {
 // Whether reopenSource gives a source with a position of its own, which another thread may read.
 inline bool canReadConcurrently(const InputIO& io) { return isMemory(io) || io.type == KORVO_SOURCE_PATH; }
 
-// A second source over the same bytes, which never owns them. Stdio and callback sources go on sharing the
-// caller's one stream.
+// A second source over the same bytes, which never owns them. A path source's file is opened again through
+// its descriptor, never by its name, so that the file renamed over the path since, as a save does, is not
+// read; one written in place since its source opened it is refused, for what a decoder learnt of it no longer
+// holds. Stdio and callback sources go on sharing the caller's one stream.
 InputPtr reopenSource(const InputIO& io);
 
 // The size of a file, which is left at its start; nothing when it cannot seek or is 2 GiB or larger.

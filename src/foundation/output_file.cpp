@@ -4,28 +4,83 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace korvo {
 namespace {
 
-constexpr char kTemporaryName[] = ".korvo-XXXXXX";
+constexpr char kTemporaryPrefix[] = ".korvo-";
+constexpr int kRandomCharacters = 6;
+constexpr int kNameAttempts = 100;  // each of them meets a file of that name only by chance
 constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as fopen gives
+constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-// The pattern of a new name in the folder of `path`; false when it would be too long.
-bool nameBeside(const char* path, char (&name)[PATH_MAX]) {
+static_assert(sizeof(kTemporaryPrefix) + kRandomCharacters <= 16, "the member that holds the name");
+
+// Sixty-four bits that differ between calls, threads and processes: the names need not be secret, for the
+// exclusive create refuses any name that is taken.
+uint64_t freshBits() {
+    static std::atomic<uint64_t> counter{0};
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t bits = counter.fetch_add(1, std::memory_order_relaxed) ^
+                    (uint64_t{static_cast<uint32_t>(getpid())} << 32) ^ static_cast<uint64_t>(now.tv_nsec) ^
+                    (static_cast<uint64_t>(now.tv_sec) << 20);
+    // A 64-bit finaliser, so that neighbouring inputs give unrelated names.
+    bits = (bits ^ (bits >> 30)) * 0xbf58476d1ce4e5b9u;
+    bits = (bits ^ (bits >> 27)) * 0x94d049bb133111ebu;
+    return bits ^ (bits >> 31);
+}
+
+void makeName(char (&name)[16]) {
+    std::memcpy(name, kTemporaryPrefix, sizeof(kTemporaryPrefix) - 1);
+    uint64_t bits = freshBits();
+    char* letter = name + sizeof(kTemporaryPrefix) - 1;
+    for (int i = 0; i < kRandomCharacters; ++i, bits /= sizeof(kNameCharacters) - 1)
+        *letter++ = kNameCharacters[bits % (sizeof(kNameCharacters) - 1)];
+    *letter = '\0';
+}
+
+// A new file under a random name in `folder`, or -1 with errno saying why and no name, for the names tried
+// are others'.
+int createIn(int folder, char (&name)[16]) {
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        makeName(name);
+        const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) break;
+    }
+    name[0] = '\0';
+    return -1;
+}
+
+// The folder of `path`, opened only to name files in it, and where the last component starts; -1 with errno
+// saying why. The path fitted the system's limit when it was opened, so its folder fits too.
+int openFolderOf(const char* path, const char*& name) {
     const char* slash = std::strrchr(path, '/');
-    const size_t folder = slash ? static_cast<size_t>(slash - path) + 1 : 0;
-    if (folder + sizeof(kTemporaryName) > sizeof(name)) return false;
-    std::memcpy(name, path, folder);
-    std::memcpy(name + folder, kTemporaryName, sizeof(kTemporaryName));
-    return true;
+    name = slash ? slash + 1 : path;
+    if (*name == '\0') {
+        errno = EISDIR;
+        return -1;
+    }
+    char folder[PATH_MAX];
+    const size_t length = slash ? static_cast<size_t>(slash - path) + 1 : 0;
+    if (length >= sizeof(folder)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+    return open(length ? folder : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 // A blocking stream over `fd`, which is closed when there can be none; errno says why.
@@ -46,34 +101,19 @@ void closeKeepingErrno(int fd) {
     errno = reason;
 }
 
-// Only a privileged process may give a file away, and only to a group of its own.
+// Only a privileged process may give a file away, and only to a group of its own. One that could not take
+// them is none: renamed over the old file, it would take the file from its owner, and a shared folder
+// (sticky, as /tmp is) would refuse the rename of another's file.
 bool takeAttributes(int fd, const struct stat& from) {
     return fchown(fd, from.st_uid, from.st_gid) == 0 && fchmod(fd, from.st_mode & kPermissionBits) == 0;
 }
 
-// A new file in the folder of `path` with the owner and permissions of `existing`, its name in `name`; or -1
-// with errno saying why. One that could not take them is none: renamed over the old file, it would take the
-// file from its owner, and a shared folder (sticky, as /tmp is) would refuse the rename of another's file.
-int fileBeside(const char* path, const struct stat& existing, char (&name)[PATH_MAX]) {
-    if (!nameBeside(path, name)) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    const int fd = mkostemp(name, O_CLOEXEC);
-    if (fd < 0 || takeAttributes(fd, existing)) return fd;
-    const int reason = errno;
-    close(fd);
-    unlink(name);
-    errno = reason;
-    return -1;
-}
-
 // A folder that adds no file may still let us write one that it has, and so may a file that is not ours.
-bool canWriteInPlace(int error) { return error == EACCES || error == EPERM || error == ENAMETOOLONG; }
+bool canWriteInPlace(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
 
-OutputFile::OutputFile(const char* path) : path_(path) {
+OutputFile::OutputFile(const char* path) {
     if (!path) {
         errno = EINVAL;
         return;
@@ -89,12 +129,24 @@ OutputFile::OutputFile(const char* path) : path_(path) {
         file_ = ZIRUDEROR_OsFopen(path, "wb");
         return;
     }
-    if (errno != ENOENT) return;
-    const int fresh = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, kNewFileMode);
-    if (fresh < 0) return;
-    placement_ = Placement::Fresh;
-    file_ = writerOver(fresh);
-    if (!file_) abandon();
+    // A free path is made as a file that exists is replaced, so that a writer that fails takes nothing from
+    // one that made the path meanwhile.
+    if (errno == ENOENT) openBeside(path, nullptr);
+}
+
+// False, with errno saying why, when there can be no file beside the path.
+bool OutputFile::openBeside(const char* path, const struct stat* existing) {
+    folder_ = openFolderOf(path, name_);
+    if (folder_ < 0) return false;
+    const int fd = createIn(folder_, temporary_);
+    if (fd >= 0 && (!existing || takeAttributes(fd, *existing))) {
+        file_ = writerOver(fd);
+        if (file_) return true;
+    } else if (fd >= 0) {
+        closeKeepingErrno(fd);
+    }
+    abandon();
+    return false;
 }
 
 void OutputFile::openExisting(const char* path, int descriptor) {
@@ -102,21 +154,11 @@ void OutputFile::openExisting(const char* path, int descriptor) {
     if (fstat(descriptor, &status) != 0) return closeKeepingErrno(descriptor);
     // Truncating a device or a FIFO takes nothing from it, and the other names of a file with several must
     // keep seeing what this one holds.
-    if (!S_ISREG(status.st_mode) || status.st_nlink > 1) {
-        if (S_ISREG(status.st_mode) && ftruncate(descriptor, 0) != 0) return closeKeepingErrno(descriptor);
-        file_ = writerOver(descriptor);
-        return;
-    }
-    const int beside = fileBeside(path, status, temporary_);
-    if (beside < 0) {
-        if (!canWriteInPlace(errno) || ftruncate(descriptor, 0) != 0) return closeKeepingErrno(descriptor);
-        file_ = writerOver(descriptor);
-        return;
-    }
-    close(descriptor);
-    placement_ = Placement::Beside;
-    file_ = writerOver(beside);
-    if (!file_) abandon();
+    const bool beside = S_ISREG(status.st_mode) && status.st_nlink == 1;
+    if (beside && (openBeside(path, &status) || !canWriteInPlace(errno)))
+        return closeKeepingErrno(descriptor);
+    if (S_ISREG(status.st_mode) && ftruncate(descriptor, 0) != 0) return closeKeepingErrno(descriptor);
+    file_ = writerOver(descriptor);
 }
 
 OutputFile::~OutputFile() {
@@ -127,21 +169,20 @@ OutputFile::~OutputFile() {
 bool OutputFile::commit() {
     if (!file_) return false;
     const bool closed = std::fclose(std::exchange(file_, nullptr)) == 0;
-    if (closed && (placement_ != Placement::Beside || std::rename(temporary_, path_) == 0)) {
-        placement_ = Placement::InPlace;  // nothing left to take back
+    if (closed && (folder_ == kNoFolder || renameat(folder_, temporary_, folder_, name_) == 0)) {
+        if (folder_ != kNoFolder) close(std::exchange(folder_, kNoFolder));  // nothing left to take back
         return true;
     }
     abandon();
     return false;
 }
 
+// Removes the new file, which is ours alone: the path itself may by now be another writer's.
 void OutputFile::abandon() {
+    if (folder_ == kNoFolder) return;
     const int reason = errno;
-    switch (std::exchange(placement_, Placement::InPlace)) {
-        case Placement::Beside: unlink(temporary_); break;
-        case Placement::Fresh: unlink(path_); break;
-        case Placement::InPlace: break;
-    }
+    if (temporary_[0] != '\0') unlinkat(folder_, temporary_, 0);
+    close(std::exchange(folder_, kNoFolder));
     errno = reason;
 }
 

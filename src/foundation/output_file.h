@@ -1,22 +1,26 @@
 // The one way the library writes a file that it makes whole, such as an encoded image.
 #pragma once
 
-#include <climits>
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace korvo {
 
-// Where the path names a regular file, the bytes go to a new file in the same folder, which takes the path's
-// place only when commit() succeeds: until then, and after any failure, the path keeps the file it had. The
-// new file is made with an exclusive create under a random name, so nothing can be put in its way, and it
-// gets the owner, group and permissions of the file that it replaces. A free path is made at once, as
-// exclusively, and is removed again after a failure.
+// Where the path is free or names a regular file, the bytes go to a new file in the same folder, which takes
+// the path's place by a rename only when commit() succeeds: until then, and after any failure, the path keeps
+// what it had, and a failure removes only the new file. The new file is made with an exclusive create under a
+// random name, relative to the folder that was opened, so the name fits whatever the length of the path and
+// nothing can be put in its way. It gets the owner, group and permissions of the file that it replaces, or
+// for a free path those that fopen would give. Two writers of one path each write a file of their own, and
+// the path ends as the whole file of the last one to commit.
 //
 // Anything else is written in place, as fopen "wb" does, and a failure midway leaves it partial: a symbolic
 // link (written through, so that the link stays), a file with other hard links, a device or a FIFO (which is
 // refused when nobody reads it), a file whose owner or group the new one cannot be given (another user's,
-// unless we are privileged), and a file whose folder lets us write the file but add none beside it. A
-// process that dies midway leaves the new file under its temporary name, .korvo- and six characters.
+// unless we are privileged), and a file whose folder lets us write the file but add none beside it. Two
+// writers of such a file may mix their bytes. A process that dies midway leaves the new file under its
+// temporary name, .korvo- and six characters.
 //
 // A regular file that we may not write is refused as fopen would refuse it, and so is a folder.
 class OutputFile {
@@ -36,19 +40,16 @@ public:
     bool commit();
 
 private:
-    enum class Placement {
-        Beside,   // a new file, renamed over the path
-        Fresh,    // the path was free, and we made it
-        InPlace,  // the path itself, truncated
-    };
+    static constexpr int kNoFolder = -1;
 
+    bool openBeside(const char* path, const struct stat* existing);
     void openExisting(const char* path, int descriptor);
     void abandon();
 
     FILE* file_ = nullptr;
-    Placement placement_ = Placement::InPlace;
-    const char* path_;
-    char temporary_[PATH_MAX] = {};
+    int folder_ = kNoFolder;      // open while a new file waits beside the path
+    const char* name_ = nullptr;  // the path's last component, within the caller's path
+    char temporary_[16] = {};     // the new file's name in the folder
 };
 
 }  // namespace korvo

@@ -3,6 +3,7 @@
 #include "foundation/dec_info.h"
 #include "foundation/error.h"
 #include "foundation/header_probes.h"
+#include "foundation/log.h"
 
 using namespace korvo;
 
@@ -57,7 +58,13 @@ ImageTypeCode ZIRUDEROR_Parser(DecInfo* info, ParseInfo* result) {
     info->imageType = DRAV_Parse(info, &pass.stream(), result);
     reportSize(*info, *result);
     keepJpegSummary(*info, *result);
-    if (!isWithinLimits(result->width, result->height)) return KORVO_IMAGE_UNKNOWN;
+    if (!isWithinLimits(result->width, result->height)) {
+        if (info->imageType != KORVO_IMAGE_UNKNOWN) {
+            KORVO_LOG_INFO(kTagJpeg, "ZIRUDEROR_Parser : %u x %u is beyond the limits", result->width,
+                           result->height);
+        }
+        return KORVO_IMAGE_UNKNOWN;
+    }
     return info->imageType;
 }
 

@@ -1,7 +1,10 @@
 // The one way the library opens a file that it is going to read.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <optional>
 
 namespace korvo {
 
@@ -9,5 +12,30 @@ namespace korvo {
 // refused without waiting: every reader here measures its input and seeks in it, and a FIFO without a
 // writer, a terminal or a folder would block, never end or have no bytes. A folder leaves errno at EISDIR.
 FILE* openRegularFile(const char* path, const char* mode = "rb");
+
+// Which file a descriptor reads, and what it holds as far as its metadata tells: a write sets the time of its
+// last change of contents, while a rename over its path or the path's removal leaves all this alone. A
+// reader that keeps what it learnt of a file's bytes, such as an index, compares the file's version with the
+// one that it read before it uses that again. Two writes within one step of the file clock (a few
+// milliseconds) that leave the size as it was are not told apart.
+struct FileVersion {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+
+    static std::optional<FileVersion> of(int fd);
+    static std::optional<FileVersion> of(FILE* file) { return file ? of(fileno(file)) : std::nullopt; }
+
+    bool operator==(const FileVersion& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+// The file under an open stream opened again, for reading from a position of its own: through the stream's
+// descriptor, so that it is the same file whatever has become of its name. Null when the file is no longer
+// at `version`, or cannot be opened so.
+FILE* reopenRegularFile(FILE* file, const FileVersion& version);
 
 }  // namespace korvo

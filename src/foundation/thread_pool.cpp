@@ -1,5 +1,6 @@
 // Every task record is on the free ring, on the pending ring, or held by exactly one thread, and the two
-// mutexes are never held together.
+// mutexes are never held together. A pool is shut down once, by the first call that asks, and never from
+// one of its own tasks.
 #include "foundation/threads.h"
 
 namespace korvo {
@@ -7,6 +8,61 @@ namespace {
 
 using Pool = korvo_threadpool;
 using Task = korvo_threadpool_task;
+
+// The tasks running on this thread, innermost first, whether a worker or a caller that drains runs them.
+// Waiting for one of their pools here would join this thread, or free the pool under the task.
+struct RunningTask {
+    const Pool* pool;
+    const RunningTask* outer;
+};
+
+thread_local const RunningTask* runningTasks = nullptr;
+
+bool runsATaskOf(const Pool* pool) {
+    for (const RunningTask* task = runningTasks; task; task = task->outer) {
+        if (task->pool == pool) return true;
+    }
+    return false;
+}
+
+// A shutdown under way, which later calls for the same pool wait for. It lives on the stack of the thread
+// that shuts the pool down, and stays listed until the last of those calls has seen it finish, so that none
+// of them touches the pool, which is freed by then.
+struct Shutdown {
+    const Pool* pool;
+    Shutdown* next;
+    bool finished;
+    int waiters;
+};
+
+// Beside the pools rather than in them, for a pool may be gone by the time a second call looks.
+pthread_mutex_t shutdownsMutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t shutdownsChanged = PTHREAD_COND_INITIALIZER;
+Shutdown* shutdowns = nullptr;
+
+// True when this call is to shut the pool down; false after waiting for another call that did.
+bool claimShutdown(Shutdown& mine) {
+    const MutexLock lock(shutdownsMutex);
+    for (Shutdown* other = shutdowns; other; other = other->next) {
+        if (other->pool != mine.pool) continue;
+        ++other->waiters;
+        while (!other->finished) pthread_cond_wait(&shutdownsChanged, &shutdownsMutex);
+        if (--other->waiters == 0) pthread_cond_broadcast(&shutdownsChanged);
+        return false;
+    }
+    mine.next = std::exchange(shutdowns, &mine);
+    return true;
+}
+
+void releaseShutdown(Shutdown& mine) {
+    const MutexLock lock(shutdownsMutex);
+    mine.finished = true;
+    pthread_cond_broadcast(&shutdownsChanged);
+    while (mine.waiters > 0) pthread_cond_wait(&shutdownsChanged, &shutdownsMutex);
+    Shutdown** link = &shutdowns;
+    while (*link != &mine) link = &(*link)->next;
+    *link = mine.next;
+}
 
 uint32_t nextSlot(uint32_t slot) { return (slot + 1) % KORVO_POOL_TASKS; }
 
@@ -20,7 +76,12 @@ bool publish(korvo_threadpool_queue& ring, pthread_mutex_t& mutex, pthread_cond_
 
 // A record posted without a function is recycled too, or the pool would lose it for good.
 void runAndRecycle(Pool& pool, Task* task) {
-    if (task->fn) task->fn(task->arg);
+    if (task->fn) {
+        const RunningTask running{&pool, runningTasks};
+        runningTasks = &running;
+        task->fn(task->arg);
+        runningTasks = running.outer;
+    }
     korvo_threadpool_task_init(task);
     publish(pool.freeRing, pool.freeMutex, pool.freeCond, task);
 }
@@ -88,12 +149,19 @@ void* korvo_threadpool_worker(void* argument) {
 }
 
 void* korvo_threadpool_shutdown(void* argument) {
-    const MallocPtr<Pool> pool(static_cast<Pool*>(argument));
-    announceShutdown(*pool);
-    for (const pthread_t thread : std::span(pool->threads, pool->threadCount)) pthread_join(thread, nullptr);
-    // What the workers left, which is everything when there are none, runs here.
-    runPendingTasks(*pool);
-    std::free(pool->threads);
+    auto* pool = static_cast<Pool*>(argument);
+    Shutdown mine{pool, nullptr, false, 0};
+    if (!pool || runsATaskOf(pool) || !claimShutdown(mine)) return nullptr;
+    {
+        const MallocPtr<Pool> owned(pool);
+        announceShutdown(*pool);
+        for (const pthread_t thread : std::span(pool->threads, pool->threadCount))
+            pthread_join(thread, nullptr);
+        // What the workers left, which is everything when there are none, runs here.
+        runPendingTasks(*pool);
+        std::free(pool->threads);
+    }
+    releaseShutdown(mine);
     return nullptr;
 }
 
@@ -128,7 +196,7 @@ int korvo_threadpool_add_task(Pool* pool, void (*fn)(void*), void* arg, uint32_t
 }
 
 void korvo_threadpool_free(Pool* pool, uint32_t wait) {
-    if (!pool) return;
+    if (!pool || runsATaskOf(pool)) return;
     pthread_t thread;
     if (!wait && pthread_create(&thread, nullptr, korvo_threadpool_shutdown, pool) == 0) {
         pthread_detach(thread);

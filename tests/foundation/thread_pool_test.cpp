@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <korvo/image_util.h>
 
 #include <atomic>
+#include <thread>
 
 #include <unistd.h>
 
@@ -81,6 +83,90 @@ TEST(ThreadPool, CreationFailsCleanly) {
             resource, [] { return PoolPtr(korvo_threadpool_init(3)); },
             [](const PoolPtr& pool, bool disturbed) { EXPECT_EQ(pool == nullptr, disturbed); });
         EXPECT_GE(requests, 2);
+    }
+}
+
+// The three ways to finish a pool, which answer alike but for when they return.
+using Finish = void (*)(korvo_threadpool*);
+const Finish kFinishes[] = {[](korvo_threadpool* pool) { korvo_threadpool_free(pool, 1); },
+                            [](korvo_threadpool* pool) { korvo_threadpool_free(pool, 0); }, waitTask};
+constexpr int kWorkerCounts[] = {0, 2};
+
+void countAtomically(void* counter) { ++*static_cast<std::atomic<int>*>(counter); }
+
+// Until `counter` reaches `target`, which a pool freed on a thread of its own reaches later.
+bool awaitCount(const std::atomic<int>& counter, int target) {
+    for (int tries = 0; counter < target && tries < 10'000; ++tries) usleep(1000);
+    return counter == target;
+}
+
+// A task that finishes its own pool would wait for itself: each way of asking is refused, from a worker or
+// from the shutdown that runs it, and the pool is freed once, by the caller's finish, with every task run.
+TEST(ThreadPool, AFinishFromOneOfItsOwnTasksIsRefused) {
+    for (const int workers : kWorkerCounts) {
+        for (size_t in = 0; in < std::size(kFinishes); ++in) {
+            for (size_t out = 0; out < std::size(kFinishes); ++out) {
+                const Finish inner = kFinishes[in], outer = kFinishes[out];
+                struct Job {
+                    korvo_threadpool* pool;
+                    Finish finish;
+                    std::atomic<int> runs = 0;
+                } job{korvo_threadpool_init(workers), inner};
+                ASSERT_TRUE(job.pool);
+                const auto finishOwnPool = [](void* argument) {
+                    auto& running = *static_cast<Job*>(argument);
+                    running.finish(running.pool);
+                    ++running.runs;
+                };
+                ASSERT_EQ(korvo_threadpool_add_task(job.pool, finishOwnPool, &job, 0), KORVO_POOL_POSTED);
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(korvo_threadpool_add_task(job.pool, countAtomically, &job.runs, 0),
+                              KORVO_POOL_POSTED);
+                outer(job.pool);
+                EXPECT_TRUE(awaitCount(job.runs, 4)) << workers << " workers, " << in << " in " << out;
+            }
+        }
+    }
+}
+
+// Two finishes of one pool at once: the pool is shut down and freed once, every task runs once, and both
+// calls return.
+TEST(ThreadPool, TwoFinishesAtOnceShutItDownOnce) {
+    for (const int workers : kWorkerCounts) {
+        for (size_t one = 0; one < std::size(kFinishes); ++one) {
+            for (size_t two = 0; two < std::size(kFinishes); ++two) {
+                const Finish first = kFinishes[one], second = kFinishes[two];
+                korvo_threadpool* pool = korvo_threadpool_init(workers);
+                ASSERT_TRUE(pool);
+                std::atomic<bool> open = false;
+                std::atomic<int> runs = 0;
+                struct Gate {
+                    std::atomic<bool>* open;
+                    std::atomic<int>* runs;
+                } gate{&open, &runs};
+                const auto blocker = [](void* argument) {
+                    const auto& shut = *static_cast<Gate*>(argument);
+                    while (!*shut.open) usleep(100);
+                    ++*shut.runs;
+                };
+                ASSERT_EQ(korvo_threadpool_add_task(pool, blocker, &gate, 0), KORVO_POOL_POSTED);
+                for (int i = 0; i < 3; ++i)
+                    ASSERT_EQ(korvo_threadpool_add_task(pool, countAtomically, &runs, 0), KORVO_POOL_POSTED);
+                std::thread firstCaller([&] { first(pool); });
+                // The pool stays while the blocker runs, so it may be looked at until the gate opens.
+                const auto shuttingDown = [pool] {
+                    const MutexLock lock(pool->pendingMutex);
+                    return pool->shutdown != 0;
+                };
+                while (!shuttingDown()) usleep(100);
+                std::thread secondCaller([&] { second(pool); });
+                usleep(100'000);  // long enough for it to be waiting, though nothing shows that it is
+                open = true;
+                firstCaller.join();
+                secondCaller.join();
+                EXPECT_TRUE(awaitCount(runs, 4)) << workers << " workers, " << one << " and " << two;
+            }
+        }
     }
 }
 

@@ -89,6 +89,17 @@ KeptFile::~KeptFile() {
            << "the file holds " << found.size() << " bytes, not the " << bytes.size() << " expected";
 }
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) : signal_(signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    const rlimit limit = {std::min(bytes, saved_.rlim_max), saved_.rlim_max};
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, signal_);
+}
+
 Bytes run(const std::string& command, ByteSpan input) {
     Outcome outcome = execute(command, input);
     if (outcome.exitCode != 0) throw std::runtime_error("`" + command + "` failed: " + outcome.errors);

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +59,19 @@ private:
     std::string folder_;
     std::string path_;
     Bytes original_;
+};
+
+// While it lives, a write that would take a file of this process past `bytes` fails, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit();
+
+private:
+    rlimit saved_{};
+    sighandler_t signal_;
 };
 
 // The output of a shell command that is given `input`: `run("cjpeg -progressive", toPnm(picture))`.

@@ -45,6 +45,8 @@ DecInfoPtr openSource(const void* pathOrBuffer, int32_t size, PixelFormat format
 }
 
 int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sampleSize) {
+    // The point-sampled formats take their grid from it, so that a side rounded down keeps the samples.
+    if (type != KORVO_IMAGE_JPEG) info.sampleSize = static_cast<uint32_t>(std::max(sampleSize, 1));
     switch (type) {
         case KORVO_IMAGE_JPEG: return ZIRUDEROR_PDecodeJPEG(&info, out, size.width, size.height, sampleSize);
         case KORVO_IMAGE_BMP: return ZIRUDERORI_DecodeBMP(&info, out, size.width, size.height);

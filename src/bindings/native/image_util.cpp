@@ -261,9 +261,8 @@ void encodeAsync(void* job) {
     std::free(owned->path);
 }
 
-void waitTask(korvo_threadpool* pool) {
-    if (pool && pool->threadCount == 0) runPendingTasks(*pool);  // nobody else will
-    finishPool(pool);
-}
+// The shutdown runs what the workers leave, which is every job when there are none, and touches the pool
+// only once it knows that no other wait is freeing it.
+void waitTask(korvo_threadpool* pool) { finishPool(pool); }
 
 int encodeJPEGToFileAsync() { return 0; }

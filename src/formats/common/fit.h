@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "formats/common/sampling.h"
 #include "foundation/geometry.h"
 
 namespace korvo::formats {
@@ -22,6 +23,17 @@ constexpr Size sampledSize(Size image, int32_t sampleSize, SideRounding rounding
         return divided < 1 && length > 0 ? 1 : static_cast<int32_t>(divided);
     };
     return {side(image.width), side(image.height)};
+}
+
+// The cells that a sample size divides an image into for an output of this size (see gridLength), side by
+// side. An image is never sampled on a grid smaller than itself.
+inline Size sampleGrid(Size image, Size output, uint32_t sampleSize) {
+    if (image.empty() || output.empty() || !output.fitsInside(image)) return output;
+    const auto side = [&](int32_t source, int32_t length) {
+        return static_cast<int32_t>(
+            gridLength(static_cast<uint32_t>(source), static_cast<uint32_t>(length), sampleSize));
+    };
+    return {side(image.width, output.width), side(image.height, output.height)};
 }
 
 // The size of an image shrunk to fit inside a box of positive sides, keeping its shape; never enlarged, and

@@ -32,7 +32,7 @@ int ZIRUDERORI_ParseGIFHeader_SKIA(InputIO* source, DecInfo* info, int sampleSiz
     info->formatState = state;
 
     const Size fitted = sampledSize(screen, sampleSize, SideRounding::Down);
-    if (!setFittedSize(*state, fitted)) return 0;
+    if (!setFittedSize(*state, fitted, static_cast<uint32_t>(sampleSize))) return 0;
     info->outputWidth = fitted.width;
     info->outputHeight = fitted.height;
     state->oneToOne = sampleSize == 1;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "formats/common/fit.h"
 #include "formats/gif/canvas.h"
 #include "formats/gif/colors.h"
 #include "formats/gif/string_table.h"
@@ -50,12 +51,15 @@ StatePtr openFirstImage(DecInfo* info, Size request, bool animated, void* out) {
     return state && DRAVI_SeekImageData(nullptr, state.get()) ? std::move(state) : nullptr;
 }
 
-bool setFittedSize(GIFDecoderInfo& state, Size fitted) {
+bool setFittedSize(GIFDecoderInfo& state, Size fitted, uint32_t sampleSize) {
     if (!isOutputSize(fitted)) return false;
     if (!state.lineBuffer && !allocate(state.lineBuffer, lineBufferSize(state) + kStringHeadSize))
         return false;
     state.fittedWidth = fitted.width;
     state.fittedHeight = fitted.height;
+    const Size grid = sampleGrid(screenSize(state), fitted, sampleSize);
+    state.gridWidth = grid.width;
+    state.gridHeight = grid.height;
     state.pixelStep = state.outputFormat == KORVO_PIXEL_RGB565 ? 1 : outputPixelSize(state.outputFormat);
     state.rowStride = fitted.width * state.pixelStep;
     std::free(std::exchange(state.canvas, nullptr));
@@ -100,7 +104,7 @@ GIFDecoderInfo* DRAVI_InitializeGIF(DecInfo* info, int width, int height, int an
     if (!state || !DRAVI_ParseGIFHeader(nullptr, state.get())) return nullptr;
 
     const Request request({width, height}, info->options);
-    if (!setFittedSize(*state, request.outputSize(screenSize(*state)))) return nullptr;
+    if (!setFittedSize(*state, request.outputSize(screenSize(*state)), info->sampleSize)) return nullptr;
     state->oneToOne = fittedSize(*state) == screenSize(*state);
     placeOutput(*state, request, static_cast<uint8_t*>(out));
     info->outputWidth = state->fittedWidth;

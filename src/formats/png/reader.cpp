@@ -17,6 +17,7 @@ void ignoreWarning(png_structp, png_const_charp) {}
 bool attachInput(png_structp png, const char* pathOrBuffer, png_rw_ptr read, uint32_t length) {
     Reader& reader = *readerOf(png);
     void* source = read ? const_cast<char*>(pathOrBuffer) : static_cast<void*>(openRegularFile(pathOrBuffer));
+    if (!read) reader.fileVersion = FileVersion::of(static_cast<FILE*>(source));
     png_set_read_fn(png, source, kpng_read_data);
     reader.read = read;
     reader.seek = read ? kpng_seek_buffer_fn : kpng_seek_fn;

@@ -7,10 +7,12 @@
 #include <korvo/png.h>
 
 #include <memory>
+#include <optional>
 
 #include "formats/png/image_header.h"
 #include "formats/png/row_index.h"
 #include "foundation/owning.h"
+#include "foundation/regular_file.h"
 
 namespace korvo::formats::kpng {
 
@@ -19,6 +21,7 @@ struct Reader {
     png_rw_ptr read = nullptr;  // null for a file, which is libpng's I/O pointer
     kpng_seek_ptr seek = nullptr;
     bool closesFile = false;
+    std::optional<FileVersion> fileVersion;  // of a file, as its index found it
     uint32_t totalRead = 0;
     uint64_t position = 0;   // where the next read starts
     uint32_t inputSize = 0;  // 0 until measured

@@ -106,6 +106,10 @@ int onDecodeKPNGSubset(PngTileIndex* index, uint8_t* out, uint32_t left, uint32_
     Reader* reader = index ? readerOf(index->png) : nullptr;
     if (!reader || !reader->index || !out || sampleSize == 0 || top >= reader->header.height) return 0;
     if (index->format != KORVO_PIXEL_RGBA8888 && index->format != KORVO_PIXEL_BGRA8888) return 0;
+    // The index describes the bytes of the file as it was, which a write in place has changed.
+    if (reader->fileVersion &&
+        korvo::FileVersion::of(static_cast<FILE*>(png_get_io_ptr(index->png))) != reader->fileVersion)
+        return 0;
     reader->bgr = index->format == KORVO_PIXEL_BGRA8888;
     const RegionPlan plan = planRegion(reader->header, {left, top, width, height}, sampleSize);
     return RegionDecoder(*reader, plan, out).decode(index->png);

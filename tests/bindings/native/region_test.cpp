@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include <unistd.h>
+
 #include "bindings/native/samples.h"
 #include "support/failure_injection.h"
 #include "support/jpeg.h"
@@ -103,6 +105,26 @@ TEST_P(RegionDecode, HostileRectanglesFailWithoutTouchingMemory) {
     EXPECT_EQ(decodeRegion(instance.get(), INT32_MIN, INT32_MAX, 0, 1, &param), nullptr);
 }
 
+// A rectangle with no pixel of the reduced picture inside: the output is left as it was and the call answers
+// 0, but for a DNG, which answers 1 with zeros in both calls, as its renderer does.
+TEST_P(RegionDecode, ARectangleBeyondThePictureHasOneAnswer) {
+    for (const int s : {1, 2, 4, 8}) {
+        for (const Tile tile : {Tile{kWidth + 3 * s, 0, 4 * s, 2 * s},
+                                {-8 * s, 5, 8 * s, 4 * s},
+                                {0, kHeight + s, 2 * s, 2 * s}}) {
+            SCOPED_TRACE(testing::Message() << "s " << s << " tile at " << tile.x << ", " << tile.y);
+            const Bytes into = decodeTile(instance, tile, s, KORVO_PIXEL_RGBA8888, 0x5A);
+            const size_t size = size_t(tile.width / s) * (tile.height / s) * 4;
+            EXPECT_EQ(into, isDng ? Bytes(size) : Bytes());
+            KvDecodeParam param = {.sampleSize = s, .colorFormat = KORVO_PIXEL_RGBA8888};
+            const Bytes picture = adopt(decodeRegion(instance.get(), tile.x, tile.x + tile.width, tile.y,
+                                                     tile.y + tile.height, &param),
+                                        size);
+            EXPECT_EQ(picture, isDng ? Bytes(size) : Bytes());
+        }
+    }
+}
+
 // A cancel reaches the JPEG and DNG decoders, and from then on every region of theirs fails: a blank tile
 // would be cached as the picture. The other formats cannot be cancelled, and go on decoding.
 TEST_P(RegionDecode, ACancelledHandleDecodesNoRegionAtAnySize) {
@@ -140,6 +162,26 @@ TEST_P(RegionDecode, AFailedAllocationGivesNullOrTheRightTile) {
     failEachInTurn(Resource::Memory, openAndDecode, [&](void* picture, bool disturbed) {
         EXPECT_TRUE((disturbed && !picture) || adopt(picture, expected.size()) == expected);
     });
+}
+
+// A handle keeps what it opened: another picture of the same size renamed over its path, as a save does,
+// leaves its tiles those of the first, and one written over it in place either leaves them so or, where the
+// handle reads the file as it goes and finds it changed, has them refused.
+TEST_P(RegionDecode, AFileReplacedUnderTheHandleIsNotReadForIt) {
+    const Bytes other = GetParam().fileOf(samplePicture(kWidth, kHeight, 3, 2));
+    const Tile tile = {16, 8, 64, 48};
+    ASSERT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+    const std::string beside = file.path() + ".saved";
+    writeFile(beside, other);
+    ASSERT_EQ(std::rename(beside.c_str(), file.path().c_str()), 0);
+    EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+
+    KvDecodeParam param{};
+    const Instance again{newInstanceFile(file.path().c_str(), &param)};
+    usleep(20'000);  // file times advance in steps of a few milliseconds
+    writeFile(file.path(), bytes);
+    const Bytes tileAfter = decodeTile(again, tile);
+    EXPECT_TRUE(tileAfter.empty() || samePixels(tileAfter, cut(wholeRgba(other), tile, kUnwritten)));
 }
 
 INSTANTIATE_TEST_SUITE_P(FrontEnd, RegionDecode, testing::Values(kJpeg, kPng, kBmp, kGif, kWbmp, kDng),

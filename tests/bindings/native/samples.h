@@ -19,8 +19,8 @@ struct Sample {
     const char* encoder;  // commands from and to PNM; none for DNG
     const char* decoder;
 
-    Bytes file() const {
-        const Picture scene = samplePicture(kWidth, kHeight);
+    Bytes file() const { return fileOf(samplePicture(kWidth, kHeight)); }
+    Bytes fileOf(const Picture& scene) const {
         return encoder ? run(encoder, toPnm(scene)) : DngFile{.raw = photograph(scene)}.write();
     }
 };

@@ -1,6 +1,8 @@
 // Bad arguments, full disks and missing resources give 0 and the right error, never a damaged file.
-#include <signal.h>
-#include <sys/resource.h>
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "encoding.h"
 #include "foundation/owning.h"
@@ -9,6 +11,8 @@
 
 namespace korvo::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr decltype(&ZIRUDEROR_EncodeJpegToFile) kFileEntries[] = {ZIRUDEROR_EncodeJpegToFile,
                                                                   ZIRUDEROR_PEncodeJpegToFile};
@@ -19,26 +23,6 @@ constexpr decltype(&ZIRUDEROR_EncodeJpegToFile) kEveryFileEncoder[] = {
     ZIRUDEROR_EncodeJpegToFile, ZIRUDEROR_PEncodeJpegToFile, rav_enc_jpeg_to_file};
 
 int takeCodecError() { return std::exchange(debug_DravCodecError, 0); }
-
-// While it lives, a write that would take a file of this process past `bytes` fails, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) : signal_(signal(SIGXFSZ, SIG_IGN)) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        const rlimit limit = {std::min(bytes, saved_.rlim_max), saved_.rlim_max};
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, signal_);
-    }
-
-private:
-    rlimit saved_;
-    sighandler_t signal_;
-};
 
 TEST(RawInfo, IsCreatedWithRoomForItsFormat) {
     using RawPtr = Owned<RawInfo, ZIRUDEROR_DestroyRawInfo>;
@@ -198,6 +182,55 @@ TEST(EncoderFailure, AFileThatFailsMidwayKeepsTheOldOne) {
 
             EXPECT_EQ(entry(&raw, kept.path().c_str(), 100), 1);
             EXPECT_TRUE(kept.holds(encodeToFile(image, 100)));
+        }
+    }
+}
+
+// Two encodes of one path, free or existing, the second starting while the first writes: neither takes the
+// other's file away, and each answers what became of its own, whether the first fails midway or not.
+TEST(EncoderFailure, TwoEncodesOfOnePathEndWithOneWholeFile) {
+    constexpr int kRounds = 4;
+    constexpr rlim_t kLimit = 1 << 20;
+    const Image small(KORVO_PIXEL_I420, 16, 16), large(KORVO_PIXEL_I444, 1024, 1024);
+    const Bytes smallFile = encodeToFile(small, 100), largeFile = encodeToFile(large, 100);
+    ASSERT_GT(largeFile.size(), kLimit);
+    const auto written = [](const std::string& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator()) > 1;
+    };
+    for (size_t encoder = 0; encoder < std::size(kEveryFileEncoder); ++encoder) {
+        const auto entry = kEveryFileEncoder[encoder];
+        for (const bool free : {true, false}) {
+            for (const bool firstFails : {true, false}) {
+                for (int round = 0; round < kRounds; ++round) {
+                    const KeptFile kept;
+                    const std::string path = free ? kept.folder() + "/new.jpg" : kept.path();
+                    RawInfo first = large, second = small;
+                    int results[2] = {};
+                    {
+                        const std::optional<FileSizeLimit> limit =
+                            firstFails ? std::optional<FileSizeLimit>(std::in_place, kLimit) : std::nullopt;
+                        std::atomic<bool> done = false;
+                        std::thread writer([&] {
+                            results[0] = entry(&first, path.c_str(), 100);
+                            done = true;
+                        });
+                        while (!done && !written(kept.folder())) std::this_thread::yield();
+                        results[1] = entry(&second, path.c_str(), 100);
+                        writer.join();
+                    }
+                    const auto description = ::testing::Message()
+                                             << "encoder " << encoder << ", " << (free ? "free" : "existing")
+                                             << (firstFails ? ", first fails" : "") << ", round " << round;
+                    EXPECT_EQ(results[0], firstFails ? 0 : 1) << description;
+                    EXPECT_EQ(results[1], 1) << description;
+                    // Of two that succeed, the one that commits last, which is most often the first.
+                    const bool whole = fs::exists(path) && (readFile(path) == smallFile ||
+                                                            (!firstFails && readFile(path) == largeFile));
+                    EXPECT_TRUE(whole) << description;
+                    if (free && fs::exists(path)) fs::remove(path);
+                    EXPECT_TRUE(free ? kept.isUntouched() : kept.holds(readFile(path))) << description;
+                }
+            }
         }
     }
 }

@@ -1,13 +1,27 @@
 #include "bindings/jni/support/pixels.h"
 
+#include "bindings/jni/support/scoped.h"
+
 namespace korvo::jni {
+namespace {
+
+// Java may read a buffer that it may not write: a read-only view, or a file mapped for reading, whose memory
+// faults when it is written.
+bool isWritable(JNIEnv* env, jobject buffer) {
+    const auto type = localRef(env, env->FindClass("java/nio/Buffer"));
+    const jmethodID isReadOnly = type ? env->GetMethodID(type.get(), "isReadOnly", "()Z") : nullptr;
+    const bool readOnly = !isReadOnly || env->CallBooleanMethod(buffer, isReadOnly);
+    return !readOnly && !env->ExceptionCheck();
+}
+
+}  // namespace
 
 Pixels::Pixels(JNIEnv* env, const Target& target) : env_(env) {
     if (env->ExceptionCheck()) return;
     int error = 0;
     if (target.kind == Target::Bitmap) {
         error = lock(target.object);
-    } else if (target.object) {
+    } else if (target.object && isWritable(env, target.object)) {
         data_ = static_cast<uint8_t*>(env->GetDirectBufferAddress(target.object));
         if (data_) capacity_ = static_cast<size_t>(env->GetDirectBufferCapacity(target.object));
     }

@@ -20,7 +20,8 @@ struct Target {
     Log log = kLog;
 };
 
-// A bitmap stays locked while this lives. Rows are taken to be packed.
+// A bitmap stays locked while this lives. Rows are taken to be packed. A direct buffer is always written to,
+// so one that is read-only has no pixels.
 class Pixels {
 public:
     Pixels(JNIEnv* env, const Target& target);

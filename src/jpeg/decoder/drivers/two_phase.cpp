@@ -22,21 +22,6 @@ Size publishedSize(const DecInfo& info, const DecoderInfo& decoder, int sampleSi
     return turned(reduced, rotationFor(decoder.pixelFormat, info.options));
 }
 
-// The second phase decodes the whole picture that the first published. A region left on the handle, as
-// building an index leaves one, would be written instead, at the region's own size; it is set aside
-// meanwhile.
-class WholePicture {
-public:
-    explicit WholePicture(DecInfo& info) : info_(info), regionFlag_(std::exchange(info.regionFlag, 0)) {}
-    WholePicture(const WholePicture&) = delete;
-    WholePicture& operator=(const WholePicture&) = delete;
-    ~WholePicture() { info_.regionFlag = regionFlag_; }
-
-private:
-    DecInfo& info_;
-    uint32_t regionFlag_;
-};
-
 // Half a picture is worth showing; the rows that the data no longer reaches come out flat.
 bool decodeSingleScan(DecoderInfo& decoder) {
     decoder.settlesForHalf = true;
@@ -96,7 +81,9 @@ int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize) {
     if (!isListedDecInfo(info) || !output || sampleSize < 1 || !info->keptDecoder) return 0;
     // The kept decoder may be a parent's, or a region index, which has been through its set-up.
     if (info->keptDecoder->owner != info || info->keptDecoder->rowBuffer) return 0;
-    const WholePicture whole(*info);
+    // The second phase decodes the whole picture that the first published, not a region left on the handle,
+    // as building an index leaves one.
+    const WholePicture whole(*info, true);
     const DecoderPtr decoder(std::exchange(info->keptDecoder, nullptr));
     if (finishDecode(*info, *decoder, static_cast<uint8_t*>(output), sampleSize)) return 1;
     return loadStatus(*info) != 0 ? KORVO_STATUS_CANCELLED : 0;

@@ -1,9 +1,14 @@
 // However a rectangle is reached, it equals the crop of the whole decode.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <random>
 #include <thread>
 
 #include "jpeg/decoder/entropy/region_map.h"
 #include "support/failure_injection.h"
+#include "support/files.h"
 #include "support/jpeg.h"
 
 namespace korvo::test {
@@ -217,7 +222,54 @@ TEST(Index, SparesReadingTheRestOfTheImage) {
     EXPECT_TRUE(isCrop(decodeRegion(*info, rect), whole, rect));
 }
 
-// Each region opens the path anew, and a viewer may outlast an edit of its picture.
+// A handle over a path reads the file that it opened, whatever becomes of the name: a picture renamed over
+// it, as a save does, or its removal leaves the regions those of the picture indexed. A file written in place
+// no longer matches the index, and its regions are refused.
+TEST(Index, OfAPathKeepsTheFileThatItOpened) {
+    enum class Change { RenamedOver, Removed, WrittenInPlace, WrittenInPlaceAtItsSize };
+    for (const char* coding : {"", "-restart 1", "-sample 1x1", "-progressive"}) {
+        const Bytes file = sampleJpeg(kWidth, kHeight, coding);
+        const Picture whole = wholePicture(file);
+        const Bytes other = codeJpeg(samplePicture(kWidth, kHeight, 3, 2), coding);
+        for (const Change change : {Change::RenamedOver, Change::Removed, Change::WrittenInPlace,
+                                    Change::WrittenInPlaceAtItsSize}) {
+            const KeptFile kept;
+            writeFile(kept.path(), file);
+            const JpegHandle info(ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_PATH, kept.path().c_str(), 0,
+                                                          KORVO_PIXEL_RGBA8888, KORVO_OPTION_KEEP_DECODER));
+            ASSERT_EQ(ZIRUDEROR_ScanHuffmanInfo(info.get()), 1);
+            const std::string beside = kept.folder() + "/saved.jpg";
+            // File times tell a write in place, and they advance in steps of a few milliseconds.
+            usleep(20'000);
+            switch (change) {
+                case Change::RenamedOver:
+                    writeFile(beside, other);
+                    ASSERT_EQ(std::rename(beside.c_str(), kept.path().c_str()), 0);
+                    break;
+                case Change::Removed: ASSERT_EQ(unlink(kept.path().c_str()), 0); break;
+                case Change::WrittenInPlace: writeFile(kept.path(), other); break;
+                case Change::WrittenInPlaceAtItsSize: {
+                    // The same bytes but for the middle of the entropy-coded data.
+                    Bytes edited = file;
+                    std::reverse(edited.begin() + edited.size() / 3, edited.begin() + edited.size() / 2);
+                    writeFile(kept.path(), edited);
+                    break;
+                }
+            }
+            const bool stays = change == Change::RenamedOver || change == Change::Removed;
+            for (const Rect rect : {Rect{0, 0, kWidth, 16}, Rect{300, 150, 200, 140}}) {
+                const Decoded region = decodeRegion(*info, rect);
+                if (stays) {
+                    EXPECT_TRUE(isCrop(region, whole, rect)) << coding << ", change " << int(change);
+                } else {
+                    EXPECT_FALSE(region) << coding << ", change " << int(change);
+                }
+            }
+        }
+    }
+}
+
+// A viewer may outlast an edit of its picture.
 TEST(Index, OfAProgressiveFileDoesNotServeTheFileThatReplacesIt) {
     const TempFile file(sampleJpeg(kWidth, kHeight, "-progressive"));
     const JpegHandle info(ZIRUDEROR_CreateDecInfo(KORVO_SOURCE_PATH, file.path().c_str(), 0,
