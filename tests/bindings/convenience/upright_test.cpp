@@ -1,5 +1,6 @@
-// The option forms of the one-call decodes stand a picture upright in every layout that can be turned, and
-// refuse the others, whatever the front end, the sample size and the source.
+// The option forms of the one-call decodes give the bytes of a whole decode at their size, and with the EXIF
+// option stand them upright in every layout that can be turned, and refuse the others, whatever the front
+// end, the sample size and the source.
 #include <korvo/convenience.h>
 
 #include "foundation/geometry.h"
@@ -119,6 +120,8 @@ TEST(UprightOption, StandsEveryTurnableLayoutUprightAndRefusesTheRest) {
                     ASSERT_EQ(frontEnd.decode(file, path.path(), stored.data(), int(layout.format),
                                               sampleSize, &asStored),
                               1);
+                    EXPECT_TRUE(
+                        sameBytes(stored, decodeWhole(file, size.width, size.height, layout.format).value()));
                     KjpgDecodeOpt opt = {KORVO_OPTION_EXIF_ORIENTATION};
                     const GuardedBuffer out(bytes);
                     EXPECT_EQ(

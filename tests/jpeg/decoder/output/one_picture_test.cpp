@@ -225,6 +225,15 @@ Base baseOf(const Decode& decode, bool rgb, Size output) {
     return base;
 }
 
+// The first column that the picture covers.
+int leftEdge(const Base& base) {
+    for (int x = 0; x < base.canvas.width; ++x) {
+        for (int y = 0; y < base.canvas.height; ++y)
+            if (base.wrote(x, y)) return x;
+    }
+    return 0;
+}
+
 // What the rules make of the base in `layout`, over bytes that the decode leaves as they were.
 Bytes expectedOf(const Base& base, const Layout& layout) {
     const auto [width, height] = base.canvas;
@@ -243,18 +252,8 @@ Bytes expectedOf(const Base& base, const Layout& layout) {
     }
     if (layout.format == KORVO_PIXEL_GRAY8 || layout.format == KORVO_PIXEL_I444 ||
         layout.format == KORVO_PIXEL_YUYV) {
-        // YUYV: the picture is moved right to the even column of its pair.
-        int shift = 0;
-        if (layout.format == KORVO_PIXEL_YUYV) {
-            for (int x = 0; x < width && shift == 0; ++x) {
-                for (int y = 0; y < height; ++y) {
-                    if (!base.wrote(x, y)) continue;
-                    shift = x % 2 == 0 ? -1 : 1;
-                    break;
-                }
-            }
-            shift = std::max(shift, 0);
-        }
+        // A YUYV picture is moved right to the first column of its pair.
+        const int shift = layout.format == KORVO_PIXEL_YUYV ? leftEdge(base) % 2 : 0;
         const size_t plane = size_t(width) * height;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
