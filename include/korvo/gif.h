@@ -20,8 +20,8 @@
  * Rotation is refused. Sets `outputWidth`, `outputHeight` and `gifTransparent`.
  *
  * A state left by ZIRUDERORI_ParseGIFHeader_SKIA is used, with its own size and no centring, and
- * released. One that ZIRUDERORI_DecodeAGIF has decoded frames with has no still image left: the call
- * answers 0 and writes nothing, and ZIRUDERORI_DeleteGIFInfo releases it.
+ * released. One that ZIRUDERORI_DecodeAGIF has begun playing has no first image left: the call answers 0,
+ * writes nothing and leaves the state as it is, for further frames or ZIRUDERORI_DeleteGIFInfo.
  *
  * Returns 1, also when the file is cut off inside the image, or 0.
  */

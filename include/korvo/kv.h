@@ -141,8 +141,9 @@ struct PngTileIndex;
  * to nearest, as a whole picture's are... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
-/* ...or of the full one, placed as decodeRegion2 places it, on the picture that decodeKPNG gives at the
- * sample size: the cell of s x s pixels that the image ends in is part of it. */
+/* ...or of the full one, placed as decodeRegion2 places it, on the whole picture at the sample size: the cell
+ * of s x s pixels that the image ends in is part of it only where the side rounds up, and pixels beyond the
+ * whole picture are left as they were. */
 KORVO_API int KvDoDecodeRegionPNGEx(struct PngTileIndex* index, void* out, int x, int y, int width,
                                     int height, int selector, int sampleSize);
 /* A plain crop of an RGBA8888 picture; sampleSize is not read. */

@@ -204,8 +204,12 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
 
 int decodeClippedPng(PngTileIndex& index, void* out, Rect rect, int selector, int sampleSize) {
     const auto format = rgbFormat(selector);
-    const Size image = {static_cast<int32_t>(std::min<uint32_t>(index.width, INT32_MAX)),
-                        static_cast<int32_t>(std::min<uint32_t>(index.height, INT32_MAX))};
+    // The cells of the whole picture at the sample size, and none beyond them.
+    const auto reach = [&](uint32_t length) {
+        return static_cast<int32_t>(std::min<uint32_t>(
+            formats::wholePictureReach(length, static_cast<uint32_t>(std::max(sampleSize, 1))), INT32_MAX));
+    };
+    const Size image = {reach(index.width), reach(index.height)};
     const auto grid = placeOnGrid(rect, image, sampleSize);
     if (!out || !format || !grid) return 0;
 

@@ -62,6 +62,8 @@ using namespace korvo::formats::gif;
 int ZIRUDERORI_DecodeGIF(DecInfo* info, void* out, int width, int height) {
     const korvo::DecInfoInUse use(info);
     if (!use) return 0;
+    // An animation that has begun stands at a later frame, or at the end: its first image is gone.
+    if (stateOf(info) && stateOf(info)->canvas) return 0;
     StatePtr state(stateOf(info));
     if (state) {
         info->formatState = nullptr;

@@ -18,7 +18,9 @@ namespace {
 
 constexpr Size kImage = {157, 103};
 
-enum class Rule { Point, FourPoint, Grey };
+// How the format samples its picture down; a PNG is judged only as the crop of its nearest picture, since its
+// rounded-up sides take every s-th row and column and its others are resampled.
+enum class Rule { Point, FourPoint, Grey, CropOfNearest };
 
 struct Variant {
     const char* name;
@@ -90,6 +92,14 @@ const std::vector<Variant>& variants() {
         {"GifTransparent", Rule::Point, [] { return gif(false, 3, false); }},
         {"GifAnimated", Rule::Point, [] { return gif(false, -1, true); }},
         {"Wbmp", Rule::Grey, wbmp},
+        {"PngRgba", Rule::CropOfNearest,
+         [] { return PngFile{.width = kImage.width, .height = kImage.height}.write(); }},
+        {"PngPaletteInterlaced", Rule::CropOfNearest,
+         [] {
+             return PngFile{
+                 .width = kImage.width, .height = kImage.height, .colorType = 3, .interlaced = true}
+                 .write();
+         }},
     };
     return all;
 }
@@ -256,13 +266,15 @@ TEST_F(SampleGrid, EveryFrontEndGivesTheModelsPixels) {
         const TempFile file(files[c.variant]);
         const Decoded decoded = decode(c, bytes, file.path().c_str());
         ASSERT_EQ(decoded.result, 1);
-        if (c.format == KORVO_PIXEL_RGB565) {
+        if (c.format == KORVO_PIXEL_RGB565 || variant.rule == Rule::CropOfNearest) {
             // RGB565 is the format's own: it agrees with the nearest picture's, cropped.
             Case nearest = c;
             nearest.frontEnd = FrontEnd::KvIntoBuffer;
             const Decoded reference = decode(nearest, bytes, file.path().c_str());
-            const Picture cropped = crop({reference.size.width, reference.size.height, 2, reference.pixels},
-                                         0, 0, decoded.size.width, decoded.size.height);
+            const int pixelSize = c.format == KORVO_PIXEL_RGB565 ? 2 : 4;
+            const Picture cropped =
+                crop({reference.size.width, reference.size.height, pixelSize, reference.pixels}, 0, 0,
+                     decoded.size.width, decoded.size.height);
             failures += !sameBytes(decoded.pixels, cropped.pixels);
             EXPECT_TRUE(sameBytes(decoded.pixels, cropped.pixels));
             continue;
@@ -356,6 +368,51 @@ TEST(DngColorCodes, AreServedAsAskedOrRefused) {
         }
     }
     EXPECT_EQ(failures, 0) << "of " << codes.size() * kCalls << " cases";
+}
+
+}  // namespace
+}  // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// Small sides, below the sample size too, where a cell is most of the image: the picture whose sides are
+// rounded down is that of the sides rounded to nearest, cropped, for each way of sampling.
+TEST(SampleGridSmallSides, ARoundedDownPictureIsTheCropOfTheNearestOne) {
+    const int lengths[] = {1, 2, 3, 5, 7, 13};
+    int failures = 0, cases = 0;
+    for (const int width : lengths) {
+        for (const int height : lengths) {
+            GifFile gif{.width = width, .height = height};
+            gif.frames.push_back({.width = width, .height = height});
+            const Bytes files[] = {gif.write(), BmpFile{.width = width, .height = height, .depth = 8}.write(),
+                                   BmpFile{.width = width, .height = height, .depth = 32}.write()};
+            for (const Bytes& file : files) {
+                const GuardedBuffer bytes(file);
+                for (int s = 1; s <= kLargestSampleSize; ++s) {
+                    const Size nearest = {sides(width, s, true), sides(height, s, true)};
+                    const Size down = {sides(width, s, false), sides(height, s, false)};
+                    const GuardedBuffer whole(size_t(nearest.width) * nearest.height * 4, 0);
+                    const GuardedBuffer part(size_t(down.width) * down.height * 4, 0);
+                    KvDecodeParam param = {.sampleSize = s};
+                    ASSERT_EQ(KvDecodeImage(bytes.data(), whole.data(), int(bytes.size()),
+                                            KORVO_PIXEL_RGBA8888, &param),
+                              1);
+                    ASSERT_EQ(KorvoDecodeBuffer(bytes.data(), part.data(), int(bytes.size()),
+                                                KORVO_PIXEL_RGBA8888, s),
+                              1);
+                    const Picture expected = crop({nearest.width, nearest.height, 4, whole.bytes()}, 0, 0,
+                                                  down.width, down.height);
+                    ++cases;
+                    if (part.bytes() != expected.pixels) {
+                        ++failures;
+                        ADD_FAILURE() << width << " x " << height << " at 1/" << s;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << cases << " cases";
 }
 
 }  // namespace
