@@ -44,7 +44,8 @@ Shutdown* shutdowns = nullptr;
 bool claimShutdown(Shutdown& mine) {
     const MutexLock lock(shutdownsMutex);
     for (Shutdown* other = shutdowns; other; other = other->next) {
-        if (other->pool != mine.pool) continue;
+        // A finished shutdown has freed its pool, so a pool at that address now is another one.
+        if (other->pool != mine.pool || other->finished) continue;
         ++other->waiters;
         while (!other->finished) pthread_cond_wait(&shutdownsChanged, &shutdownsMutex);
         if (--other->waiters == 0) pthread_cond_broadcast(&shutdownsChanged);
