@@ -109,9 +109,10 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
  * last. Its RGB565 is the format's own, not always the conversion of its RGBA8888: a WBMP's white is 0xFFDF
  * at full size, and the screen around a transparent GIF image has the transparent entry's colour where its
  * transparent pixels are 0; a transparent GIF handle reads its source again for that the first time that
- * an RGB565 region is asked, and refuses the region if the source no longer holds its image. A BMP whose data
- * end early is opaque black from the row where they end, and so is each reduced row that takes a sample
- * there. Pixels beyond the whole picture are left as they were, for every type. */
+ * an RGB565 region is asked, and refuses the region if the image read there has other opaque pixels than the
+ * one it holds. A BMP whose data end early is opaque black from the row where they end, and so is each
+ * reduced row that takes a sample there. Pixels beyond the whole picture are left as they were, for every
+ * type. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced
