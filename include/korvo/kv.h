@@ -139,7 +139,9 @@ enum { KORVO_REGION_RGBA8888 = 0, KORVO_REGION_RGB565 = 1, KORVO_REGION_I420 = 2
 struct PngTileIndex;
 
 /* The rectangle is in pixels of the reduced image, whose sides are the image's over the sample size rounded
- * to nearest, as a whole picture's are... */
+ * to nearest, as a whole picture's are. A handle that turns its picture in an RGB format writes the
+ * rectangle turned, margins included, as ZIRUDEROR_DecodeRegion does: height x width pixels for a quarter
+ * turn... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
 /* ...or of the full one, placed as decodeRegion2 places it, on the whole picture at the sample size: the cell

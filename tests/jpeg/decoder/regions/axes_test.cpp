@@ -286,8 +286,6 @@ TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
         EXPECT_TRUE(same);
         failed += !same;
     }
-    RecordProperty("cases", int(cases.size()));
-    RecordProperty("failed", failed);
     std::cout << failed << " of " << cases.size() << " cases differ\n";
 }
 
