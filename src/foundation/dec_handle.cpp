@@ -120,13 +120,12 @@ void rav_destroy_dec_info(DecInfoHolder* holder) {
 namespace {
 
 // Whether the record may go: not while a call further out on this thread decodes with it, as from one of
-// its callbacks. A decode on another thread is waited for.
+// its callbacks. A decode on another thread is waited for, since the record's file is closed first.
 bool mayClose(const DecHandle& record) {
-    DecInfo* info = heldDecInfo(&record);
-    if (!info) return true;
+    const DecInfo* info = heldDecInfo(&record);
     if (usedOnThisThread(info, HandleKind::DecInfo)) return false;
-    const Hidden alone(info, HandleKind::DecInfo);
-    return static_cast<bool>(alone);
+    const Hidden waited(info, HandleKind::DecInfo);
+    return true;
 }
 
 }  // namespace

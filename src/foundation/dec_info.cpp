@@ -31,6 +31,10 @@ DecInfoPtr newDecInfo(InputPtr source, PixelFormat outputFormat, uint32_t option
 
 void unlinkFromParent(DecInfo& child) {
     if (!child.parent) return;
+    // A parent that was destroyed first, against the rule, is not touched; one that is being released is
+    // still there while the registry's lock is held, since it is freed only once it is no longer listed.
+    const auto live = lockLiveHandles();
+    if (!isStillListed(child.parent, HandleKind::DecInfo)) return;
     const MutexLock lock(child.parent->jobMutex);
     // A child that found no free slot must not clear another's.
     std::replace(std::begin(child.parent->children), std::end(child.parent->children), &child,

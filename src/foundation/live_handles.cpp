@@ -315,10 +315,13 @@ bool withdrawListed(const void* handle, HandleKind kind) {
     const auto lock = lockLiveHandles();
     // Hidden or withdrawn: a release waits for the thread that hides it, as for any that has it pinned, and
     // for another release, to answer that that one frees it.
-    const bool listed = std::ranges::any_of(registry().listings, [&](const Listing& entry) {
-        return entry.handle == handle && entry.kind == kind;
-    });
-    return listed && pinsOn(handle).own == 0 && withdrawAndWait(handle);
+    return isStillListed(handle, kind) && pinsOn(handle).own == 0 && withdrawAndWait(handle);
+}
+
+bool isStillListed(const void* handle, HandleKind kind) {
+    return handle && std::ranges::any_of(registry().listings, [&](const Listing& entry) {
+               return entry.handle == handle && entry.kind == kind;
+           });
 }
 
 bool usedOnThisThread(const void* handle, HandleKind kind) {

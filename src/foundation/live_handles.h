@@ -139,6 +139,9 @@ bool withdrawHandle(const void* handle);
 // to end, and answers false.
 [[nodiscard]] bool withdrawListed(const void* handle, HandleKind kind);
 
+// With the lock: whether the handle is listed as `kind`, even while a release waits for its pins.
+bool isStillListed(const void* handle, HandleKind kind);
+
 // Whether this thread holds a pin on the handle listed as `kind`: a call further out uses it.
 bool usedOnThisThread(const void* handle, HandleKind kind);
 

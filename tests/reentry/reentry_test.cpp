@@ -28,15 +28,14 @@ const char* nameOf(Callback callback) {
     return kNames[static_cast<int>(callback)];
 }
 
-// The handle of one row, with the callback that calls the release once it is armed.
+// One row of a table: the callback that makes the release, once, while the row is current.
 struct Row {
     Callback callback;
     std::function<void()> release;
-    bool armed = false;
     bool ran = false;
 
     void reached(Callback kind) {
-        if (!armed || ran || kind != callback) return;
+        if (ran || kind != callback) return;
         ran = true;
         release();
     }
@@ -111,14 +110,14 @@ const Bytes& bmpFile() {
     return file;
 }
 
-// One kind of decode: the file it reads, the options of its handle, what it does before the callbacks are
-// armed, and the decode itself. `target` is the handle that the releases are given.
+// One kind of decode: the file it reads, the options of its handle, what it does before its row is current,
+// and the decode itself.
 struct Decode {
     const char* name;
     const Bytes& (*file)();
     uint32_t options;
     std::function<bool(DecInfo& info)> prepare;
-    std::function<void(DecInfo& info, DecInfo*& target)> run;
+    std::function<void(DecInfo& info)> run;
 };
 
 GuardedBuffer& canvas() {
@@ -127,10 +126,8 @@ GuardedBuffer& canvas() {
 }
 uint8_t* out() { return canvas().data(); }
 
-const bool kNothingToPrepare = true;
-
 std::vector<Decode> decodes() {
-    const auto none = [](DecInfo&) { return kNothingToPrepare; };
+    const auto none = [](DecInfo&) { return true; };
     const auto scan = [](DecInfo& info) { return ZIRUDEROR_ScanHuffmanInfo(&info) == 1; };
     const auto strips = [](DecInfo& info, auto decodeStrip) {
         if (ZIRUDEROR_PrepareJPEGIter(&info, kSide, kSide) == KORVO_STRIP_FAILED) return;
@@ -138,47 +135,39 @@ std::vector<Decode> decodes() {
         }
     };
     return {
-        {"whole", jpegFile, 0, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDEROR_DecodeJPEG(&info, out(), kSide, kSide); }},
+        {"whole", jpegFile, 0, none, [](DecInfo& info) { ZIRUDEROR_DecodeJPEG(&info, out(), kSide, kSide); }},
         {"threaded", jpegFile, 0, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDEROR_PDecodeJPEG(&info, out(), kSide, kSide, 1); }},
+         [](DecInfo& info) { ZIRUDEROR_PDecodeJPEG(&info, out(), kSide, kSide, 1); }},
         {"restart quarters", jpegFile, 0, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDEROR_PDecodeJPEG_RST(&info, out(), kSide, kSide, 1); }},
+         [](DecInfo& info) { ZIRUDEROR_PDecodeJPEG_RST(&info, out(), kSide, kSide, 1); }},
         {"sixty-forty", jpegFile, 0, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDEROR_PDecodeJPEG_No_RST(&info, out(), kSide, kSide, 1); }},
+         [](DecInfo& info) { ZIRUDEROR_PDecodeJPEG_No_RST(&info, out(), kSide, kSide, 1); }},
         {"two-phase", jpegFile, 0, none,
-         [](DecInfo& info, DecInfo*&) {
+         [](DecInfo& info) {
              if (ZIRUDEROR_SkiaInitializeJPEG(&info, 1)) ZIRUDEROR_SkiaDecodeJPEG(&info, out(), 1);
          }},
         {"index", jpegFile, KORVO_OPTION_KEEP_DECODER, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDEROR_ScanHuffmanInfo(&info); }},
+         [](DecInfo& info) { ZIRUDEROR_ScanHuffmanInfo(&info); }},
         {"region", jpegFile, KORVO_OPTION_KEEP_DECODER, scan,
-         [](DecInfo& info, DecInfo*&) {
-             ZIRUDEROR_DecodeRegion(&info, out(), kSide, kSide, 16, 16, 64, 64, 1);
-         }},
+         [](DecInfo& info) { ZIRUDEROR_DecodeRegion(&info, out(), kSide, kSide, 16, 16, 64, 64, 1); }},
         {"halved region", jpegFile, KORVO_OPTION_KEEP_DECODER, scan,
-         [](DecInfo& info, DecInfo*&) {
-             ZIRUDEROR_PDecodeRegion(&info, out(), kSide, kSide, 0, 0, 200, 200, 1);
-         }},
+         [](DecInfo& info) { ZIRUDEROR_PDecodeRegion(&info, out(), kSide, kSide, 0, 0, 200, 200, 1); }},
         {"region jobs", jpegFile, KORVO_OPTION_KEEP_DECODER, scan,
-         [](DecInfo& info, DecInfo*&) {
-             ZIRUDEROR_P2DecodeRegion(&info, out(), kSide, kSide, 0, 0, 200, 200, 1);
-         }},
+         [](DecInfo& info) { ZIRUDEROR_P2DecodeRegion(&info, out(), kSide, kSide, 0, 0, 200, 200, 1); }},
         {"region instance", jpegFile, KORVO_OPTION_KEEP_DECODER, scan,
-         [](DecInfo& info, DecInfo*& target) {
+         [](DecInfo& info) {
              DecInfo* instance = ZIRUDEROR_CreateRegionDecoderInstance(&info, 16, 16, 64, 64, 1);
              ASSERT_NE(instance, nullptr);
              attachCallbacks(*instance);
              ZIRUDEROR_DecodeRegionBase(instance, out(), kSide, kSide);
-             target = &info;  // the parent, whose index the instance reads
              EXPECT_EQ(ZIRUDEROR_DestroyDecInfo(instance), 1);
          }},
         {"strips", jpegFile, 0, none,
-         [strips](DecInfo& info, DecInfo*&) {
+         [strips](DecInfo& info) {
              strips(info, [&] { return ZIRUDEROR_DecodeJPEGIter(&info, out(), kSide, kSide, 0, 32); });
          }},
         {"margin strips", jpegFile, 0, none,
-         [strips](DecInfo& info, DecInfo*&) {
+         [strips](DecInfo& info) {
              strips(info, [&] {
                  return ZIRUDEROR_DecodeJPEGIter4PXN(&info, out(), kSide, kSide,
                                                      KORVO_STRIP_FLAG_STRIP_BUFFER, 32);
@@ -189,28 +178,26 @@ std::vector<Decode> decodes() {
              info.midpointCount = 1;
              return ZIRUDEROR_DecodeJPEG(&info, out(), kSide, kSide) == 1;
          },
-         [strips](DecInfo& info, DecInfo*&) {
+         [strips](DecInfo& info) {
              strips(info, [&] {
                  return ZIRUDEROR_DecodeJPEGMidpIter4PXN(&info, out(), kSide, kSide,
                                                          KORVO_STRIP_FLAG_STRIP_BUFFER, 2, 32);
              });
          }},
         {"thumbnail strips", jpegFile, KORVO_OPTION_STRIP_THUMBNAIL, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDEROR_InitJPEGIter(&info, out(), kSide, kSide); }},
+         [](DecInfo& info) { ZIRUDEROR_InitJPEGIter(&info, out(), kSide, kSide); }},
         {"probe", jpegFile, 0, none,
-         [](DecInfo& info, DecInfo*&) {
+         [](DecInfo& info) {
              ParseInfo result{};
              ZIRUDEROR_Parser(&info, &result);
          }},
-        {"gif", gifFile, 0, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDERORI_DecodeGIF(&info, out(), 64, 64); }},
+        {"gif", gifFile, 0, none, [](DecInfo& info) { ZIRUDERORI_DecodeGIF(&info, out(), 64, 64); }},
         {"animated gif", gifFile, 0, none,
-         [](DecInfo& info, DecInfo*&) {
+         [](DecInfo& info) {
              while (ZIRUDERORI_DecodeAGIF(&info, out(), 64, 64) == KORVO_GIF_MORE_FRAMES) {
              }
          }},
-        {"bmp", bmpFile, 0, none,
-         [](DecInfo& info, DecInfo*&) { ZIRUDERORI_DecodeBMP(&info, out(), 64, 64); }},
+        {"bmp", bmpFile, 0, none, [](DecInfo& info) { ZIRUDERORI_DecodeBMP(&info, out(), 64, 64); }},
     };
 }
 
@@ -263,16 +250,14 @@ TEST_P(Reentry, AReleaseFromACallbackOfACallOnItsHandleIsRefusedAndLeavesItWhole
         ASSERT_NE(info, nullptr);
         attachCallbacks(*info);
         ASSERT_TRUE(decode.prepare(*info));
-        DecInfo* target = info;
         std::optional<int> answer;
         bool whole = false;
         Row row{callback, [&] {
-                    answer = release.call(target);
-                    whole = isListedDecInfo(target);
+                    answer = release.call(info);
+                    whole = isListedDecInfo(info);
                 }};
-        row.armed = true;
         currentRow = &row;
-        decode.run(*info, target);
+        decode.run(*info);
         currentRow = nullptr;
         if (row.ran) {
             callbacksRun.insert(callback);
@@ -309,7 +294,6 @@ TEST(IntegerHandle, IsNotClosedUnderItsOwnDecode) {
         attachCallbacks(*info);
         std::optional<int> answer;
         Row row{callback, [&] { answer = ZIRUDEROR_CloseDecHandle(handle); }};
-        row.armed = true;
         currentRow = &row;
         EXPECT_EQ(ZIRUDEROR_DecodeJPEG(info, out(), kSide, kSide), 1);
         currentRow = nullptr;
@@ -369,7 +353,6 @@ TEST(RegionDecode, ReleasesOfItsIndexOnOtherThreadsWaitForIt) {
                         EXPECT_EQ(released.wait_for(kWhile), std::future_status::timeout);
                         EXPECT_EQ(destroyed.wait_for(kWhile), std::future_status::timeout);
                     }};
-            row.armed = true;
             currentRow = &row;
             EXPECT_EQ(region.decode(parent), 1);
             currentRow = nullptr;
@@ -395,7 +378,6 @@ TEST(MemorySource, ItsBufferIsNotFreedUnderItsOwnDecode) {
         attachCallbacks(*info);
         std::optional<int> answer;
         Row row{callback, [&] { answer = ZIRUDEROR_DestroyInputBuffer(info); }};
-        row.armed = true;
         currentRow = &row;
         EXPECT_EQ(ZIRUDEROR_DecodeJPEG(info, out(), kSide, kSide), 1);
         currentRow = nullptr;
