@@ -1,8 +1,10 @@
 #include <gif_lib.h>
 #include <korvo/bmp.h>
 #include <korvo/gif.h>
+#include <korvo/kv.h>
 #include <korvo/png.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "comparison.h"
@@ -13,6 +15,7 @@ namespace {
 
 constexpr size_t kRowSize = size_t{kWidth} * 4;
 constexpr int kTile = 512;
+constexpr char kGifCommand[] = "convert ppm:- +dither -colors 256 ppm:- | pamtogif -quiet";
 
 SharedBytes rgbaBuffer() { return share(Bytes(kRowSize * kHeight)); }
 const char* asSource(const Bytes& file) { return reinterpret_cast<const char*>(file.data()); }
@@ -105,7 +108,7 @@ Contest pngRegion() {
 
 template <Scene scene>
 Contest gif() {
-    const SharedBytes file = coded(scene, "convert ppm:- +dither -colors 256 ppm:- | pamtogif -quiet");
+    const SharedBytes file = coded(scene, kGifCommand);
     const SharedBytes out = rgbaBuffer();
     return {throughHandle(ZIRUDERORI_DecodeGIF, file, out),
             [file, out] { return decodeWithGiflib(*file, out->data()); }};
@@ -118,11 +121,44 @@ Contest bmp() {
             [out, pixels = rgbaBuffer()] { return std::memcpy(out->data(), pixels->data(), out->size()); }};
 }
 
+// Opens a region handle over a copy of the file, which opening takes, and recycles it.
+Work openForRegions(const SharedBytes& file) {
+    return [file] {
+        void* copy = std::malloc(file->size());
+        if (!copy) return false;
+        std::memcpy(copy, file->data(), file->size());
+        KvDecodeParam param{};
+        KvRegionHandle* handle = newInstanceByteArray(copy, int(file->size()), &param);  // frees it if not
+        const bool opened = handle && recycle(handle) == 1;
+        if (opened) std::free(copy);
+        return opened;
+    };
+}
+
+// A GIF with a transparent entry keeps an RGB565 of its own, which the handle makes only when asked.
+Contest transparentGifRegions() {
+    return {openForRegions(coded(Scene::Photo, std::string(kGifCommand) + " -transparent=black")),
+            openForRegions(coded(Scene::Photo, kGifCommand))};
+}
+
+// A WBMP's own RGB565 follows from its RGBA8888, so opening costs one decode to a new picture.
+Contest wbmpRegions() {
+    const SharedBytes file = coded(Scene::Photo, "ppmtopgm | pgmtopbm -threshold | pbmtowbmp");
+    return {openForRegions(file), [file] {
+                KvDecodeParam param = {.sampleSize = 1, .colorFormat = KORVO_PIXEL_RGBA8888};
+                void* picture = decodeByteArray(file->data(), int(file->size()), &param);
+                std::free(picture);
+                return picture != nullptr;
+            }};
+}
+
 const bool registered = add({"png/decode/photo", "libpng", 1.1, png<Scene::Photo>}) &&
                         add({"png/decode/smooth", "libpng", 1.1, png<Scene::Smooth>}) &&
                         add({"png/region 512 x 512", "our whole decode", 0.3, pngRegion}) &&
                         add({"gif/decode/photo", "giflib", 0.7, gif<Scene::Photo>}) &&
                         add({"gif/decode/smooth", "giflib", kNoGoal, gif<Scene::Smooth>}) &&
+                        add({"gif/region open/transparent", "an opaque GIF's", 1.1, transparentGifRegions}) &&
+                        add({"wbmp/region open", "a whole decode to a new picture", 1.1, wbmpRegions}) &&
                         add({"bmp/decode/photo", "memcpy", kNoGoal, bmp});
 
 }  // namespace

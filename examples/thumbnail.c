@@ -1,14 +1,16 @@
 /* Writes a JPEG thumbnail of each image into the current folder, named for the image: a/x.png gives
  * x.png.thumb.jpg. A JPEG is turned upright by its EXIF orientation, unless that mirrors it; other images are
- * left as they are stored. Of two images with the same name, the second is refused.
- * usage: thumbnail [IMAGE...]    With no image, it first makes a sample picture of its own. */
+ * left as they are stored. Of two images with the same name, the second is refused. */
 #include <korvo/korvo.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-enum { kThumbnailSide = 256, kQuality = 85 };
+enum { kThumbnailSide = 256, kQuality = 85, kMisuse = 2 };
+
+static const char kUsage[] =
+    "usage: thumbnail [IMAGE...]    with none, it first makes a sample picture of its own\n";
 
 static const char* const kTypeNames[] = {"", "JPEG", "BMP", "PNG", "GIF", "WBMP", "animated GIF", "DNG"};
 
@@ -92,7 +94,27 @@ static const char* sameName(char** paths, int count, const char* path) {
     return NULL;
 }
 
+/* The status to end with at once, for --help or an option; -1 when every argument names an image. */
+static int misused(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return EXIT_SUCCESS;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            fprintf(stderr, "thumbnail: no option %s; write ./%s for an image of that name\n%s", argv[i],
+                    argv[i], kUsage);
+            return kMisuse;
+        }
+    }
+    return -1;
+}
+
 int main(int argc, char** argv) {
+    const int misuse = misused(argc, argv);
+    if (misuse >= 0) return misuse;
     int status = argc > 1 ? EXIT_SUCCESS : makeSample("korvo-sample.jpg");
     for (int i = 1; i < argc; ++i) {
         const char* earlier = sameName(argv + 1, i - 1, argv[i]);

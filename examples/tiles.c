@@ -1,17 +1,29 @@
 /* Cuts an image into JPEG tiles at half size, as a viewer does to pan over a large photo: it opens the image
- * once, and each tile then costs little more than its own area.
- * usage: tiles IMAGE */
+ * once, and each tile then costs little more than its own area. */
 #include <korvo/korvo.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
-enum { kTile = 256, kSampleSize = 2, kStep = kTile * kSampleSize, kQuality = 85 };
+enum { kTile = 256, kSampleSize = 2, kStep = kTile * kSampleSize, kQuality = 85, kMisuse = 2 };
+
+static const char kUsage[] = "usage: tiles IMAGE    writes tile-ROW-COLUMN.jpg into the current folder\n";
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return EXIT_SUCCESS;
+        }
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        fputs(kUsage, stderr);
+        return kMisuse;
+    }
     KvDecodeParam param = {.sampleSize = kSampleSize, .colorFormat = KORVO_PIXEL_RGBA8888};
-    KvRegionHandle* image = argc == 2 ? newInstanceFile(argv[1], &param) : NULL;
+    KvRegionHandle* image = newInstanceFile(argv[1], &param);
     if (!image) {
-        fprintf(stderr, "usage: tiles IMAGE, an image that Korvo can read\n");
+        fprintf(stderr, "%s: not an image that Korvo can read\n", argv[1]);
         return EXIT_FAILURE;
     }
     /* The rectangles of a DNG lie in its default crop. */

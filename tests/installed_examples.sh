@@ -45,15 +45,26 @@ head -c 2000 korvo-sample.jpg >cut.jpg
 printf 'II*\0\10\0\0\0\1\0\22\306\1\0\4\0\0\0\1\0\0\0\0\0\0\0' >cut.dng
 for image in missing.jpg cut.jpg cut.dng; do
     if ./tiles "$image" >/dev/null 2>complaint; then exit 1; fi
-    [[ $(<complaint) == "usage: tiles IMAGE, an image that Korvo can read" ]]
+    [[ $(<complaint) == "$image: not an image that Korvo can read" ]]
 done
 if KORVO_LOG=1 ./tiles missing.jpg >/dev/null 2>complaint; then exit 1; fi
 [[ $(wc -l <complaint) -gt 1 ]]
-# Where a decode failed is told at the info level, which KORVO_LOG=info adds to the warnings and errors.
+# Where a decode failed is told at the info level, which KORVO_LOG=info adds to the warnings and errors; the
+# names of the levels are taken in any case.
 if KORVO_LOG=1 ./tiles cut.jpg >/dev/null 2>complaint; then exit 1; fi
-[[ $(<complaint) == "usage: tiles IMAGE, an image that Korvo can read" ]]
-if KORVO_LOG=info ./tiles cut.jpg >/dev/null 2>complaint; then exit 1; fi
-grep -q '^KJPEG: \[' complaint
+[[ $(<complaint) == "cut.jpg: not an image that Korvo can read" ]]
+for level in info INFO Info; do
+    if KORVO_LOG=$level ./tiles cut.jpg >/dev/null 2>complaint; then exit 1; fi
+    grep -q '^KJPEG: \[' complaint
+    if KORVO_LOG=$level build/thumbnail missing.jpg 2>complaint; then exit 1; fi
+    grep -qx 'KJPEG: missing.jpg is not read: there is no such file' complaint
+done
+# A value that names no level is told of, and shows the warnings and errors, as 1 does.
+for setting in 2 verbose; do
+    if KORVO_LOG=$setting ./tiles cut.jpg >/dev/null 2>complaint; then exit 1; fi
+    [[ $(head -n 1 complaint) == "KORVO_LOG: \"$setting\" is not debug, info, warn, error, 1 or 0; showing warnings and errors" ]]
+    [[ $(tail -n 1 complaint) == "cut.jpg: not an image that Korvo can read" ]]
+done
 
 ./tiles korvo-sample.jpg
 [[ $(ls tile-*.jpg | wc -l) == 12 && $(size_of tile-2-3.jpg) == "256 256" ]]

@@ -3,6 +3,10 @@
  *
  * A decode runs on the caller's thread and touches only its DecInfo, its source and its output, so
  * calls on different handles may run at the same time. No error cell is set.
+ *
+ * When the handle's sampleSize is 2 or more and a side of the shrunk image is the image's over it rounded
+ * down, the samples are those of the side rounded to nearest: the picture is that one without its last
+ * column or row. The front ends set it; otherwise the samples are spread over the output size.
  */
 #pragma once
 
@@ -28,8 +32,11 @@ KORVO_API int ZIRUDERORI_DecodeBMP(DecInfo* info, void* out, int width, int heig
 /*
  * Decodes a type 0 wireless bitmap from a path or memory source into `out`, which holds width x
  * height packed pixels of RGB565, RGB888, RGBA8888 or BGRA8888. The image is shrunk to fit, as BMP
- * is, and centred, or stretched when the options are exactly the stretch option; margins are left
- * untouched. Returns 1 and sets `outputWidth` and `outputHeight`, or 0; a short file fails.
+ * is, or stretched when the options are exactly the stretch option; margins are left untouched. It is
+ * centred with the odd pixel of a margin before it, where a BMP has it after: one column further right
+ * and one row lower than a BMP on the same canvas. The fitted-size option is not read, so the image is
+ * centred on the whole buffer then too. A turn is refused (0, nothing written), as GIF refuses it.
+ * Returns 1 and sets `outputWidth` and `outputHeight`, or 0; a short file fails.
  */
 KORVO_API int ZIRUDERORI_DecodeWBMP(DecInfo* info, void* out, int width, int height);
 
@@ -64,6 +71,10 @@ typedef struct BMPDecoderInfo {
     PixelFormat outputFormat;
     int32_t firstOutputRow; /* always 0 */
     int32_t runLength;
+
+    /* The cells the image is sampled in, of which the output shows the top left ones: the output size,
+       but one more where a side is the image's over the handle's sampleSize rounded down. */
+    int32_t gridWidth, gridHeight;
 } BMPDecoderInfo;
 
 /*
@@ -75,7 +86,8 @@ KORVO_API BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int hei
 /* Frees a state and all it owns. Null is ignored. */
 KORVO_API void DRAVI_BMP_DeleteDecInfo(BMPDecoderInfo* state);
 
-/* Clears the handle's `formatState` without freeing it. Returns 1, or 0 for a null handle. */
+/* Clears the handle's `formatState` without freeing it, when it holds a BMP's; another format's state stays.
+ * Returns 1, or 0 for a null handle or one that a call uses (see dec_info.h). */
 KORVO_API int ZIRUDERORI_AbortBMPIter(DecInfo* info);
 
 /* Results of the row decoders. */

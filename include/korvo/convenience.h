@@ -49,7 +49,9 @@ KORVO_API int KorvoDecodeBufferOpt(const void* buffer, void* out, int size, int 
  * All answer 1 or 0. Layouts, and the malloc block behind `buffer` and `size`, are as in jpeg_encode.h. The
  * _Ex forms store RawInfo.error, unless they refuse their arguments. The _YUV forms take the planes of I420,
  * and the _NV forms those of NV21 or NV12. A file is replaced only by a complete JPEG, as jpeg_encode.h says:
- * a refused or failed encode leaves what the path held. */
+ * a refused or failed encode leaves what the path held. The quality is that of the encoder beneath: the
+ * single-threaded one for KjpgEncodeToFile_NV and KjpgEncodeToBuffer_YUV, which clamps it to 1..100, and the
+ * parallel one for the rest, where a negative quality means 100. */
 
 KORVO_API int KjpgEncodeToFile(const char* path, const void* pixels, int width, int height, int format,
                                int quality);

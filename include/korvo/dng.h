@@ -150,7 +150,10 @@ KORVO_API int DngNewInstanceBuffer(const char* buffer, int length, KvDecodeParam
 KORVO_API int DngNewInstanceFile(const char* path, KvDecodeParam* params);
 
 /* Decode a rectangle, given from the corner of the default crop, as RGBA8888 at full size; pixels beyond the
- * crop, where the whole picture ends, are 0. Only the noise-reduction rounds of `params` are read. The first
+ * crop, where the whole picture ends, are 0, and a rectangle wholly beyond it succeeds all zeros, whether it
+ * lies in the raw image's margin around the crop or beyond the raw image. An empty one, unless all four
+ * edges are 0, is refused: null, or KORVO_DNG_UNAVAILABLE. Only the noise-reduction rounds of `params` are
+ * read. The first
  * returns a picture that the caller frees with free(), or null; the second a result code. Once the decoder is
  * cancelled, every decode that starts fails: KORVO_DNG_FILE_STOPPED for an instance over a file,
  * KORVO_DNG_NOT_DECODABLE over memory. */

@@ -15,12 +15,13 @@
 /*
  * Decodes the first image into `out`, which holds width x height packed pixels of the handle's
  * format: RGBA8888, BGRA8888, RGB565, RGB888 or palette indices. The logical screen is shrunk to fit
- * as a BMP is (or stretched, if the options say so) and centred; all other pixels take the background,
- * as do the rows that a file cut short does not finish. Rotation is refused. Sets `outputWidth`,
- * `outputHeight` and `gifTransparent`.
+ * as a BMP is, on the same grid for a sample size (see bmp.h), or stretched if the options say so, and
+ * centred; all other pixels take the background, as do the rows that a file cut short does not finish.
+ * Rotation is refused. Sets `outputWidth`, `outputHeight` and `gifTransparent`.
  *
  * A state left by ZIRUDERORI_ParseGIFHeader_SKIA is used, with its own size and no centring, and
- * released.
+ * released. One that ZIRUDERORI_DecodeAGIF has begun playing has no first image left: the call answers 0,
+ * writes nothing and leaves the state as it is, for further frames or ZIRUDERORI_DeleteGIFInfo.
  *
  * Returns 1, also when the file is cut off inside the image, or 0.
  */
@@ -39,7 +40,8 @@ enum { KORVO_GIF_FAILED = 0, KORVO_GIF_MORE_FRAMES = 1, KORVO_GIF_LAST_FRAME = 3
  */
 KORVO_API int ZIRUDERORI_DecodeAGIF(DecInfo* info, void* out, int width, int height);
 
-/* Releases the handle's GIF state, if any; call it before destroying the handle. Returns 1. */
+/* Releases the handle's GIF state, if any, leaving another format's; call it before destroying the handle.
+ * Returns 1, or 0 from inside a call on the handle (see dec_info.h). */
 KORVO_API int ZIRUDERORI_DeleteGIFInfo(DecInfo* info);
 
 /* Reserved: these do nothing and return 0. */
@@ -109,6 +111,10 @@ typedef struct GIFDecoderInfo {
     int32_t animated;
     int32_t paletteRowOrigin; /* the row at outputStart when indices are written */
     int32_t imagePending;     /* an image was found and is not decoded yet */
+
+    /* The cells the screen is sampled in, of which the output shows the top left ones: the fitted size,
+       but one more where a side is the screen's over a sample size rounded down. */
+    int32_t gridWidth, gridHeight;
 } GIFDecoderInfo;
 
 /* ---- For a graphics library's adapter ---- */

@@ -9,14 +9,18 @@
 #include <korvo/threadpool.h>
 
 /* Fits the JPEG into width x height pixels, centred, on opaque black (Y 0, chroma 128 in the YUV types); a
- * smaller one is not enlarged. The source is a path when size is 0. */
+ * smaller one is not enlarged. In YUYV, whose pictures begin on the first pixel of a pair, one centred from
+ * an odd column lies a column further right. The source is a path when size is 0. */
 KORVO_API int decodeJPEG(const void* source, int size, void* out, int width, int height, int type);
 
 /* A handle with its headers read, for DRAVJ_CreatExifInfo; or null. A buffer must outlive it. */
 KORVO_API DecInfo* getExif(const void* source, int size);
+/* Releases it as ZIRUDEROR_DestroyDecInfo does. */
 KORVO_API int destroyExif(DecInfo* handle);
 
-/* The Opt forms differ only in what they log. */
+/* The Opt forms differ only in what they log. Every encode here, of any type, size or turn, takes the quality
+ * as ZIRUDEROR_PEncodeJpegToFile does: 0 means 1, and a negative one or one above 100 means 100; only the
+ * background encode below refuses a quality below 1. */
 KORVO_API int encodeJPEGToFile(const void* pixels, int width, int height, int type, const char* path,
                                int quality);
 KORVO_API int encodeJPEGToFileOpt(const void* pixels, int width, int height, int type, const char* path,
@@ -43,7 +47,8 @@ KORVO_API int encodeScaledJPEGToBuffer(const void* pixels, int width, int height
 /* A pool with that many workers, or null. */
 KORVO_API korvo_threadpool* initTask(int workers);
 /* Posts an encode from any thread, and answers as korvo_threadpool_add_task. The pixels and the two results
- * are the job's until waitTask returns; *size is then 0 if it failed. */
+ * are the job's until waitTask returns; *size is then 0 if it failed. Unlike encodeJPEGToBuffer, a job with a
+ * quality below 1 is not encoded, and fails so. */
 KORVO_API int encodeJPEGToBufferAsync(const void* pixels, int width, int height, int type, uint8_t** buffer,
                                       int* size, int quality, korvo_threadpool* pool);
 /* Finishes every job and frees the pool, as korvo_threadpool_free with `wait` does: from one of the pool's

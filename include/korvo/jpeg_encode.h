@@ -64,7 +64,7 @@ KORVO_API RawInfo* ZIRUDEROR_CreateRawInfo(int width, int height, int format);
 /* Frees the record and its `pixels`, but neither `planes` nor `exif`. Null is ignored. */
 KORVO_API void ZIRUDEROR_DestroyRawInfo(RawInfo* raw);
 
-/* Encodes on the calling thread. `quality` is clamped to 1..100.
+/* Encodes on the calling thread. `quality` is clamped to 1..100, so that a negative one means 1.
  *
  * Every file encoder here and in the other headers checks the image before it touches the path, so a
  * refused image leaves it as it was. The JPEG is then written to a new file in the same folder, which
@@ -88,7 +88,7 @@ KORVO_API int ZIRUDEROR_EncodeJpegToBuffer(RawInfo* raw, uint8_t** buffer, int* 
 /* The same two, with a baseline image of 512 rows or more cut into strips that are encoded on six
  * threads, all joined before the call returns. The bytes equal those of the single-threaded
  * functions, except that
- *   - a negative quality means 100;
+ *   - a negative quality means 100 (0 still means 1, and above 100 means 100), at any height;
  *   - NV21 and NV12 strips keep the standard Huffman tables whatever `optimise` says.
  * The error of a failed strip does not reach `raw`; a buffer then holds the strips before it, while a
  * file is left as it was, since every strip is coded before the file is touched.

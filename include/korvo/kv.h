@@ -13,13 +13,16 @@
  * 1. */
 
 /* A new picture in param->colorFormat, which the caller frees with free(); or null. They store the image's
- * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. */
+ * type and size in `param`. For every type but DNG, boundsOnly or a sample size of 0 stops there. A DNG is
+ * given as RGBA8888, BGRA8888 or RGB565; any other code is refused, with KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED
+ * in param->dngResult. */
 KORVO_API void* decodeFile(const char* path, KvDecodeParam* param);
 KORVO_API void* decodeByteArray(const void* buffer, int length, KvDecodeParam* param);
 
 /* Decodes any type but DNG into `out`. The source is a path when size is 0. Nonzero means success. */
 KORVO_API int KvDecodeImage(const void* source, void* out, int size, int format, KvDecodeParam* param);
-/* KDngDecodeFile2Buf and KDngDecodeBuffer2Buf. */
+/* KDngDecodeFile2Buf and KDngDecodeBuffer2Buf, but in `format`: RGBA8888, BGRA8888 or RGB565. Any other
+ * code answers KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED and writes nothing. */
 KORVO_API int KvDecodeDNGFile(const char* path, void* out, int unused, int format, KvDecodeParam* param);
 KORVO_API int KvDecodeDNGByteArray(const void* buffer, int length, void* out, int unused, int format,
                                    KvDecodeParam* param);
@@ -50,7 +53,7 @@ KORVO_API int KvParseMetadataBA(const void* buffer, int length, DngMetaDataSumma
 KORVO_API int KvParseDNGPreview(const void* buffer, int length, int* width, int* height);
 KORVO_API int KvDecodeDNGPreview(const void* buffer, int length, void* out, int width, int height);
 
-/* KjpgEncodeToFile and KjpgEncodeToBuffer. */
+/* KjpgEncodeToFile and KjpgEncodeToBuffer, quality included: a negative one means 100. */
 KORVO_API int compressToFile(const char* path, const void* pixels, int width, int height, int format,
                              int quality);
 KORVO_API int compressToByte(uint8_t** buffer, int* size, const void* pixels, int width, int height,
@@ -72,7 +75,7 @@ typedef struct KvRegionHandle {
     DngInstance* dngInstance;
     int32_t type;     /* an ImageTypeCode */
     void* sourceCopy; /* free for the caller's use; the Java binding keeps its copy of the bytes here */
-    void* wholeImage; /* RGBA8888, for BMP, GIF and WBMP */
+    void* wholeImage; /* for BMP, GIF and WBMP: the whole image in RGBA8888 alone, as param->wholeImage */
 } KvRegionHandle;
 
 /* A new handle, or null. They store the image's size in `param`. A JPEG with a sampling factor of 4 across or
@@ -105,13 +108,16 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
  * over s rounded to nearest, as decodeByteArray gives it; a side rounded down gives the same pixels but its
  * last. Its RGB565 is the format's own, not always the conversion of its RGBA8888: a WBMP's white is 0xFFDF
  * at full size, and the screen around a transparent GIF image has the transparent entry's colour where its
- * transparent pixels are 0. A BMP whose data end early is opaque black from the row where they end, and so
- * is each reduced row that takes a sample there. Pixels beyond the whole picture are left as they were, for
- * every type. */
+ * transparent pixels are 0; a transparent GIF handle reads its source again for that the first time that
+ * an RGB565 region is asked, and refuses the region if the source no longer holds its image. A BMP whose data
+ * end early is opaque black from the row where they end, and so is each reduced row that takes a sample
+ * there. Pixels beyond the whole picture are left as they were, for every type. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced
- * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1, all zeros. */
+ * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1 with its output
+ * all zeros, as DngDecodeRegion2Buf and DngDecodeRegion do for a rectangle outside the default crop, whether
+ * in the raw image's margin around it or beyond the raw image. */
 KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left,
                             int right, int top, int bottom, KvDecodeParam* param);
 /* The same as a new picture, which the caller frees with free(); or null. Only JPEG gives RGB565 here. */
@@ -135,8 +141,9 @@ struct PngTileIndex;
  * to nearest, as a whole picture's are... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
-/* ...or of the full one, placed as decodeRegion2 places it, on the picture that decodeKPNG gives at the
- * sample size: the cell of s x s pixels that the image ends in is part of it. */
+/* ...or of the full one, placed as decodeRegion2 places it, on the whole picture at the sample size: the cell
+ * of s x s pixels that the image ends in is part of it only where the side rounds up, and pixels beyond the
+ * whole picture are left as they were. */
 KORVO_API int KvDoDecodeRegionPNGEx(struct PngTileIndex* index, void* out, int x, int y, int width,
                                     int height, int selector, int sampleSize);
 /* A plain crop of an RGBA8888 picture; sampleSize is not read. */

@@ -19,7 +19,9 @@ typedef struct KvDecodeParam {
     int32_t colorFormat; /* in: KORVO_PIXEL_RGBA8888 or KORVO_PIXEL_RGB565 */
     int32_t boundsOnly;  /* in: nonzero reports the size and decodes nothing */
     int32_t imageType;   /* out: an ImageTypeCode; 0 for DNG */
-    void* wholeImage;    /* out: the RGBA8888 picture behind a BMP, GIF or WBMP region instance */
+    void* wholeImage;    /* out: a BMP, GIF or WBMP region instance's whole image, width x height in
+                          * RGBA8888 and nothing more: a WBMP's or a transparent GIF's own RGB565 (see
+                          * kv.h) is not kept in it. */
     int32_t reserved[4];
     int32_t noiseReductionRounds; /* in: DNG only */
     int32_t dngResult;            /* out: the result code of KDngDecodeBuffer */

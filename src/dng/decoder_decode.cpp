@@ -109,7 +109,7 @@ bool KorvoDngDecoder::writePicture(uint8_t* out, decInfo* request) {
         const auto inset = [](int32_t shownStart, int32_t start) {
             return saturateToInt32(int64_t{shownStart} - start);
         };
-        if (!shown.isEmpty())
+        if (!shown.isEmpty() && mFinalImage)
             picture.draw(*mFinalImage, mFinalImage->bounds,
                          {inset(shown.top, region.top), inset(shown.left, region.left)});
     }

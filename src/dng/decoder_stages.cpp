@@ -213,7 +213,13 @@ void KorvoDngDecoder::finalizeImageByRD(const decInfo* request) {
     if (regionOf(*request).isEmpty()) return;
     // An opcode may have trimmed the image, so it need not cover mRegionArea any more.
     const KorvoDngRect wanted = shownPartOfRegion(*request).movedBy({-mRegionArea.top, -mRegionArea.left});
-    mFinalImage = mFinalImage->copyOf(wanted & mFinalImage->bounds);
+    const KorvoDngRect kept = wanted & mFinalImage->bounds;
+    // A region with nothing of the crop inside shows nothing: its picture stays black.
+    if (kept.isEmpty()) {
+        mFinalImage.reset();
+        return;
+    }
+    mFinalImage = mFinalImage->copyOf(kept);
 }
 
 }  // namespace korvo::dng

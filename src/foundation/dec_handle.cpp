@@ -117,6 +117,20 @@ void rav_destroy_dec_info(DecInfoHolder* holder) {
     std::free(holder);
 }
 
+namespace {
+
+// Whether the record may go: not while a call further out on this thread decodes with it, as from one of
+// its callbacks. A decode on another thread is waited for.
+bool mayClose(const DecHandle& record) {
+    DecInfo* info = heldDecInfo(&record);
+    if (!info) return true;
+    if (usedOnThisThread(info, HandleKind::DecInfo)) return false;
+    const Hidden alone(info, HandleKind::DecInfo);
+    return static_cast<bool>(alone);
+}
+
+}  // namespace
+
 int rav_dec_handle_open(const void* pathOrBuffer, uint32_t size, InputSourceType type) {
     const bool isPath = type == KORVO_SOURCE_PATH;
     if (!pathOrBuffer || size > INT32_MAX || !(isPath || (type == KORVO_SOURCE_MEMORY && size != 0))) {
@@ -137,7 +151,7 @@ int rav_dec_handle_open(const void* pathOrBuffer, uint32_t size, InputSourceType
 
 int rav_dec_handle_close(int handle) {
     DecHandle* record = rav_dec_handle_get_struct(handle);
-    if (!record) return 0;
+    if (!record || !mayClose(*record)) return 0;
     if (record->sourceType == KORVO_SOURCE_PATH) ZIRUDEROR_OsFclose(record->file);
     if (DecInfo* info = heldDecInfo(record)) info->source->file = nullptr;  // shared, and closed above
     rav_destroy_dec_info(record->holder);

@@ -67,6 +67,16 @@ bool isListedDecInfo(const DecInfo* info) {
     return findListed(info, HandleKind::DecInfo) != nullptr;
 }
 
+void* formatStateAs(const DecInfo& info, HandleKind kind) {
+    const auto lock = lockLiveHandles();
+    return findListed(info.formatState, kind);
+}
+
+bool holdsListedFormatState(const DecInfo& info) {
+    const auto lock = lockLiveHandles();
+    return formatStateAs(info, HandleKind::GifState) || formatStateAs(info, HandleKind::BmpState);
+}
+
 void releaseDecInfo(DecInfo* info) {
     withdrawHandle(info);
     unlinkFromParent(*info);
@@ -135,7 +145,9 @@ int ZIRUDEROR_DestroyDecInfo(DecInfo* info) {
 }
 
 int ZIRUDEROR_DestroyInputBuffer(DecInfo* info) {
-    InputIO* io = isListedDecInfo(info) ? info->source : nullptr;
+    // After the calls on other threads that read it; refused in a callback of one on this thread.
+    const Hidden alone(info, HandleKind::DecInfo);
+    InputIO* io = alone ? info->source : nullptr;
     if (!io || io->type != KORVO_SOURCE_MEMORY || !io->source) return 0;
     std::free(std::exchange(io->source, nullptr));
     return 1;

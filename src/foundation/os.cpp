@@ -52,6 +52,24 @@ FILE* openForWriting(const char* path, const char* mode) {
     return fd < 0 ? nullptr : streamOver(fd, makeBlocking(fd), mode);
 }
 
+const char* refusal(int reason) {
+    switch (reason) {
+        case ENOENT: return "there is no such file";
+        case EACCES: return "it may not be read";
+        case EISDIR: return "it is a folder";
+        case EINVAL: return "it is not a regular file";
+        default: return "it cannot be opened";
+    }
+}
+
+// Every front end that reads a path opens it here, so a path refused by any of them is told of once, here.
+[[gnu::cold]] FILE* refuse(const char* path) {
+    const int reason = errno;
+    KORVO_LOG_INFO(kTagJpeg, "%.511s is not read: %s", path, refusal(reason));
+    errno = reason;
+    return nullptr;
+}
+
 }  // namespace
 
 // Opening does not wait for a FIFO's writer, and the descriptor, not the path, is then tested, so that
@@ -60,7 +78,8 @@ FILE* korvo::openRegularFile(const char* path, const char* mode) {
     if (!path || !mode || mode[0] != 'r') return nullptr;
     const int access = std::strchr(mode, '+') ? O_RDWR : O_RDONLY;
     const int fd = open(path, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    return fd < 0 ? nullptr : streamOver(fd, unreadableReason(fd), mode);
+    FILE* file = fd < 0 ? nullptr : streamOver(fd, unreadableReason(fd), mode);
+    return file ? file : refuse(path);
 }
 
 std::optional<FileVersion> FileVersion::of(int fd) {

@@ -275,6 +275,49 @@ TEST(Bmp, RefusesWhatItCannotWrite) {
     EXPECT_TRUE(log.contains("DRAVI_BMP_Initialize : lineBytes is zero"));
 }
 
+// An indexed file whose pixels start where its colour table should be has no colours to show: it is refused,
+// at every depth and from every source, rather than painted black from its own table bytes.
+TEST(Bmp, RefusesPixelsThatStartBeforeTheColourTable) {
+    for (const int depth : {1, 4, 8}) {
+        for (const uint32_t offset : {54u, 50u, 57u}) {
+            Bytes file = BmpFile{.width = 8, .height = 8, .depth = depth}.write();
+            std::copy_n(reinterpret_cast<const uint8_t*>(&offset), 4, file.begin() + 10);
+            for (const InputSourceType source : {KORVO_SOURCE_MEMORY, KORVO_SOURCE_PATH}) {
+                const Decoded decoded =
+                    decode(ZIRUDERORI_DecodeBMP, file, {8, 8, 0, KORVO_PIXEL_RGBA8888, source});
+                EXPECT_EQ(decoded.result, 0) << depth << " " << offset;
+                EXPECT_EQ(decoded.picture.pixels, Bytes(decoded.picture.pixels.size(), kUnwritten));
+            }
+        }
+    }
+    // One entry is enough.
+    Bytes file = BmpFile{.width = 8, .height = 8, .depth = 8}.write();
+    const uint32_t oneEntry = 58;
+    std::copy_n(reinterpret_cast<const uint8_t*>(&oneEntry), 4, file.begin() + 10);
+    EXPECT_EQ(decode(ZIRUDERORI_DecodeBMP, file, {8, 8}).result, 1);
+}
+
+// Sixteen-bit pixels keep five bits of each channel, or six of green: white is 248, 248, 248 or 248, 252,
+// 248.
+TEST(Bmp, SixteenBitWhiteKeepsTheBitsItHas) {
+    const struct {
+        uint32_t compression;
+        std::vector<uint32_t> masks;
+        uint16_t white;
+        Pixel expected;
+    } cases[] = {{0, {}, 0x7FFF, {248, 248, 248, 255}},
+                 {kBitFields, {0xF800, 0x07E0, 0x001F}, 0xFFFF, {248, 252, 248, 255}}};
+    for (const auto& [compression, masks, white, expected] : cases) {
+        Bytes rows;
+        for (int i = 0; i < 4 * 2; ++i) rows.insert(rows.end(), {uint8_t(white), uint8_t(white >> 8)});
+        const BmpFile file = {
+            .width = 4, .height = 2, .depth = 16, .compression = compression, .masks = masks, .data = rows};
+        const Decoded decoded = decodeBmp(file, {4, 2});
+        ASSERT_EQ(decoded.result, 1);
+        EXPECT_EQ(pixelOf(decoded.picture, 3, 1), expected);
+    }
+}
+
 TEST(Bmp, ItsStepsCanBeCalledOneByOne) {
     Bytes file = BmpFile{8, 8}.write();
     file.erase(file.end() - 30, file.end());

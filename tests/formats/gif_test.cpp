@@ -244,6 +244,25 @@ TEST(GifAnimation, AFrameOffTheScreenShowsTheCanvas) {
     }
 }
 
+// A state that frames have been played from has no first image left, part way through or after the last: the
+// still is refused, nothing is written, and the frames go on.
+TEST(GifAnimation, AStillAfterFramesIsRefusedAndWritesNothing) {
+    const Bytes file = GifFile{4, 4, {{0, 0, 4, 4}, {1, 1, 2, 2}}}.write();
+    for (const int frames : {1, 2}) {
+        TestSource source(file);
+        const DecInfoPtr info = source.open();
+        uint32_t pixels[16];
+        for (int i = 0; i < frames; ++i) EXPECT_NE(ZIRUDERORI_DecodeAGIF(info.get(), pixels, 4, 4), 0);
+        const Decoded still = decodeInto(4, 4, KORVO_PIXEL_RGBA8888, [&](uint8_t* out) {
+            return ZIRUDERORI_DecodeGIF(info.get(), out, 4, 4);
+        });
+        EXPECT_EQ(still.result, 0) << frames;
+        EXPECT_EQ(still.picture.pixels, Bytes(still.picture.pixels.size(), kUnwritten));
+        EXPECT_EQ(ZIRUDERORI_DecodeAGIF(info.get(), pixels, 4, 4), frames == 1 ? KORVO_GIF_LAST_FRAME : 0);
+        EXPECT_EQ(ZIRUDERORI_DeleteGIFInfo(info.get()), 1);
+    }
+}
+
 TEST(GifAnimation, ReportsTheNextDelayAndSeesNoFramesInOtherData) {
     const Bytes decoy{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 4, 1, 1, 0};
     Bytes blocks{0x3B, 0x21, 0xFE, 0, 0x21, 0x55, uint8_t(decoy.size())};

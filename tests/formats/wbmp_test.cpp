@@ -37,8 +37,6 @@ TEST(Wbmp, ScalesToFiveGreys) {
     const Picture fitted = placed(fourPointScaled(quartered, 40, 15), 40, 40, 0, 13);
     EXPECT_TRUE(samePixels(decodeWbmp({40, 40}).picture, fitted));
     EXPECT_TRUE(
-        samePixels(decodeWbmp({40, 40, KORVO_OPTION_STRETCH | KORVO_OPTION_ROTATE_90}).picture, fitted));
-    EXPECT_TRUE(
         samePixels(decodeWbmp({40, 10}).picture, placed(fourPointScaled(quartered, 26, 10), 40, 10, 7, 0)));
     EXPECT_TRUE(
         samePixels(decodeWbmp({40, 70, KORVO_OPTION_STRETCH}).picture, fourPointScaled(quartered, 40, 70)));

@@ -72,10 +72,20 @@ int decodeSource(const Decode& decode, const ImageSource& source, const Request&
     const bool upright = request.opt && (request.opt->options & KORVO_OPTION_EXIF_ORIENTATION);
     const uint32_t orientation = upright ? readOrientation(source.info()) : 0;
 
-    const int result = decode.family == Family::Kjpg
-                           ? decodeByType(source.info(), KORVO_IMAGE_JPEG, request.out, size, sampleSize)
-                           : source.decode(request.out, size, sampleSize);
-    if (result != 0) size = turnUpright(request.out, size, request.format, orientation).value_or(size);
+    // A picture that the option asks to stand upright is never given lying down: a layout that cannot be
+    // turned is refused before anything is decoded, and a turn that fails fails the call.
+    const bool turnable = turnsUpright(static_cast<PixelFormat>(request.format), orientation);
+    int result = 0;
+    if (turnable) {
+        result = decode.family == Family::Kjpg
+                     ? decodeByType(source.info(), KORVO_IMAGE_JPEG, request.out, size, sampleSize)
+                     : source.decode(request.out, size, sampleSize);
+    }
+    if (result != 0) {
+        const std::optional<Size> turned = turnUpright(request.out, size, request.format, orientation);
+        if (!turned) result = 0;
+        size = turned.value_or(size);
+    }
     if (request.opt) *request.opt = {request.opt->options, size.width, size.height};
     return result != 0 ? result : decode.entry().fail(decode.decodePoint);
 }

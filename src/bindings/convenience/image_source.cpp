@@ -8,10 +8,12 @@
 #include <korvo/os.h>
 #include <korvo/png.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "foundation/input_source.h"
 #include "foundation/regular_file.h"
+#include "imaging/rotate_plane.h"
 
 namespace korvo {
 
@@ -43,6 +45,8 @@ DecInfoPtr openSource(const void* pathOrBuffer, int32_t size, PixelFormat format
 }
 
 int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sampleSize) {
+    // The point-sampled formats take their grid from it, so that a side rounded down keeps the samples.
+    if (type != KORVO_IMAGE_JPEG) info.sampleSize = static_cast<uint32_t>(std::max(sampleSize, 1));
     switch (type) {
         case KORVO_IMAGE_JPEG: return ZIRUDEROR_PDecodeJPEG(&info, out, size.width, size.height, sampleSize);
         case KORVO_IMAGE_BMP: return ZIRUDERORI_DecodeBMP(&info, out, size.width, size.height);
@@ -58,16 +62,60 @@ uint32_t readOrientation(DecInfo& info) {
     return exif ? exif->orientation : 0;
 }
 
+namespace {
+
+bool isPlanesOfWholeSamples(PixelFormat format) {
+    return format == KORVO_PIXEL_GRAY8 || format == KORVO_PIXEL_I444;
+}
+
+// Turns each plane of a GRAY8 or I444 picture as a picture of its own.
+bool turnPlanes(uint8_t* pixels, Size size, PixelFormat format, imaging::Turn turn) {
+    const uint64_t samples = size.area();
+    auto turned = Buffer<uint8_t>::uninitialized(samples);
+    if (!turned) return false;
+    const int planes = format == KORVO_PIXEL_I444 ? 3 : 1;
+    for (int plane = 0; plane < planes; ++plane) {
+        uint8_t* const first = pixels + plane * samples;
+        imaging::rotateRows(first, turned.data(), size, 1, turn, 0, size.height);
+        std::copy_n(turned.data(), samples, first);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool turnsUpright(PixelFormat format, uint32_t orientation) {
+    switch (orientation) {
+        case KORVO_ORIENTATION_ROTATE_90:
+        case KORVO_ORIENTATION_ROTATE_180:
+        case KORVO_ORIENTATION_ROTATE_270: break;
+        default: return true;
+    }
+    switch (format) {
+        case KORVO_PIXEL_RGB565:
+        case KORVO_PIXEL_RGB565_ALT:
+        case KORVO_PIXEL_ARGB8888:
+        case KORVO_PIXEL_RGBA8888:
+        case KORVO_PIXEL_BGRA8888:
+        case KORVO_PIXEL_I420:
+        case KORVO_PIXEL_NV12:
+        case KORVO_PIXEL_NV21: return true;
+        default: return isPlanesOfWholeSamples(format);
+    }
+}
+
 std::optional<Size> turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation) {
-    const auto turn = [&](int degrees, Size turned) {
-        const int result = korvo_rotate(static_cast<uint8_t*>(pixels), size.width, size.height,
-                                        static_cast<int>(format), degrees);
-        return result ? std::optional(turned) : std::nullopt;
+    const auto turn = [&](imaging::Turn by, int degrees, Size turned) {
+        const bool done = isPlanesOfWholeSamples(format)
+                              ? turnPlanes(static_cast<uint8_t*>(pixels), size, format, by)
+                              : korvo_rotate(static_cast<uint8_t*>(pixels), size.width, size.height,
+                                             static_cast<int>(format), degrees) != 0;
+        return done ? std::optional(turned) : std::nullopt;
     };
     switch (orientation) {
-        case KORVO_ORIENTATION_ROTATE_90: return turn(90, size.transposed());
-        case KORVO_ORIENTATION_ROTATE_180: return turn(180, size);
-        case KORVO_ORIENTATION_ROTATE_270: return turn(270, size.transposed());
+        case KORVO_ORIENTATION_ROTATE_90: return turn(imaging::Turn::By90, 90, size.transposed());
+        case KORVO_ORIENTATION_ROTATE_180: return turn(imaging::Turn::By180, 180, size);
+        case KORVO_ORIENTATION_ROTATE_270: return turn(imaging::Turn::By270, 270, size.transposed());
         default: return size;
     }
 }

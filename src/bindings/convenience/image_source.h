@@ -22,8 +22,15 @@ int32_t fileSize(const char* path, const char* tag, int priority = ANDROID_LOG_I
 // Fills `contents` from the start of a file; false when it cannot be opened or is shorter.
 bool readFileInto(const char* path, std::span<uint8_t> contents);
 
-// Also releases strip decoders and a region index, but not the bytes of a memory source.
+// Releases a handle of regions with its index, through the index's own release; not the bytes of a memory
+// source.
 inline void releaseIndexedJpeg(DecInfo* info) {
+    DRAVJ_DestroyJpegInfo(info);
+    releaseDecInfo(info);
+}
+
+// The same for a handle that may also be left in a strip decode, whose decoders go with it.
+inline void releaseJpegSource(DecInfo* info) {
     abortJpegIter(*info);
     releaseDecInfo(info);
 }
@@ -36,6 +43,10 @@ int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sa
 
 // The EXIF orientation of the handle's JPEG; 0 without one.
 uint32_t readOrientation(DecInfo& info);
+
+// Whether turnUpright can stand a picture of that format and orientation upright: always where the
+// orientation needs no turn, and else in the RGB formats, I420, NV12, NV21, GRAY8 and I444.
+bool turnsUpright(PixelFormat format, uint32_t orientation);
 
 // Turns a picture of orientation 3, 6 or 8 upright in place, and answers the size that it then has; nothing
 // when it had to be left as it was.
@@ -76,7 +87,7 @@ private:
     ImageSource(DecInfoPtr info, Buffer<uint8_t> contents);
 
     Buffer<uint8_t> contents_;  // of a file that was read whole, or the copy
-    Owned<DecInfo, releaseIndexedJpeg> info_;
+    Owned<DecInfo, releaseJpegSource> info_;
     Failure failure_;
     ImageTypeCode type_ = KORVO_IMAGE_UNKNOWN;
 };

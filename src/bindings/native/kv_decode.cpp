@@ -4,7 +4,9 @@
 #include <korvo/convenience.h>
 #include <korvo/kv.h>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "bindings/convenience/image_source.h"
 #include "foundation/live_handles.h"
@@ -55,6 +57,52 @@ void* decodeToNewPicture(const void* source, int size, ImageTypeCode type, Size 
                : nullptr;
 }
 
+// The DNG decoder writes RGBA8888 or RGB565; BGRA8888 is the first with red and blue swapped. Any other
+// code is refused before anything is written.
+enum class DngLayout { Rgba, Bgra, Rgb565 };
+
+std::optional<DngLayout> dngLayout(int format) {
+    switch (format) {
+        case KORVO_PIXEL_RGBA8888: return DngLayout::Rgba;
+        case KORVO_PIXEL_BGRA8888: return DngLayout::Bgra;
+        case KORVO_PIXEL_RGB565: return DngLayout::Rgb565;
+        default: return std::nullopt;
+    }
+}
+
+constexpr int kUnservedLayout = KORVO_DNG_ERROR_NOT_YET_IMPLEMENTED;
+
+int rgbaFlagOf(DngLayout layout) { return layout == DngLayout::Rgb565 ? 0 : 1; }
+
+// Turns the RGBA8888 picture that a decode with `param` has just written into BGRA8888.
+void servedAs(DngLayout layout, void* picture, const KvDecodeParam& param) {
+    if (layout != DngLayout::Bgra || !picture) return;
+    const Size size = roundedSize({param.width, param.height}, std::max(param.sampleSize, 1));
+    auto* pixel = static_cast<uint8_t*>(picture);
+    for (const uint8_t* end = pixel + size.area() * 4; pixel < end; pixel += 4) std::swap(pixel[0], pixel[2]);
+}
+
+template <class Decode>
+void* newDngPicture(KvDecodeParam& param, Decode decode) {
+    const auto layout = dngLayout(param.colorFormat);
+    if (!layout) {
+        param.dngResult = kUnservedLayout;
+        return nullptr;
+    }
+    void* picture = decode(rgbaFlagOf(*layout));
+    servedAs(*layout, picture, param);
+    return picture;
+}
+
+template <class Decode>
+int dngIntoBuffer(int format, void* out, KvDecodeParam* param, Decode decode) {
+    const auto layout = dngLayout(format);
+    if (!layout) return kUnservedLayout;
+    const int result = decode(rgbaFlagOf(*layout));
+    if (result == KORVO_DNG_OK && param) servedAs(*layout, out, *param);
+    return result;
+}
+
 }  // namespace
 
 int korvo::decodeImage(const void* source, int size, void* out, std::optional<Size> outSize,
@@ -78,7 +126,8 @@ void* decodeFile(const char* path, KvDecodeParam* param) {
     if (!path || !param) return nullptr;
     Size image{};
     const ImageTypeCode type = KorvoGetImageInfoFromFile(path, 0, 0, &image.width, &image.height);
-    if (type == KORVO_IMAGE_UNKNOWN) return KDngDecodeFile(path, param->colorFormat, param);
+    if (type == KORVO_IMAGE_UNKNOWN)
+        return newDngPicture(*param, [&](int rgbaFlag) { return KDngDecodeFile(path, rgbaFlag, param); });
     return decodeToNewPicture(path, 0, type, image, *param);
 }
 
@@ -87,18 +136,24 @@ void* decodeByteArray(const void* buffer, int length, KvDecodeParam* param) {
     if (!buffer || !param) return nullptr;
     Size image{};
     const ImageTypeCode type = KorvoGetImageInfoFromBuffer(buffer, 0, length, &image.width, &image.height);
-    if (type == KORVO_IMAGE_UNKNOWN)
-        return KDngDecodeBuffer(asChars(buffer), length, param->colorFormat, param);
+    if (type == KORVO_IMAGE_UNKNOWN) {
+        return newDngPicture(
+            *param, [&](int rgbaFlag) { return KDngDecodeBuffer(asChars(buffer), length, rgbaFlag, param); });
+    }
     return decodeToNewPicture(buffer, length, type, image, *param);
 }
 
 int KvDecodeDNGFile(const char* path, void* out, int unused, int format, KvDecodeParam* param) {
-    return KDngDecodeFile2Buf(path, out, unused, format, param);
+    return dngIntoBuffer(format, out, param, [&](int rgbaFlag) {
+        return KDngDecodeFile2Buf(path, out, unused, rgbaFlag, param);
+    });
 }
 
 int KvDecodeDNGByteArray(const void* buffer, int length, void* out, int unused, int format,
                          KvDecodeParam* param) {
-    return KDngDecodeBuffer2Buf(asChars(buffer), length, out, unused, format, param);
+    return dngIntoBuffer(format, out, param, [&](int rgbaFlag) {
+        return KDngDecodeBuffer2Buf(asChars(buffer), length, out, unused, rgbaFlag, param);
+    });
 }
 
 int KvDecodeCancel(DecInfo* info) {

@@ -14,14 +14,16 @@
 #include "foundation/owning.h"
 #include "foundation/pixel_format.h"
 #include "imaging/planes.h"
+#include "jpeg/decoder/drivers/region.h"
+#include "jpeg/decoder/setup/output_geometry.h"
 
 namespace korvo {
 namespace {
 
-// For sources that are RGBA8888, where the NV12 selector means that too.
+// For sources that are RGBA8888, which have none of the YUV layouts to give.
 std::optional<PixelFormat> rgbFormat(int selector) {
-    if (selector == KORVO_REGION_I420) return {};
-    return jpegFormat(selector == KORVO_REGION_NV12 ? KORVO_REGION_RGBA8888 : selector);
+    const auto format = jpegFormat(selector);
+    return format && bytesPerPixel(*format) != 0 ? format : std::nullopt;
 }
 
 // The output, and where in it the visible pixels go.
@@ -30,6 +32,9 @@ struct Placement {
     Rect target;
 
     explicit Placement(const GridPlacement& grid) : canvas(grid.canvas), target(grid.target) {}
+    // A turned picture turns its canvas too.
+    Placement(const GridPlacement& grid, uint32_t rotation)
+        : canvas(turned(grid.canvas, rotation)), target(turnedWithin(grid.target, grid.canvas, rotation)) {}
 
     bool coversCanvas() const { return target == Rect::at(0, 0, canvas); }
 
@@ -177,7 +182,10 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
         region->outputFormat = *format;
         return ZIRUDEROR_DecodeRegionBase(region.get(), pixels, image.width, image.height);
     };
-    const Placement place(*grid);
+    // The rectangle is in pixels of the stored image, and a turned handle turns it with its margins.
+    const std::optional<uint32_t> rotation = regionTurn(info, *format);
+    if (!rotation) return kRegionNoMemory;
+    const Placement place(*grid, *rotation);
     const bool yuv = bytesPerPixel(*format) == 0;
     const Rect source = yuv ? yuvSource(rect, *grid, image) : cells;
     if (place.coversCanvas() && source == cells) return decodeInto(out, cells);
@@ -196,8 +204,12 @@ int decodeClippedJpeg(DecInfo& info, void* out, Rect rect, int selector, int sam
 
 int decodeClippedPng(PngTileIndex& index, void* out, Rect rect, int selector, int sampleSize) {
     const auto format = rgbFormat(selector);
-    const Size image = {static_cast<int32_t>(std::min<uint32_t>(index.width, INT32_MAX)),
-                        static_cast<int32_t>(std::min<uint32_t>(index.height, INT32_MAX))};
+    // The cells of the whole picture at the sample size, and none beyond them.
+    const auto reach = [&](uint32_t length) {
+        return static_cast<int32_t>(std::min<uint32_t>(
+            formats::wholePictureReach(length, static_cast<uint32_t>(std::max(sampleSize, 1))), INT32_MAX));
+    };
+    const Size image = {reach(index.width), reach(index.height)};
     const auto grid = placeOnGrid(rect, image, sampleSize);
     if (!out || !format || !grid) return 0;
 

@@ -21,7 +21,8 @@ using namespace korvo;
 
 namespace {
 
-constexpr int kAlphaByte = 3;  // of an RGBA8888 pixel
+constexpr int kAlphaByte = 3;                                      // of an RGBA8888 pixel
+constexpr uint16_t kConvertedWhite = 0xFFFF, kWbmpWhite = 0xFFDF;  // in RGB565
 
 struct RegionCall {
     EntryPoint entry;
@@ -258,9 +259,9 @@ public:
         const Size picture =
             formats::sampledSize(imageSize(), param_.sampleSize, formats::SideRounding::Nearest);
         const Rect shown = clip(asked, Rect::at(0, 0, picture));
-        if (shown.empty()) return kind_ == RegionKind::Dng ? renderersVerdict() : 0;
-        if (shown == asked) return decodeCells(shown, out);
         const PixelFormat format = rgb565 ? KORVO_PIXEL_RGB565 : KORVO_PIXEL_RGBA8888;
+        if (shown.empty()) return kind_ == RegionKind::Dng ? blankIfGood(asked, format, out) : 0;
+        if (shown == asked) return decodeCells(shown, out);
         const auto part = blankPicture(shown.size(), format);
         if (!part) return call_.failToAllocate(kind_);
         const int result = decodeCells(shown, part.data());
@@ -286,16 +287,24 @@ private:
     int decodeCells(Rect cells, void* out) const {
         auto* pixels = static_cast<uint8_t*>(out);
         if (param_.colorFormat != KORVO_PIXEL_RGB565) return toRgba(cells, pixels);
-        if (kind_ == RegionKind::WholeImage && keepsOwnRgb565(handle_.type, *infoOf(handle_))) {
-            const WholePicture whole = wholeImagePicture();
-            if (whole.copies()) return sampleWholeImage(whole, ownRgb565(), cells, pixels, sizeof(uint16_t));
+        const OwnRgb565 own =
+            kind_ == RegionKind::WholeImage ? ownRgb565Of(handle_.type, *infoOf(handle_)) : OwnRgb565::None;
+        // Where each pixel is one of the image's, it is the decoder's own.
+        const bool ownPixels = own != OwnRgb565::None && wholeImagePicture().copies();
+        if (ownPixels && own == OwnRgb565::Decoded) {
+            const uint16_t* decoded = decodedRgb565Of(handle_);
+            if (!decoded) return call_.failToAllocate(kind_);
+            return sampleWholeImage(wholeImagePicture(), reinterpret_cast<const uint8_t*>(decoded), cells,
+                                    pixels, kRgb565Bytes);
         }
         const auto rgba = blankPicture(cells.size());
         if (!rgba) return call_.failToAllocate(kind_);
         const int result = toRgba(cells, rgba.data());
-        if (result == 1)
-            rgba8888_to_rgb565(cells.width, cells.height, rgba.data(), reinterpret_cast<uint16_t*>(out));
-        return result;
+        if (result != 1) return result;
+        auto* rgb565 = reinterpret_cast<uint16_t*>(out);
+        rgba8888_to_rgb565(cells.width, cells.height, rgba.data(), rgb565);
+        if (ownPixels) std::replace(rgb565, rgb565 + cells.size().area(), kConvertedWhite, kWbmpWhite);
+        return 1;
     }
 
     int toRgba(Rect cells, uint8_t* out) const {
@@ -322,11 +331,6 @@ private:
         return WholePicture(imageSize(), param_.sampleSize, sampling.sampling, true, sampling.held);
     }
 
-    // After the RGBA8888 image.
-    const uint8_t* ownRgb565() const {
-        return static_cast<const uint8_t*>(handle_.wholeImage) + size_t(imageSize().area()) * kRgbaBytes;
-    }
-
     // A BMP, GIF or WBMP region is sampled from the kept whole image.
     int sampleWholeImage(const WholePicture& whole, const uint8_t* image, Rect cells, uint8_t* out,
                          int pixelBytes) const {
@@ -350,14 +354,16 @@ private:
         return whole.sample(rendered.data(), sources, cells, out) ? 1 : call_.failToAllocate(kind_);
     }
 
-    // A rectangle that misses the picture is still asked of the renderer, which judges it; none of it is
-    // shown.
-    int renderersVerdict() const {
+    // A DNG rectangle that misses the picture is still asked of the renderer, which judges the file; when
+    // that is good, the output is black, as the renderer's own answer for it is.
+    int blankIfGood(Rect cells, PixelFormat format, void* out) const {
         const auto rendered = blankPicture(rect_.size());
         if (!rendered) return call_.failToAllocate(kind_);
         const int result = DngDecodeRegion2Buf(rect_.y, rect_.bottom(), rect_.x, rect_.right(), &param_,
                                                dngDecoderOf(handle_), handle_.dngInstance, rendered.data());
-        return result == 1 ? 0 : result;
+        if (result == 1)
+            std::fill_n(static_cast<uint8_t*>(out), cells.size().area() * bytesPerPixel(format), 0);
+        return result;
     }
 
     // In the coordinates of the rectangle.

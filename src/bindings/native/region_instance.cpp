@@ -1,6 +1,9 @@
 // Opening, querying and releasing a KvRegionHandle.
 #include <korvo/convenience.h>
 
+#include <atomic>
+#include <mutex>
+
 #include "bindings/convenience/image_source.h"
 #include "bindings/native/region_clipping.h"
 #include "bindings/native/region_kind.h"
@@ -53,28 +56,49 @@ int indexPng(const void* source, int size, KvDecodeParam& param) {
     return kNewInstance.fail(102);
 }
 
-// The image in RGBA8888, followed by its own RGB565 where the format keeps that; empty when either fails.
-Buffer<uint8_t> wholeImage(DecInfo& info, ImageTypeCode type, Size size) {
-    const auto decodeIn = [&](PixelFormat format, uint8_t* out) {
-        info.outputFormat = format;
-        const bool decoded = succeeded(decodeByType(info, type, out, size, 1));
-        info.outputFormat = KORVO_PIXEL_RGBA8888;
-        return decoded;
-    };
-    constexpr size_t kBothBytes = kRgbaBytes + sizeof(uint16_t);
-    const size_t area = static_cast<size_t>(size.area());
-    // Whether a GIF keeps its own is known once it is decoded.
-    auto picture = Buffer<uint8_t>::zeroed(area, type == KORVO_IMAGE_WBMP ? kBothBytes : kRgbaBytes);
-    if (!picture || !decodeIn(KORVO_PIXEL_RGBA8888, picture.data())) return {};
-    if (!keepsOwnRgb565(type, info)) return picture;
-    if (picture.size() != area * kBothBytes) {
-        auto both = Buffer<uint8_t>::zeroed(area, kBothBytes);
-        if (!both) return {};
-        std::copy_n(picture.data(), area * kRgbaBytes, both.data());
-        picture = std::move(both);
+// The RGB565 picture of a handle whose own is Decoded, kept in its DecInfo's frontBuffer2 once a region has
+// asked for it.
+struct Rgb565Picture {
+    Rgb565Picture() = default;
+    Rgb565Picture(const Rgb565Picture&) = delete;
+    Rgb565Picture& operator=(const Rgb565Picture&) = delete;
+    ~Rgb565Picture() { std::free(pixels.load(std::memory_order_relaxed)); }
+
+    std::mutex making;
+    std::atomic<uint16_t*> pixels = nullptr;
+};
+
+Rgb565Picture* rgb565PictureOf(const KvRegionHandle& handle) {
+    return static_cast<Rgb565Picture*>(infoOf(handle)->frontBuffer2);
+}
+
+// A place for the RGB565 picture, on a handle whose regions will want it; false when memory runs out.
+bool prepareRgb565(const KvRegionHandle& handle) {
+    if (regionKindOf(handle.type) != RegionKind::WholeImage ||
+        ownRgb565Of(handle.type, *infoOf(handle)) != OwnRgb565::Decoded)
+        return true;
+    infoOf(handle)->frontBuffer2 = tryMake<Rgb565Picture>().release();
+    return infoOf(handle)->frontBuffer2 != nullptr;
+}
+
+// The image decoded anew in RGB565 from the handle's source, through a DecInfo of its own so that the
+// regions that other threads sample meanwhile share nothing with it. Empty when that fails, or when an opaque
+// pixel is not the one that the RGBA8888 image holds: the source has changed.
+Buffer<uint16_t> decodeRgb565(const KvRegionHandle& handle) {
+    const DecInfo& info = *infoOf(handle);
+    const Size size = {static_cast<int32_t>(info.imageWidth), static_cast<int32_t>(info.imageHeight)};
+    const DecInfoPtr copy = duplicateDecInfo(info);
+    auto picture = Buffer<uint16_t>::zeroed(size.width, size.height);
+    if (!copy || !picture || !handle.wholeImage) return {};
+    copy->outputFormat = KORVO_PIXEL_RGB565;
+    if (!succeeded(decodeByType(*copy, static_cast<ImageTypeCode>(handle.type), picture.data(), size, 1)) ||
+        Size{static_cast<int32_t>(copy->outputWidth), static_cast<int32_t>(copy->outputHeight)} != size)
+        return {};
+    const auto* rgba = static_cast<const uint8_t*>(handle.wholeImage);
+    for (size_t i = 0; i < picture.size(); ++i, rgba += kRgbaBytes) {
+        if (rgba[3] != 0 && packRgb565(rgba[0], rgba[1], rgba[2]) != picture.data()[i]) return {};
     }
-    return decodeIn(KORVO_PIXEL_RGB565, picture.data() + area * kRgbaBytes) ? std::move(picture)
-                                                                            : Buffer<uint8_t>();
+    return picture;
 }
 
 int decodeWholeImage(const void* source, int size, KvDecodeParam& param) {
@@ -85,8 +109,9 @@ int decodeWholeImage(const void* source, int size, KvDecodeParam& param) {
     if (regionKindOf(static_cast<int32_t>(type)) != RegionKind::WholeImage) return kNewInstance.fail(201);
 
     const Size whole = {static_cast<int32_t>(found.width), static_cast<int32_t>(found.height)};
-    auto picture = wholeImage(*info, type, whole);
-    if (!picture || !publishInstance(param, info.get(), found.width, found.height))
+    auto picture = Buffer<uint8_t>::zeroed(whole.width, whole.height, kRgbaBytes);
+    if (!picture || !succeeded(decodeByType(*info, type, picture.data(), whole, 1)) ||
+        !publishInstance(param, info.get(), found.width, found.height))
         return kNewInstance.fail(201);
     param.wholeImage = picture.release();
     info.release();
@@ -108,6 +133,7 @@ int releaseInstance(KvRegionHandle* handle) {
             break;
         case RegionKind::WholeImage:
             if (!handle->decoder) return entry.fail(2177);
+            delete rgb565PictureOf(*handle);
             releaseDecInfo(infoOf(*handle));
             std::free(handle->wholeImage);
             break;
@@ -132,7 +158,7 @@ KvRegionHandle* openImage(const Opening& opening, const void* source, int size, 
     param.wholeImage = nullptr;
     if (!KvNewInstance(source, size, &param)) return opening.entry.fail(opening.instancePoint, nullptr);
     *handle = {.decoder = param.activeHandle, .type = type, .wholeImage = param.wholeImage};
-    if (!enlistHandle(handle.get(), HandleKind::RegionHandle)) {
+    if (!prepareRgb565(*handle) || !enlistHandle(handle.get(), HandleKind::RegionHandle)) {
         releaseInstance(handle.release());
         (void)leadTo(param, type, nullptr);
         param.wholeImage = nullptr;
@@ -265,4 +291,15 @@ int decodeRegionCancel(KvRegionHandle* handle) {
     if (!live) return 0;
     if (live->type == KORVO_IMAGE_DNG) return CancleDngDecode(dngDecoderOf(*live));
     return live->type == KORVO_IMAGE_JPEG ? KvDecodeCancel(infoOf(*live)) : 0;
+}
+
+const uint16_t* korvo::decodedRgb565Of(const KvRegionHandle& handle) {
+    Rgb565Picture* picture = rgb565PictureOf(handle);
+    if (!picture) return nullptr;
+    if (const uint16_t* made = picture->pixels.load(std::memory_order_acquire)) return made;
+    const std::lock_guard lock(picture->making);
+    if (const uint16_t* made = picture->pixels.load(std::memory_order_relaxed)) return made;
+    uint16_t* made = decodeRgb565(handle).release();
+    picture->pixels.store(made, std::memory_order_release);
+    return made;
 }

@@ -24,13 +24,28 @@ constexpr RegionKind regionKindOf(int32_t imageType) {
     }
 }
 
-// A BMP, GIF or WBMP handle keeps its whole image in RGBA8888, and after it, where that format's own RGB565
-// is not the conversion of its RGBA8888, the image as its decoder gives it in RGB565: a WBMP's white is
-// 0xFFDF at its own size, and the screen around a transparent GIF image shows the transparent entry's colour.
-inline bool keepsOwnRgb565(int32_t imageType, const DecInfo& info) {
+// A BMP, GIF or WBMP handle keeps its whole image in RGBA8888 only. Its RGB565 is the conversion of that,
+// except in two formats whose decoders give their own.
+enum class OwnRgb565 {
+    None,
+    // A WBMP's white is 0xFFDF at its own size, five bits of green like the others.
+    FiveBitWhite,
+    // The screen around a transparent GIF image shows the transparent entry's colour where its transparent
+    // pixels are 0. Only the decoder knows which is which, so the handle decodes the image in RGB565 when a
+    // region first asks for it.
+    Decoded,
+};
+
+inline OwnRgb565 ownRgb565Of(int32_t imageType, const DecInfo& info) {
     const bool isGif = imageType == KORVO_IMAGE_GIF || imageType == KORVO_IMAGE_ANIMATED_GIF;
-    return imageType == KORVO_IMAGE_WBMP || (isGif && info.gifTransparent != 0);
+    if (imageType == KORVO_IMAGE_WBMP) return OwnRgb565::FiveBitWhite;
+    return isGif && info.gifTransparent != 0 ? OwnRgb565::Decoded : OwnRgb565::None;
 }
+
+// The whole image of a handle whose RGB565 is Decoded, as its decoder gives it in RGB565: made by the first
+// call, on whichever thread, and kept until the handle is recycled. Null when it cannot be made, or when the
+// source no longer holds the image that the handle opened.
+const uint16_t* decodedRgb565Of(const KvRegionHandle& handle);
 
 // Of a JPEG or a whole-image handle, of a PNG handle, and of a DNG handle.
 inline DecInfo* infoOf(const KvRegionHandle& handle) { return static_cast<DecInfo*>(handle.decoder); }

@@ -7,8 +7,10 @@
 #include "formats/bmp/header.h"
 #include "formats/bmp/row_writers.h"
 #include "formats/bmp/run_length.h"
+#include "formats/common/fit.h"
 #include "formats/common/placement.h"
 #include "foundation/dec_info.h"
+#include "foundation/log.h"
 #include "foundation/owning.h"
 
 namespace korvo::formats::bmp {
@@ -16,11 +18,14 @@ namespace {
 
 using StatePtr = Owned<BMPDecoderInfo, DRAVI_BMP_DeleteDecInfo>;
 
-bool chooseOutputSize(BMPDecoderInfo& state, const Request& request) {
+bool chooseOutputSize(BMPDecoderInfo& state, const Request& request, uint32_t sampleSize) {
     const Size image{state.width, state.height};
     const Size output = request.outputSize(image);
     state.outputWidth = output.width;
     state.outputHeight = output.height;
+    const Size grid = sampleGrid(image, output, sampleSize);
+    state.gridWidth = grid.width;
+    state.gridHeight = grid.height;
     state.oneToOne = output == image && !request.stretches();
     if (state.oneToOne) return true;
 
@@ -47,7 +52,9 @@ int decodeUncompressed(BMPDecoderInfo* state) {
         case 16: return DRAVI_BMP_Decode16bitBMP(state, out, rows);
         case 24: return DRAVI_BMP_Decode24bitBMP(state, out, rows);
         case 32: return DRAVI_BMP_Decode32bitBMP(state, out, rows);
-        default: return KORVO_BMP_ROWS_FAILED;
+        default:
+            KORVO_LOG_INFO(kTagJpeg, "ZIRUDERORI_DecodeBMP : %d bits per pixel", state->bitsPerPixel);
+            return KORVO_BMP_ROWS_FAILED;
     }
 }
 
@@ -58,18 +65,24 @@ using namespace korvo::formats;
 using namespace korvo::formats::bmp;
 
 BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void* out) {
-    if (!korvo::isListedDecInfo(info) || !info->source || !isOutputSize({width, height})) return nullptr;
+    const korvo::DecInfoInUse use(info);
+    if (!use || !info->source || !isOutputSize({width, height})) return nullptr;
     const Request request({width, height}, info->options);
 
     StatePtr state(korvo::allocateRecord<BMPDecoderInfo>().release());
     if (!state) return nullptr;
     state->source = info->source;
     state->outputFormat = info->outputFormat;
-    if (!parseHeaders(*state) || !chooseOutputSize(*state, request)) return nullptr;
+    if (!parseHeaders(*state)) {
+        KORVO_LOG_INFO(korvo::kTagJpeg, "DRAVI_BMP_Initialize : headers refused");
+        return nullptr;
+    }
+    if (!chooseOutputSize(*state, request, info->sampleSize)) return nullptr;
     placeOutput(*state, request, static_cast<uint8_t*>(out));
 
     info->outputWidth = static_cast<uint32_t>(state->outputWidth);
     info->outputHeight = static_cast<uint32_t>(state->outputHeight);
+    if (!korvo::enlistHandle(state.get(), korvo::HandleKind::BmpState)) return nullptr;
     info->bmpReady = 1;
     info->formatState = state.get();
     return state.release();
@@ -77,18 +90,23 @@ BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void*
 
 void DRAVI_BMP_DeleteDecInfo(BMPDecoderInfo* state) {
     if (!state) return;
+    korvo::withdrawHandle(state);
     std::free(state->colorTable);
     std::free(state->accumulators);
     std::free(state);
 }
 
 int ZIRUDERORI_AbortBMPIter(DecInfo* info) {
-    if (!korvo::isListedDecInfo(info)) return 0;
-    info->formatState = nullptr;
+    const korvo::Hidden alone(info, korvo::HandleKind::DecInfo);
+    if (!alone) return 0;
+    // The state of another format stays for its own release.
+    if (korvo::formatStateAs(*info, korvo::HandleKind::BmpState)) info->formatState = nullptr;
     return 1;
 }
 
 int ZIRUDERORI_DecodeBMP(DecInfo* info, void* out, int width, int height) {
+    const korvo::DecInfoInUse use(info);
+    if (!use) return 0;
     const StatePtr state(DRAVI_BMP_Initialize(info, width, height, out));
     if (!state) return 0;
     const bool decoded =

@@ -74,14 +74,15 @@ bool chooseBitFields(BMPDecoderInfo& state, const RgbWords& masks) {
 }
 
 // The table is whatever lies between the headers and the pixels; the count in the header is too
-// often wrong to be used.
+// often wrong to be used. Pixels that start before the first entry would be read from the table itself,
+// and every colour would be black: such a file is refused.
 bool readColorTable(BMPDecoderInfo& state, uint32_t infoSize) {
     state.colorTable = Buffer<uint8_t>::zeroed(kMaxColors * kColorSize).release();
     if (!state.colorTable) return false;
 
     const size_t entrySize = infoSize == kOs2InfoSize ? kOs2ColorSize : kColorSize;
     const uint64_t offset = uint64_t{kFileHeaderSize} + infoSize;
-    if (state.dataOffset <= offset) return true;
+    if (state.dataOffset < offset + entrySize) return false;
     state.colorCount =
         static_cast<uint16_t>(std::min<uint64_t>((state.dataOffset - offset) / entrySize, kMaxColors));
 

@@ -35,7 +35,8 @@ int32_t scaleRows(const BMPDecoderInfo& state, StoredRows& stored, uint8_t* star
     const auto* sums = reinterpret_cast<const uint8_t*>(state.accumulators);
     int32_t written = 0;
     scaleFourPoint(
-        {state.width, state.height}, {state.outputWidth, state.outputHeight}, state.accumulators,
+        {state.width, state.height}, {state.outputWidth, state.outputHeight},
+        {state.gridWidth, state.gridHeight}, state.accumulators,
         [&](uint32_t index) { return stored.row(index); },
         [pixels](const uint8_t* row, uint32_t x) { return Sums::term(pixels(row, x)); },
         [&](int32_t i) {

@@ -95,12 +95,13 @@ Buffer<Color> paintImage(const BMPDecoderInfo& state) {
     return image;
 }
 
-Buffer<Color> resizeToOutput(const BMPDecoderInfo& state, const Color* image) {
-    auto resized = Buffer<Color>::uninitialized(state.outputWidth, state.outputHeight);
+// At the size of the grid, of which the output shows the top left part.
+Buffer<Color> resizeToGrid(const BMPDecoderInfo& state, const Color* image) {
+    auto resized = Buffer<Color>::uninitialized(state.gridWidth, state.gridHeight);
     if (resized) {
         korvo_resize_rgba8888_sg(reinterpret_cast<const uint8_t*>(image),
                                  reinterpret_cast<uint8_t*>(resized.data()), state.width, state.height,
-                                 state.outputWidth, state.outputHeight);
+                                 state.gridWidth, state.gridHeight);
     }
     return resized;
 }
@@ -110,11 +111,11 @@ Buffer<Color> resizeToOutput(const BMPDecoderInfo& state, const Color* image) {
 bool decodeRunLength(const BMPDecoderInfo& state) {
     if (state.colorCount == 0) return false;
     Buffer<Color> image = paintImage(state);
-    if (image && !state.oneToOne) image = resizeToOutput(state, image.data());
+    if (image && !state.oneToOne) image = resizeToGrid(state, image.data());
     if (!image) return false;
 
     const Color* row = image.data();
-    for (int32_t y = 0; y < state.outputHeight; ++y, row += state.outputWidth) {
+    for (int32_t y = 0; y < state.outputHeight; ++y, row += state.gridWidth) {
         writePlacedRow(state, state.outputStart, y, reinterpret_cast<const uint8_t*>(row), BgrxPixels{});
     }
     return true;

@@ -1,9 +1,11 @@
 // How large a decoded image comes out: from a sample size, or inside a box that it must fit.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
+#include "formats/common/sampling.h"
 #include "foundation/geometry.h"
 
 namespace korvo::formats {
@@ -22,6 +24,27 @@ constexpr Size sampledSize(Size image, int32_t sampleSize, SideRounding rounding
         return divided < 1 && length > 0 ? 1 : static_cast<int32_t>(divided);
     };
     return {side(image.width), side(image.height)};
+}
+
+// How far along a side of `length` image pixels the cells of a whole picture at the sample size reach: its
+// side over the sample size rounded to nearest, and at least 1, cells of that many pixels, but no further
+// than the image. A region writes no cell beyond it, so that every region is the crop of the whole picture.
+constexpr uint32_t wholePictureReach(uint32_t length, uint32_t sampleSize) {
+    if (sampleSize <= 1) return length;
+    const uint64_t cells =
+        std::max<uint64_t>((2 * uint64_t{length} + sampleSize) / (2 * uint64_t{sampleSize}), 1);
+    return static_cast<uint32_t>(std::min<uint64_t>(cells * sampleSize, length));
+}
+
+// The cells that a sample size divides an image into for an output of this size (see gridLength), side by
+// side. An image is never sampled on a grid smaller than itself.
+inline Size sampleGrid(Size image, Size output, uint32_t sampleSize) {
+    if (image.empty() || output.empty() || !output.fitsInside(image)) return output;
+    const auto side = [&](int32_t source, int32_t length) {
+        return static_cast<int32_t>(
+            gridLength(static_cast<uint32_t>(source), static_cast<uint32_t>(length), sampleSize));
+    };
+    return {side(image.width, output.width), side(image.height, output.height)};
 }
 
 // The size of an image shrunk to fit inside a box of positive sides, keeping its shape; never enlarged, and

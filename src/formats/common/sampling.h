@@ -1,6 +1,7 @@
 // Choosing source positions for output positions along one axis.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace korvo::formats {
@@ -43,16 +44,31 @@ struct Range {
     uint32_t size() const { return end - begin; }
 };
 
-// Point sampling: each output position takes the source position under its centre.
+// The number of cells that a sample size divides a source length into: the length over the sample size
+// rounded to nearest. An output of that length rounded down takes the same cells and lacks only the last,
+// so a picture at one sample size has the same pixels whichever way its sides were rounded. Any other
+// output length, or a sample size below 2, is its own grid.
+inline uint32_t gridLength(uint32_t sourceLength, uint32_t outputLength, uint32_t sampleSize) {
+    if (sampleSize < 2 || outputLength == 0) return outputLength;
+    const uint64_t nearest = (2 * uint64_t{sourceLength} + sampleSize) / (2 * uint64_t{sampleSize});
+    const bool roundedDown =
+        outputLength == sourceLength / sampleSize && nearest == uint64_t{outputLength} + 1;
+    return roundedDown ? outputLength + 1 : outputLength;
+}
+
+// Point sampling: each output position takes the source position under the centre of its cell. The source
+// is divided into `gridLength` cells, of which the output shows the first `outputLength`.
 class PointSampler {
 public:
-    // Both lengths are positive.
+    // All lengths are positive, and the grid is at least as long as the output.
+    PointSampler(uint32_t sourceLength, uint32_t outputLength, uint32_t gridLength)
+        : source_(sourceLength), output_(outputLength), grid_(gridLength) {}
     PointSampler(uint32_t sourceLength, uint32_t outputLength)
-        : source_(sourceLength), output_(outputLength) {}
+        : PointSampler(sourceLength, outputLength, outputLength) {}
 
     // The source positions of the outputs from `firstOutput` on.
     Stepper sourcesFrom(uint32_t firstOutput) const {
-        return {uint64_t{firstOutput} * source_ + source_ / 2, source_, output_};
+        return {uint64_t{firstOutput} * source_ + source_ / 2, source_, grid_};
     }
 
     // The outputs that take a position of `sources`, which lies within the source.
@@ -63,12 +79,13 @@ public:
 
 private:
     uint32_t firstOutputFrom(uint32_t source) const {
-        const uint64_t roundedUp = uint64_t{source} * output_ + (source_ - 1 - source_ / 2);
-        return static_cast<uint32_t>(roundedUp / source_);
+        const uint64_t roundedUp = uint64_t{source} * grid_ + (source_ - 1 - source_ / 2);
+        return static_cast<uint32_t>(std::min<uint64_t>(roundedUp / source_, output_));
     }
 
     uint32_t source_;
     uint32_t output_;
+    uint32_t grid_;
 };
 
 // Four-point sampling takes two positions on each axis: a quarter and three quarters of the way

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "formats/common/fit.h"
 #include "formats/png/finish.h"
 #include "formats/png/reader.h"
 #include "formats/png/selection.h"
@@ -14,7 +15,8 @@ struct Rectangle {
     uint32_t left, top, width, height;
 };
 
-// The part of a request that lies in the image: every cell that starts inside it.
+// The part of a request that lies in the whole picture at the sample size: every cell of it that starts
+// inside the image and within the picture's reach.
 struct RegionPlan {
     Range span;            // the image columns to decode
     ColumnChoice columns;  // within the span
@@ -28,13 +30,17 @@ RegionPlan planRegion(const ImageHeader& image, Rectangle area, uint32_t sampleS
     const uint32_t left = std::min(area.left, image.width);
     const Range span{left, left + std::min(area.width, image.width - left)};
     // A cell that the image ends in takes the image's last column, as in a whole picture.
-    const uint32_t columnCount = std::min(outputWidth, ceilDiv(image.width - left, sampleSize));
+    const uint32_t reach = wholePictureReach(image.width, sampleSize);
+    const uint32_t columnCount = left < reach ? std::min(outputWidth, ceilDiv(reach - left, sampleSize)) : 0;
     const auto columns =
         ColumnChoice::everyNth(std::min(sampleSize, image.width), image.width, span.size(), columnCount)
             .extendedTo(columnCount);
 
     const uint32_t rowStep = std::min(sampleSize, image.height), rowsBelowTop = image.height - area.top;
-    const uint32_t rowCount = std::min(area.height / sampleSize, ceilDiv(rowsBelowTop, rowStep));
+    const uint32_t rowReach = wholePictureReach(image.height, sampleSize);
+    const uint32_t rowsInReach = rowReach > area.top ? rowReach - area.top : 0;
+    const uint32_t rowCount =
+        std::min(area.height / sampleSize, ceilDiv(std::min(rowsInReach, rowsBelowTop), rowStep));
     return {span, columns, area.top, RowChoice::onGrid(rowStep, rowsBelowTop, rowCount),
             outputWidth * kPixelSize};
 }

@@ -87,11 +87,11 @@ bool copyRows(StoredRows& stored, const Output& output) {
     return true;
 }
 
-bool scaleRows(StoredRows& stored, Size image, const Output& output) {
+bool scaleRows(StoredRows& stored, Size image, Size grid, const Output& output) {
     const auto sums = Buffer<Color>::uninitialized(output.size().width);
     if (!sums) return false;
     return scaleFourPoint(
-        image, output.size(), sums.data(), [&](uint32_t index) { return stored.row(index); },
+        image, output.size(), grid, sums.data(), [&](uint32_t index) { return stored.row(index); },
         [](const uint8_t* row, uint32_t x) { return packedIndex<1>(row, x) * kWhiteSample; },
         [&](int32_t y) { output.writeRow(y, [grey = sums.data()](size_t x) { return grey[x]; }); });
 }
@@ -101,8 +101,10 @@ bool isSupported(uint32_t format) {
            format == KORVO_PIXEL_BGRA8888;
 }
 
+// There is no turn: asking for one is refused, as a GIF refuses it, rather than answered unturned.
 bool decode(DecInfo& info, void* out, Size box) {
-    if (!isSupported(info.outputFormat) || !isOutputSize(box)) return false;
+    if (!isSupported(info.outputFormat) || !isOutputSize(box) || (info.options & KORVO_OPTION_ROTATE_MASK))
+        return false;
     const auto header = parseHeader(*info.source);
     if (!header) return false;
 
@@ -113,7 +115,8 @@ bool decode(DecInfo& info, void* out, Size box) {
 
     const Output output(out, box, size, info.outputFormat);
     const bool scaled = stretch || size != header->size;
-    if (!(scaled ? scaleRows(stored, header->size, output) : copyRows(stored, output))) return false;
+    const Size grid = sampleGrid(header->size, size, info.sampleSize);
+    if (!(scaled ? scaleRows(stored, header->size, grid, output) : copyRows(stored, output))) return false;
     info.outputWidth = static_cast<uint32_t>(size.width);
     info.outputHeight = static_cast<uint32_t>(size.height);
     return true;
@@ -123,6 +126,6 @@ bool decode(DecInfo& info, void* out, Size box) {
 }  // namespace korvo::formats::wbmp
 
 int ZIRUDERORI_DecodeWBMP(DecInfo* info, void* out, int width, int height) {
-    return korvo::isListedDecInfo(info) && info->source && out &&
-           korvo::formats::wbmp::decode(*info, out, {width, height});
+    const korvo::DecInfoInUse use(info);
+    return use && info->source && out && korvo::formats::wbmp::decode(*info, out, {width, height});
 }

@@ -77,8 +77,18 @@ TEST_P(WholeDecode, KorvoGivesThemAtTheTruncatedSizeAndKjpgOnlyForJpeg) {
             return decode(bytes.data(), out.data(), size, KORVO_PIXEL_RGBA8888, sampleSize) ? out.bytes()
                                                                                             : Bytes();
         };
-        const Bytes expected =
-            type == KORVO_IMAGE_DNG ? Bytes() : beneath(width, height, KORVO_PIXEL_RGBA8888, sampleSize);
+        // The picture at the sides rounded to nearest, but its last column or row where those round up.
+        const int nearestWidth = int(std::lround(double(kWidth) / sampleSize));
+        const int nearestHeight = int(std::lround(double(kHeight) / sampleSize));
+        const Picture nearest = {
+            nearestWidth, nearestHeight, 4,
+            type == KORVO_IMAGE_DNG ? Bytes(size_t(nearestWidth) * nearestHeight * 4)
+                                    : beneath(nearestWidth, nearestHeight, KORVO_PIXEL_RGBA8888, sampleSize)};
+        // JPEG scales by its transforms, for each size on its own.
+        const Bytes expected = type == KORVO_IMAGE_DNG ? Bytes()
+                               : type == KORVO_IMAGE_JPEG
+                                   ? beneath(width, height, KORVO_PIXEL_RGBA8888, sampleSize)
+                                   : crop(nearest, 0, 0, width, height).pixels;
         EXPECT_TRUE(sameBytes(fromFile(KorvoDecodeFile), expected));
         EXPECT_TRUE(sameBytes(fromMemory(KorvoDecodeBuffer), expected));
         EXPECT_TRUE(sameBytes(fromFile(KjpgDecodeFile), type == KORVO_IMAGE_JPEG ? expected : Bytes()));

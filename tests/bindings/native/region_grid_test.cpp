@@ -150,9 +150,9 @@ struct Opened {
           width(imageWidth),
           height(imageHeight) {}
 
-    // The format's own picture at the sample size, on which the Kv calls of JPEG and PNG place a region: a
-    // PNG keeps the cell that the image ends in, as decodeKPNG gives it; the others are as the front ends
-    // give them.
+    // The format's own picture at the sample size, on which KvDoDecodeRegionEx places a JPEG region: a PNG
+    // keeps the cell that the image ends in, as decodeKPNG gives it, of which its regions show only the
+    // cells of the rounded picture; the others are as the front ends give them.
     Picture whole(int sampleSize, PixelFormat format = KORVO_PIXEL_RGBA8888) const {
         const int scaledWidth = (width + sampleSize - 1) / sampleSize;
         const int scaledHeight = (height + sampleSize - 1) / sampleSize;
@@ -211,6 +211,7 @@ struct Entry {
     Picture (Opened::*whole)(int sampleSize, PixelFormat format) const;
     // What the cells outside the picture hold afterwards.
     std::function<uint8_t(uint8_t fill)> outside;
+    bool onGridOnly = false;  // places only rectangles that start inside the image on the sample size's grid
 };
 
 // The sample sizes past 1/8 that the tests try, besides 1 to 8.
@@ -255,6 +256,15 @@ Bytes kvDoDecodeRegionPngExIn(const Opened& image, Rectangle rect, int sampleSiz
     const int result =
         KvDoDecodeRegionPNGEx(static_cast<PngTileIndex*>(image.instance->decoder), out.data(), rect.left,
                               rect.top, rect.width, rect.height, selector, sampleSize);
+    return result == 1 ? out.bytes() : Bytes();
+}
+
+// onDecodeKPNGSubset, beneath the Java PNG region calls, which cuts its cells from the rectangle's corner.
+Bytes pngSubsetIn(const Opened& image, Rectangle rect, int sampleSize, uint8_t fill) {
+    const GuardedBuffer out(size_t(rect.width / sampleSize) * (rect.height / sampleSize) * 4, fill);
+    const int result = onDecodeKPNGSubset(static_cast<PngTileIndex*>(image.instance->decoder), out.data(),
+                                          uint32_t(rect.left), uint32_t(rect.top), uint32_t(rect.width),
+                                          uint32_t(rect.height), uint32_t(sampleSize));
     return result == 1 ? out.bytes() : Bytes();
 }
 
@@ -303,9 +313,10 @@ const Entry kEntries[] = {
     {"KvDoDecodeRegionEx in RGB565", KORVO_PIXEL_RGB565, kvDoDecodeRegionExIn<KORVO_PIXEL_RGB565>,
      takesJpegScale, &Opened::whole, keepsFill},
     {"KvDoDecodeRegionPNGEx", KORVO_PIXEL_RGBA8888, kvDoDecodeRegionPngExIn<KORVO_PIXEL_RGBA8888>, takesPng,
-     &Opened::whole, keepsFill},
+     &Opened::rounded, keepsFill},
     {"KvDoDecodeRegionPNGEx in RGB565", KORVO_PIXEL_RGB565, kvDoDecodeRegionPngExIn<KORVO_PIXEL_RGB565>,
-     takesPng, &Opened::whole, keepsFill},
+     takesPng, &Opened::rounded, keepsFill},
+    {"onDecodeKPNGSubset", KORVO_PIXEL_RGBA8888, pngSubsetIn, takesPng, &Opened::rounded, keepsFill, true},
 };
 
 struct Case {
@@ -357,6 +368,9 @@ TEST_P(RegionGrid, EveryRegionIsTheCropOfTheWholeAtItsSampleSize) {
             if (!entry.takes(param.sample.type, sampleSize)) continue;
             const Picture whole = (image.*entry.whole)(sampleSize, entry.format);
             for (const Rectangle rect : rectangles) {
+                const bool onGrid =
+                    rect.left >= 0 && rect.top >= 0 && rect.left % s == 0 && rect.top % s == 0;
+                if (entry.onGridOnly && !onGrid) continue;
                 // The calls refuse a rectangle that shows no pixel of the picture at its sample size.
                 const int left = floorOver(rect.left, s), top = floorOver(rect.top, s);
                 if (std::max(left, 0) >= std::min(left + rect.width / s, whole.width) ||

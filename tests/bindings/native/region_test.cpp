@@ -105,6 +105,26 @@ TEST_P(RegionDecode, HostileRectanglesFailWithoutTouchingMemory) {
     EXPECT_EQ(decodeRegion(instance.get(), INT32_MIN, INT32_MAX, 0, 1, &param), nullptr);
 }
 
+// A rectangle with no pixel of the reduced picture inside: the output is left as it was and the call answers
+// 0, but for a DNG, which answers 1 with zeros in both calls, as its renderer does.
+TEST_P(RegionDecode, ARectangleBeyondThePictureHasOneAnswer) {
+    for (const int s : {1, 2, 4, 8}) {
+        for (const Tile tile : {Tile{kWidth + 3 * s, 0, 4 * s, 2 * s},
+                                {-8 * s, 5, 8 * s, 4 * s},
+                                {0, kHeight + s, 2 * s, 2 * s}}) {
+            SCOPED_TRACE(testing::Message() << "s " << s << " tile at " << tile.x << ", " << tile.y);
+            const Bytes into = decodeTile(instance, tile, s, KORVO_PIXEL_RGBA8888, 0x5A);
+            const size_t size = size_t(tile.width / s) * (tile.height / s) * 4;
+            EXPECT_EQ(into, isDng ? Bytes(size) : Bytes());
+            KvDecodeParam param = {.sampleSize = s, .colorFormat = KORVO_PIXEL_RGBA8888};
+            const Bytes picture = adopt(decodeRegion(instance.get(), tile.x, tile.x + tile.width, tile.y,
+                                                     tile.y + tile.height, &param),
+                                        size);
+            EXPECT_EQ(picture, isDng ? Bytes(size) : Bytes());
+        }
+    }
+}
+
 // A cancel reaches the JPEG and DNG decoders, and from then on every region of theirs fails: a blank tile
 // would be cached as the picture. The other formats cannot be cancelled, and go on decoding.
 TEST_P(RegionDecode, ACancelledHandleDecodesNoRegionAtAnySize) {

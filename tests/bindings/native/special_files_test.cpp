@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -61,14 +62,17 @@ bool answersSoon(const EntryPoint& entry, const std::string& path) {
     return answer.get();
 }
 
-TEST(SpecialFiles, EveryPathEntryPointRefusesThemAtOnce) {
-    uint8_t out[64];
-    const EntryPoint entries[] = {
+// Every entry point that takes a path, with whether it refuses the path.
+std::vector<EntryPoint> pathEntryPoints() {
+    static uint8_t out[64];
+    return {
         {"decodeFile", [](const char* path) { return !decodeFile(path, Block().get()); }},
         {"newInstanceFile", [](const char* path) { return !newInstanceFile(path, Block().get()); }},
         {"KvDecodeImage", [&](const char* path) { return !KvDecodeImage(path, out, 0, 7, Block().get()); }},
         {"KvDecodeDNGFile",
-         [&](const char* path) { return KvDecodeDNGFile(path, out, 0, 1, Block().get()) < 0; }},
+         [&](const char* path) {
+             return KvDecodeDNGFile(path, out, 0, KORVO_PIXEL_RGBA8888, Block().get()) < 0;
+         }},
         {"KvParserImageCodec",
          [](const char* path) { return !KvParserImageCodec(path, 0, nullptr, nullptr); }},
         {"KvParseMetadata",
@@ -106,11 +110,32 @@ TEST(SpecialFiles, EveryPathEntryPointRefusesThemAtOnce) {
         {"ZIRUDEROR_OsFopen", [](const char* path) { return !ZIRUDEROR_OsFopen(path, "r+b"); }},
         {"ZIRUDEROR_OpenDecHandle", [](const char* path) { return !ZIRUDEROR_OpenDecHandle(path, 0, 0); }},
     };
+}
+
+TEST(SpecialFiles, EveryPathEntryPointRefusesThemAtOnce) {
     const SpecialFiles files;
     const LogCapture quiet;
     for (const std::string& path : {files.fifo(), std::string("/dev/zero"), files.folder()}) {
-        for (const EntryPoint& entry : entries)
+        for (const EntryPoint& entry : pathEntryPoints())
             EXPECT_TRUE(answersSoon(entry, path)) << entry.name << ' ' << path;
+    }
+}
+
+// Where to look when a file is refused: the info level names the path, and why it was not read.
+TEST(SpecialFiles, EveryPathEntryPointLogsThePathThatItCannotOpen) {
+    const SpecialFiles files;
+    const std::string missing = files.folder() + "/missing.jpg";
+    for (const auto& [path, reason] : {std::pair(missing, "there is no such file"),
+                                       {files.folder(), "it is a folder"},
+                                       {files.fifo(), "it is not a regular file"}}) {
+        for (const EntryPoint& entry : pathEntryPoints()) {
+            const LogCapture log;
+            ASSERT_TRUE(answersSoon(entry, path)) << entry.name << ' ' << path;
+            const auto told = std::any_of(log.lines().begin(), log.lines().end(), [&](const auto& line) {
+                return line.priority == ANDROID_LOG_INFO && line.text == path + " is not read: " + reason;
+            });
+            EXPECT_TRUE(told) << entry.name << ' ' << path;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Every whole-image decode that succeeds fills the picture it reports, with pixels that stand for the image,
-// whatever the format, the front end, the sample size and whether it divides the image's sides.
+// whatever the format, the front end, the sample size and whether it divides the image's sides: a side
+// rounded down shows the picture of the side rounded to nearest but its last column or row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,7 +151,19 @@ TEST_P(WholePicture, KorvoCallsFillTheTruncatedSizeAndReportIt) {
             continue;
         }
         ASSERT_TRUE(plain);
-        EXPECT_TRUE(standsFor(*plain, box, whole, tolerance()));
+        // The picture at the sides rounded to nearest, which stands for the image, but its last column or
+        // row where those round up.
+        const Size rounded = roundedBox(image(), s);
+        KvDecodeParam param = {.sampleSize = s, .colorFormat = KORVO_PIXEL_RGBA8888};
+        const Picture nearest = {
+            rounded.width, rounded.height, kPixelSize,
+            adopt(decodeByteArray(bytes.data(), length, &param), size_t(rounded.width) * rounded.height * 4)};
+        EXPECT_TRUE(standsFor(nearest.pixels, rounded, whole, tolerance()));
+        if (type() == KORVO_IMAGE_JPEG) {  // scaled by its transforms, for each size on its own
+            EXPECT_TRUE(standsFor(*plain, box, whole, tolerance()));
+        } else {
+            EXPECT_EQ(*plain, crop(nearest, 0, 0, box.width, box.height).pixels);
+        }
 
         KjpgDecodeOpt opt{};
         const auto reported = intoCallersBuffer(box, [&](uint8_t* out) {

@@ -119,6 +119,27 @@ TEST(DngRegion, BeyondTheDefaultCropIsBlack) {
     }
 }
 
+// A rectangle with nothing of the crop inside is black wherever it lies: in the margin of raw image around
+// the crop, beyond the raw image, or across both.
+TEST(DngRegion, ARectangleWhollyOutsideTheCropIsBlack) {
+    const Bytes file = framed().write();
+    const Picture whole = develop(file);
+    const Regions regions(file);
+    const int w = whole.width, h = whole.height;
+    // The crop starts 5 columns and 7 rows into the active area, which goes on 5 columns beyond it.
+    for (const KorvoDngRect& rect : std::initializer_list<KorvoDngRect>{{0, w, 10, w + 4},
+                                                                        {-7, 0, 0, 12},
+                                                                        {20, -5, 30, 0},
+                                                                        {-3, -3, 0, 0},
+                                                                        {0, w + 2, 3, w + 12},
+                                                                        {h, 0, h + 6, 8}}) {
+        SCOPED_TRACE(testing::Message() << "region at row " << rect.top << ", column " << rect.left);
+        const GuardedBuffer out(size_t{4} * rect.width() * rect.height(), 0x5A);
+        EXPECT_EQ(regions.decode(rect, out), KORVO_DNG_OK);
+        EXPECT_EQ(out.bytes(), Bytes(out.size()));
+    }
+}
+
 TEST(DngRegion, AnInstanceDescribesItsFileAndAllocatesPictures) {
     DngFile source = framed();
     source.tags.setText(tag::kMake, std::string(300, 'k'));

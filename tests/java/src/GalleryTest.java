@@ -153,29 +153,37 @@ class GalleryTest extends Fixture {
         }
     }
 
-    /** A recycled bitmap still tells its size and format, but has no pixels to give. */
+    /**
+     * A recycled bitmap still tells its size and format, but has no pixels to give; an immutable one may be
+     * shared, and the platform refuses to reconfigure it. Either is left as it is.
+     */
     @ParameterizedTest
     @ValueSource(strings = {"small.jpg", "small.png", "small.dng"})
-    void aRecycledInBitmapIsPassedOver(String name) {
+    void anUnfitInBitmapIsPassedOver(String name) {
         byte[] file = file(name);
         long handle = nativeNewInstance(path(name), null);
         Rect rect = new Rect(3, 2, 40, 30);
         for (int format : new int[] {RGBA, RGB565}) {
             Bitmap[] expected = {nativeDecodeFile(path(name), request(format, 2)),
                 nativeDecodeRegion(handle, rect, request(format, 1))};
-            var options = request(format, 2);
-            options.inBitmap = bitmap(WIDTH, HEIGHT, format);
-            options.inBitmap.recycle();
-            var tileOptions = request(format, 1);
-            tileOptions.inBitmap = options.inBitmap;
-            Bitmap[] decoded = {nativeDecodeFile(path(name), options),
-                nativeDecodeByteArray(file, 0, file.length, options),
-                nativeDecodeRegion(handle, rect, tileOptions)};
-            for (int i = 0; i < decoded.length; ++i) {
-                assertNotSame(options.inBitmap, decoded[i]);
-                assertPicture(Picture.of(expected[i == 2 ? 1 : 0]), decoded[i]);
+            Bitmap recycled = bitmap(WIDTH, HEIGHT, format);
+            recycled.recycle();
+            Bitmap immutable = bitmap(WIDTH, HEIGHT, format).copy(config(format), false);
+            for (Bitmap unfit : List.of(recycled, immutable)) {
+                var options = request(format, 2);
+                options.inBitmap = unfit;
+                var tileOptions = request(format, 1);
+                tileOptions.inBitmap = unfit;
+                Bitmap[] decoded = {nativeDecodeFile(path(name), options),
+                    nativeDecodeByteArray(file, 0, file.length, options),
+                    nativeDecodeRegion(handle, rect, tileOptions)};
+                for (int i = 0; i < decoded.length; ++i) {
+                    assertNotSame(unfit, decoded[i]);
+                    assertPicture(Picture.of(expected[i == 2 ? 1 : 0]), decoded[i]);
+                }
+                assertNull(nativeDecodeByteArray(file, 0, 40, options));
             }
-            assertNull(nativeDecodeByteArray(file, 0, 40, options));
+            assertPicture(Picture.of(WIDTH, HEIGHT, new byte[immutable.getByteCount()]), immutable);
         }
         nativeRecycle(handle);
     }

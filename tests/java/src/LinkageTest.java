@@ -72,4 +72,15 @@ class LinkageTest extends Fixture {
         assertEquals(1, KorvoBitmapFactory.GetImageInfoFromFile(thumbnail, found));
         assertSize(38, 51, found.mWidth, found.mHeight);
     }
+
+    @Test
+    void theExampleAnswersMisuseWithItsUsage(@TempDir Path folder) {
+        String out = folder.resolve("thumbnail.jpg").toString();
+        assertEquals(0, Thumbnail.run(new String[] {"--help"}));
+        for (String[] misuse : new String[][] {{}, {path("turned6.jpg"), out},
+                 {path("turned6.jpg"), out, "x"}, {path("turned6.jpg"), out, "0"}})
+            assertEquals(2, Thumbnail.run(misuse), String.join(" ", misuse));
+        assertEquals(1, Thumbnail.run(new String[] {folder.resolve("missing.jpg").toString(), out, "8"}));
+        assertFalse(new File(out).exists());
+    }
 }

@@ -4,6 +4,7 @@ import static org.junit.jupiter.api.Assertions.*;
 import android.graphics.Bitmap;
 import com.korvolabs.images.KvBitmapFactory.Options;
 import java.nio.ByteBuffer;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.function.Consumer;
@@ -118,8 +119,18 @@ class OneShotTest extends Fixture {
 
         assertPicture(stored, nativeDecodeFile(path(name), upright(RGBA)));
         assertPicture(stored, nativeDecodeFile2(path(name), new Options()));
-        int i444 = 15; // decoded, but not rotated
-        assertEquals(quarters == 0 ? 1 : 0, nativeDecodeFileToBuffer(path(name), out.buffer, upright(i444)));
+        // A planar layout stands upright plane by plane.
+        int i444 = 15, planeSize = WIDTH * HEIGHT;
+        byte[] planes = NativeSide.decode(file, i444, 1);
+        Guarded planesOut = new Guarded(planes.length);
+        assertEquals(1, nativeDecodeFileToBuffer(path(name), planesOut.buffer, upright(i444)));
+        byte[] uprightPlanes = planesOut.bytes();
+        for (int p = 0; p < 3; p++) {
+            Picture plane =
+                new Picture(WIDTH, HEIGHT, 1, Arrays.copyOfRange(planes, p * planeSize, (p + 1) * planeSize));
+            assertArrayEquals(plane.turned(quarters).bytes(),
+                Arrays.copyOfRange(uprightPlanes, p * planeSize, (p + 1) * planeSize));
+        }
     }
 
     // Either field, or both, turns the picture upright once, and the bitmap and the sizes reported with it.
@@ -166,10 +177,82 @@ class OneShotTest extends Fixture {
         assertSize(WIDTH, HEIGHT, flagged.outWidth, flagged.outHeight);
     }
 
+    private interface WholeDecode {
+        byte[] run(String name, Options options);
+    }
+
+    private static byte[] bytesOf(Bitmap bitmap) {
+        return bitmap == null ? null : Picture.of(bitmap).bytes();
+    }
+
+    private static WholeDecode intoBuffer(boolean fromFile, int size) {
+        return (name, options) -> {
+            byte[] file = file(name);
+            Guarded out = new Guarded(size);
+            int answer = fromFile ? nativeDecodeFileToBuffer(path(name), out.buffer, options)
+                                  : nativeDecodeByteArrayToBuffer(file, out.buffer, 0, file.length, options);
+            return answer == 1 ? out.bytes() : null;
+        };
+    }
+
+    // A size asked for is that of the upright picture, whichever field asks for the turn: its canvas is
+    // placed as the decoder places it on the turned picture, in every form.
+    @ParameterizedTest
+    @CsvSource({"turned6.jpg", "turned3.jpg", "turned8.jpg", "small.jpg"})
+    void aRequestedSizeIsThatOfTheUprightPicture(String name) {
+        byte[] file = file(name);
+        List<String> wrong = new ArrayList<>();
+        int cases = 0;
+        for (int format : new int[] {RGBA, RGB565, Options.BGRA_8888}) {
+            for (int[] size : new int[][] {{HEIGHT, WIDTH}, {WIDTH, HEIGHT}, {40, 61}, {61, 30}, {50, 51}}) {
+                byte[] expected =
+                    NativeSide.decodeJpeg(file, format, Options.APPLY_EXIF_ORIENTATION, size[0], size[1]);
+                List<WholeDecode> decodes = new ArrayList<>(
+                    List.of(intoBuffer(true, expected.length), intoBuffer(false, expected.length)));
+                if (format != Options.BGRA_8888)
+                    decodes.add((n, options) -> bytesOf(nativeDecodeFile2(path(n), options)));
+                if (format != RGB565) {
+                    decodes.add(
+                        (n, options) -> bytesOf(nativeDecodeByteArray2(file(n), 0, file(n).length, options)));
+                }
+                for (boolean byField : new boolean[] {false, true}) {
+                    for (int d = 0; d < decodes.size(); d++, cases++) {
+                        Options options = options(format, 1);
+                        options.mWidth = size[0];
+                        options.mHeight = size[1];
+                        if (byField) {
+                            options.orientation = Options.APPLY_EXIF_ORIENTATION;
+                        } else {
+                            options.inDecodeFromOption = Options.APPLY_EXIF_ORIENTATION;
+                        }
+                        if (!Arrays.equals(expected, decodes.get(d).run(name, options)))
+                            wrong.add("format " + format + " " + size[0] + " x " + size[1] + " form " + d
+                                + (byField ? " by the field" : " by the flag"));
+                    }
+                }
+            }
+        }
+        // The decoder turns no YUV picture, which is turned after it: the upright size is the natural one.
+        boolean sideways = !name.equals("turned3.jpg") && !name.equals("small.jpg");
+        for (int format : new int[] {Options.I420, Options.NV21, Options.NV12}) {
+            Options natural = upright(format), asked = upright(format);
+            asked.mWidth = sideways ? HEIGHT : WIDTH;
+            asked.mHeight = sideways ? WIDTH : HEIGHT;
+            byte[] expected = intoBuffer(true, WIDTH * HEIGHT + 2 * ((WIDTH + 1) / 2) * ((HEIGHT + 1) / 2))
+                                  .run(name, natural);
+            assertNotNull(expected);
+            for (boolean fromFile : new boolean[] {false, true}) {
+                if (!Arrays.equals(expected, intoBuffer(fromFile, expected.length).run(name, asked)))
+                    wrong.add("format " + format + (fromFile ? " from the file" : " from the array"));
+            }
+        }
+        assertEquals(List.of(), wrong, wrong.size() + " of " + cases);
+    }
+
     // 0x1004 asks for the EXIF turn and a quarter turn more. PNG and WBMP pictures are never turned.
     @ParameterizedTest
     @CsvSource({"small.jpg, 4, 1", "small.jpg, 8, 2", "small.bmp, 4, 1", "small.bmp, 12, 3",
-        "small.png, 4, 0", "small.wbmp, 12, 0", "turned6.jpg, 0x1004, 2", "turned8.jpg, 0x1004, 0"})
+        "turned6.jpg, 0x1004, 2", "turned8.jpg, 0x1004, 0"})
     void
     aRequestedTurnGivesABitmapOfTheTurnedSize(String name, String flags, int quarters) {
         byte[] file = file(name);
@@ -181,6 +264,26 @@ class OneShotTest extends Fixture {
         assertPicture(expected, nativeDecodeFile(path(name), turning.get()));
         assertPicture(expected, nativeDecodeByteArray(file, 0, file.length, turning.get()));
         assertPicture(expected, nativeDecodeFile2(path(name), turning.get()));
+    }
+
+    // The decoders that have no turn refuse one, as the C calls beneath them do, rather than give the picture
+    // unturned; without a turn they decode.
+    @ParameterizedTest
+    @CsvSource({"small.png, 4", "small.png, 0x70C", "small.wbmp, 12", "small.wbmp, 0x708", "small.gif, 4",
+        "small.gif, 0x108"})
+    void
+    aTurnOfADecoderWithoutOneIsRefused(String name, String flags) {
+        byte[] file = file(name);
+        for (int turn : new int[] {Integer.decode(flags), Integer.decode(flags) & ~0xC}) {
+            Supplier<Options> turning = () -> with(options -> {
+                options.inPreferredConfig = RGBA;
+                options.inDecodeFromOption = turn;
+            });
+            boolean refused = (turn & 0xC) != 0;
+            assertEquals(refused, nativeDecodeFile(path(name), turning.get()) == null, name + " " + turn);
+            assertEquals(refused, nativeDecodeByteArray(file, 0, file.length, turning.get()) == null,
+                name + " " + turn);
+        }
     }
 
     @ParameterizedTest
@@ -266,6 +369,9 @@ class OneShotTest extends Fixture {
         assertNoBitmap("not supported decoding size",
             () -> nativePartialDecodeFile(path, 0, 0, 8, 8, with(o -> o.mHeight = 7)));
         assertNoBitmap("createBitmap fail", () -> nativeDecodeFile(path, options(Options.BGRA_8888, 1)));
+        for (int none : new int[] {99, -1, 10})
+            assertNoBitmap(
+                "createBitmap fail", () -> nativeDecodeByteArray2(jpeg, 0, jpeg.length, options(none, 1)));
         assertNoBitmap("incorrect rect size - x : 2, y : 0, w : 0, h : 2",
             () -> nativePartialDecodeFile(path, 8, -8, 3, 8, options(RGBA, 4)));
         for (int[] range : new int[][] {{-1, 9}, {0, -1}, {0, 0}, {1, jpeg.length}, {Integer.MAX_VALUE, 2}}) {

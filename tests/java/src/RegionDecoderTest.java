@@ -6,8 +6,10 @@ import com.korvolabs.images.KorvoBitmapFactory;
 import com.korvolabs.images.KorvoBitmapRegionDecoderInternal;
 import com.korvolabs.images.KvBitmapFactory.Options;
 import java.nio.ByteBuffer;
+import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
+import java.util.function.ToIntFunction;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.params.ParameterizedTest;
 import org.junit.jupiter.params.provider.CsvSource;
@@ -123,7 +125,7 @@ class RegionDecoderTest extends Fixture {
 
         Picture luma = Picture.of(W, H, handleDecode("large.jpg", Options.I420, W, H).bytes());
         Guarded planes = new Guarded(9 * 7 + 2 * 5 * 4);
-        assertEquals(1, nativeDoDecodeRegionToBuffer(planes.buffer, handle, 20, 36, 9, 7, NV12, 1));
+        assertEquals(1, nativeDoDecodeRegionToBuffer(planes.buffer, handle, 20, 36, 9, 7, I420, 1));
         assertArrayEquals(luma.crop(20, 36, 9, 7).bytes(), Arrays.copyOf(planes.bytes(), 9 * 7));
         assertEquals(1, nativeDoDecodeRegionExToNativeBuffer(result, handle, 20, 36, 9, 7, I420, 1));
         assertArrayEquals(planes.bytes(), take(result[0], planes.buffer.capacity()));
@@ -177,6 +179,64 @@ class RegionDecoderTest extends Fixture {
         assertSize(-1, -1, nativeGetPNGWidth(index), nativeGetPNGHeight(index));
         assertEquals(-1, nativeDoDecodeRegionPNG(bitmap, index, 0, 0, 50, 40, 0, 1));
         assertEquals(-1, nativeDoDecodeRegionPNGEx(packed, index, 0, 0, 50, 40, RGB_565, 1));
+    }
+
+    private interface RegionDecode {
+        int run(ByteBuffer out, long handle, int selector);
+    }
+
+    /** An 8 x 8 bitmap whose pixels are seen through a buffer. */
+    private static int intoBitmap(ByteBuffer out, ToIntFunction<Bitmap> decode) {
+        Bitmap bitmap = bitmap(8, 8);
+        bitmap.copyPixelsFromBuffer(out.duplicate());
+        int answer = decode.applyAsInt(bitmap);
+        bitmap.copyPixelsToBuffer(out.duplicate());
+        return answer;
+    }
+
+    // NV12 is for the clipping JPEG decodes, and no PNG has a YUV layout.
+    @Test
+    void aSelectorOfNoLayoutIsRefusedUntouched() {
+        List<RegionDecode> jpegPlain =
+            List.of((out, h, selector)
+                        -> intoBitmap(out, b -> nativeDoDecodeRegion(b, h, 0, 0, 8, 8, selector, 1)),
+                (out, h, selector) -> nativeDoDecodeRegionToBuffer(out, h, 0, 0, 8, 8, selector, 1));
+        List<RegionDecode> jpegClipping =
+            List.of((out, h, selector)
+                        -> intoBitmap(out, b -> nativeDoDecodeRegionEx(b, h, -3, -3, 8, 8, selector, 1)),
+                (out, h, selector) -> {
+                    long[] result = {0};
+                    int answer = nativeDoDecodeRegionExToNativeBuffer(result, h, -3, -3, 8, 8, selector, 1);
+                    if (result[0] != 0)
+                        out.put(0, take(result[0], 1));
+                    return answer;
+                });
+        List<RegionDecode> png = List.of(
+            (out, index, selector)
+                -> intoBitmap(out, b -> nativeDoDecodeRegionPNGEx(b, index, -3, -3, 8, 8, selector, 1)));
+        int[] unknown = {3, 7, 18, 99, -1};
+        long jpeg = instance("small.jpg", false, new Options()).mHandle,
+             index = instance("small.png", false, new Options()).mHandle;
+        List<String> answered = new ArrayList<>();
+        for (Object[] row :
+            new Object[][] {{jpegPlain, jpeg, new int[] {NV12}}, {jpegPlain, jpeg, unknown},
+                {jpegClipping, jpeg, unknown}, {png, index, new int[] {I420, NV12}}, {png, index, unknown}}) {
+            @SuppressWarnings("unchecked") List<RegionDecode> decodes = (List<RegionDecode>) row[0];
+            for (int d = 0; d < decodes.size(); d++) {
+                for (int selector : (int[]) row[2]) {
+                    ByteBuffer out = ByteBuffer.allocateDirect(8 * 8 * 4);
+                    for (int i = 0; i < out.capacity(); i++) out.put(i, (byte) 0x5A);
+                    int answer = decodes.get(d).run(out, (long) row[1], selector);
+                    boolean untouched = true;
+                    for (int i = 0; i < out.capacity(); i++) untouched &= out.get(i) == 0x5A;
+                    if (answer != 0 || !untouched)
+                        answered.add((row[1].equals(jpeg) ? "JPEG " : "PNG ") + d + " selector " + selector);
+                }
+            }
+        }
+        assertEquals(List.of(), answered);
+        assertEquals(1, nativeClean(jpeg));
+        assertEquals(1, nativePNGClean(index));
     }
 
     @Test

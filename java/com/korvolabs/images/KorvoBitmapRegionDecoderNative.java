@@ -8,12 +8,16 @@ import java.nio.ByteBuffer;
  * Decodes any number of rectangles of a JPEG or PNG image that is indexed once.
  *
  * <p>The decodes answer 1 or 0, and those into a bitmap -1 when they cannot begin: the handle is 0, or the
- * bitmap is null, recycled or too small. A decoder may be shared by threads, whose decodes of it take turns;
- * a clean waits for the decode that is running, and the decodes that come after it fail. Any thread may stop
- * a JPEG decoder for good with {@link KorvoBitmapFactory#DecodeCancel}.
+ * bitmap is null, recycled, immutable or too small. A buffer must be direct and writable. A decoder may be
+ * shared by threads, whose decodes of it take turns; a clean waits for the decode that is running, and the
+ * decodes that come after it fail. Any thread may stop a JPEG decoder for good with {@link
+ * KorvoBitmapFactory#DecodeCancel}.
  */
 public final class KorvoBitmapRegionDecoderNative {
-    /** Selectors of the output format. Only JPEG has the last two, and only the Ex methods NV12. */
+    /**
+     * Selectors of the output format. Only JPEG has the last two, and only the Ex methods NV12. A decode
+     * given a selector that it has not answers 0 and writes nothing.
+     */
     public static final int RGBA_8888 = 0, RGB_565 = 1, I420 = 2, NV12 = 19;
 
     static { System.loadLibrary("KorvoCodecVX"); }

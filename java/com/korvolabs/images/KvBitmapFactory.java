@@ -20,7 +20,8 @@ public final class KvBitmapFactory {
         public int inQualityOverSpeed;
         /**
          * The decoder's KORVO_OPTION flags: rotation, sizing and placement. A whole picture that they turn is
-         * made at the turned size; with {@link #APPLY_EXIF_ORIENTATION} it is also stood upright.
+         * made at the turned size; with {@link #APPLY_EXIF_ORIENTATION} it is also stood upright. JPEG and
+         * BMP pictures are turned; a turn of a PNG, GIF or WBMP is refused, and the decode answers as failed.
          */
         public int inDecodeFromOption;
         /**
@@ -38,7 +39,10 @@ public final class KvBitmapFactory {
          */
         public int orientation;
 
-        /** In, the output size, with 0 for the image's side over the sample size; out, the image's size. */
+        /**
+         * In, the output size, with 0 for the image's side over the sample size, of the upright picture where
+         * the decode turns it; out, the image's size.
+         */
         public int mWidth, mHeight;
         /** The image's size, upright where the decode turned it. */
         public int outWidth, outHeight;

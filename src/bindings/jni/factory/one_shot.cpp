@@ -8,6 +8,7 @@
 #include "bindings/jni/support/bitmap.h"
 #include "bindings/jni/support/pixels.h"
 #include "jpeg/decoder/drivers/decode.h"
+#include "jpeg/decoder/drivers/region.h"
 #include "jpeg/decoder/setup/output_geometry.h"
 
 using namespace korvo;
@@ -52,7 +53,7 @@ uint32_t decoderTurn(ImageTypeCode type, PixelFormat format, uint32_t flags, uin
                                turnedFurther(flags, upright ? rotationForOrientation(orientation) : 0));
         }
         case KORVO_IMAGE_BMP: return flags & KORVO_OPTION_ROTATE_MASK;
-        default: return 0;  // PNG and WBMP pictures are never turned, and GIF ones refused
+        default: return 0;  // PNG, WBMP and GIF decodes refuse a turn
     }
 }
 
@@ -81,8 +82,9 @@ struct Job {
                 wanted.height != 0 ? wanted.height : natural.height};
     }
 
+    // A size asked for is that of the upright picture, which a turn after the decode makes of the canvas.
     Size decodeSize() const {
-        return wantedOr(turned(roundedSize(source.size(), sampleSize), decoderRotation));
+        return upright(wantedOr(upright(turned(roundedSize(source.size(), sampleSize), decoderRotation))));
     }
 };
 
@@ -113,16 +115,21 @@ void reportBounds(const Input& input, const Options& options) {
     options.setMimeType(source->type());
 }
 
-// Either field may ask for a JPEG to be stood upright: the decoder's flag has the decoder turn it, in the
-// formats that the decoder turns, and the orientation field has the finished picture turned, unless the
-// decoder has done so already.
+// Either field may ask for a JPEG to be stood upright. In the formats that the decoder turns, the decoder
+// does, so that a canvas is placed on the upright picture as the decoder places it; in the others only the
+// orientation field asks, and has the finished picture turned.
 void settleTurns(Job& job, const Variant& variant, uint32_t flags, const Options& options) {
     const bool isJpeg = job.source.type() == KORVO_IMAGE_JPEG;
-    const bool byDecoder = isJpeg && (flags & KORVO_OPTION_EXIF_ORIENTATION);
     const bool byField =
         isJpeg && variant.turnsUpright && (options.getInt("orientation") & KORVO_OPTION_EXIF_ORIENTATION);
+    const bool decoderTurns = rotationFor(job.format(), KORVO_OPTION_ROTATE_90) != 0;
+    if (byField && decoderTurns) {
+        flags |= KORVO_OPTION_EXIF_ORIENTATION;
+        job.source.info().options |= KORVO_OPTION_EXIF_ORIENTATION;
+    }
+    const bool byDecoder = isJpeg && (flags & KORVO_OPTION_EXIF_ORIENTATION);
     const uint32_t orientation = byDecoder || byField ? readOrientation(job.source.info()) : 0;
-    const bool turnedByDecoder = byDecoder && rotationFor(job.format(), KORVO_OPTION_ROTATE_90) != 0;
+    const bool turnedByDecoder = byDecoder && decoderTurns;
     job.decoderRotation = decoderTurn(job.source.type(), job.format(), flags, orientation);
     job.orientation = byField && !turnedByDecoder ? orientation : 0;
     job.standing = turnedByDecoder ? orientation : job.orientation;
@@ -142,8 +149,9 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
         return {};
     }
 
+    // A code of no layout at all stays, to be refused with the bitmap.
     PixelFormat format = options.format();
-    if (variant.alwaysArgb8888 && bytesPerPixel(format) != bytesPerPixel(KORVO_PIXEL_RGBA8888))
+    if (variant.alwaysArgb8888 && bytesToDecode(format, {1, 1}) && bytesPerPixel(format) != kRgbaBytes)
         format = KORVO_PIXEL_RGBA8888;
     const uint32_t flags = options.decodeFlags();
     auto source = openImage(input, format, flags);
@@ -155,7 +163,12 @@ std::optional<Job> begin(JNIEnv* env, const Variant& variant, const Input& input
 
     Job job = {std::move(*source), input.path() != nullptr, options.size(),
                std::max(options.getInt("inSampleSize"), 1)};
-    if (!variant.partial) settleTurns(job, variant, flags, options);
+    if (!variant.partial) {
+        settleTurns(job, variant, flags, options);
+    } else {
+        // A rectangle is of the stored image, and the decoder writes it turned as the flags ask.
+        job.decoderRotation = regionTurn(job.source.info(), job.format()).value_or(0);
+    }
     options.setSize(uprightSize(job.source.size(), job.standing));
     if (variant.reportsOutSize) options.setOutSize(uprightSize(job.source.size(), job.standing));
     options.setMimeType(type);
@@ -170,8 +183,13 @@ jobject intoNewBitmap(JNIEnv* env, Size size, BitmapConfig config, Decode decode
     return keepIfFilled(env, {Target::Bitmap, bitmap, kLockFailed}, decode);
 }
 
+// The PNG decoder has no turn, and takes no options to refuse one by, as the WBMP and GIF decoders do.
+bool refusesTurn(const Job& job) {
+    return job.source.type() == KORVO_IMAGE_PNG && (job.source.info().options & KORVO_OPTION_ROTATE_MASK);
+}
+
 bool decodeWhole(const Job& job, Size size, const Pixels& out) {
-    if (!out.holds(job.format(), size)) return false;
+    if (!out.holds(job.format(), size) || refusesTurn(job)) return false;
     if (job.source.type() != KORVO_IMAGE_JPEG)
         return job.source.decode(out.data(), size, job.sampleSize) != 0;
     const bool parallel = job.fromFile || isWorthSplitting(int64_t{size.width} * size.height, job.sampleSize);
@@ -184,8 +202,9 @@ jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, j
     if (!job) return nullptr;
     const Size size = job->decodeSize();
     if (!suitsBitmap(size)) return kLog.fail<jobject>(kBadSize);
+    const bool fourBytes = bytesPerPixel(job->format()) == kRgbaBytes;
     return intoNewBitmap(env, job->upright(size),
-                         variant.alwaysArgb8888 ? kConfigArgb8888 : configOf(job->format()),
+                         variant.alwaysArgb8888 && fourBytes ? kConfigArgb8888 : configOf(job->format()),
                          [&](const Pixels& out) { return decodeWhole(*job, size, out); });
 }
 
@@ -216,9 +235,11 @@ jobject partToBitmap(JNIEnv* env, const Input& input, Rect wanted, jobject optio
         logBadRect(rect);
         return nullptr;
     }
-    // Only the file method lets the caller size the bitmap. Any other width would shear the picture.
-    const Size size = job->fromFile ? job->wantedOr(rect.size()) : rect.size();
-    if (size.width != rect.width || size.height < rect.height) return kLog.fail<jobject>(kBadSize);
+    // Only the file method lets the caller size the bitmap. Any other width would shear the picture, which a
+    // decoder that turns it by a quarter writes on its side.
+    const Size shown = turned(rect.size(), job->decoderRotation);
+    const Size size = job->fromFile ? job->wantedOr(shown) : shown;
+    if (size.width != shown.width || size.height < shown.height) return kLog.fail<jobject>(kBadSize);
     return intoNewBitmap(env, size, configOf(job->format()),
                          [&](const Pixels& out) { return decodePart(*job, rect, out); });
 }

@@ -14,7 +14,7 @@ BitmapRequest::BitmapRequest(JNIEnv* env, const JavaObject& options, Log log, Lo
 }
 
 bool BitmapRequest::canReuse(Size size) const {
-    if (!reusable_ || isRecycled(env_, reusable_.get())) return false;
+    if (!reusable_ || isRecycled(env_, reusable_.get()) || !isMutable(env_, reusable_.get())) return false;
     AndroidBitmapInfo info;
     if (const int error = AndroidBitmap_getInfo(env_, reusable_.get(), &info))
         return infoLog_.fail("AndroidBitmap_getInfo() failed ! error=%d", error);
@@ -27,7 +27,9 @@ bool BitmapRequest::canReuse(Size size) const {
 jobject BitmapRequest::obtain(Size size) const {
     if (canReuse(size)) {
         reconfigure(env_, reusable_.get(), size.width, size.height, config_);
-        return env_->ExceptionCheck() ? nullptr : env_->NewLocalRef(reusable_.get());
+        if (!env_->ExceptionCheck()) return env_->NewLocalRef(reusable_.get());
+        // The platform found it unfit after all: it is passed over as any other unfit bitmap is.
+        env_->ExceptionClear();
     }
     const jobject bitmap =
         env_->ExceptionCheck() ? nullptr : createBitmap(env_, size.width, size.height, config_);

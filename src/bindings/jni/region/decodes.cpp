@@ -55,16 +55,16 @@ private:
     PixelFormat format_ = 0;
 };
 
-// Without clipping, and with I420 for every selector but the two RGB ones.
+// Without clipping. NV12 is for the clipping decodes only, and a selector of no layout is refused, never
+// answered in another one.
 jint decodePlain(JNIEnv* env, const Target& target, jlong value, const Request& request, jint refusal) {
     const LentJpeg jpeg(target.object ? value : 0);
     if (!jpeg) return refusal;
-    const PixelFormat format = request.selector == KORVO_REGION_RGBA8888 ? KORVO_PIXEL_RGBA8888
-                               : request.selector == KORVO_REGION_RGB565 ? KORVO_PIXEL_RGB565
-                                                                         : KORVO_PIXEL_I420;
+    const auto format = request.selector == KORVO_REGION_NV12 ? std::nullopt : jpegFormat(request.selector);
+    if (!format) return 0;
     const Pixels out(env, target);
-    if (!out.holds(format, request.rect.size())) return refusal;
-    jpeg.info().outputFormat = format;
+    if (!out.holds(*format, request.rect.size())) return refusal;
+    jpeg.info().outputFormat = *format;
     return decodeRectangle(jpeg.source(), out.data(), request.rect, request.sampleSize);
 }
 

@@ -45,6 +45,12 @@ bool korvo::jni::isRecycled(JNIEnv* env, jobject bitmap) {
     return !method || recycled || env->ExceptionCheck();
 }
 
+bool korvo::jni::isMutable(JNIEnv* env, jobject bitmap) {
+    const jmethodID method = findMethod(env, bitmap, "isMutable", "()Z");
+    const bool changeable = method && env->CallBooleanMethod(bitmap, method);
+    return changeable && !env->ExceptionCheck();
+}
+
 jobject createBitmap(JNIEnv* env, int width, int height, int config) {
     const auto configuration = configObject(env, config);
     if (!configuration) return nullptr;

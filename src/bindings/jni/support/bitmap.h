@@ -18,6 +18,9 @@ constexpr BitmapConfig configOf(PixelFormat format) {
 // A recycled bitmap still tells its size and format, but its pixels are gone and it cannot be reconfigured.
 // True also when the bitmap cannot be asked, with the platform's exception pending.
 bool isRecycled(JNIEnv* env, jobject bitmap);
+// An immutable bitmap may be shared, and the platform refuses to reconfigure it. False also when the bitmap
+// cannot be asked.
+bool isMutable(JNIEnv* env, jobject bitmap);
 
 }  // namespace korvo::jni
 

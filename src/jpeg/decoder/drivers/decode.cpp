@@ -7,18 +7,22 @@
 #include "foundation/log.h"
 #include "jpeg/decoder/drivers/child_handles.h"
 #include "jpeg/decoder/drivers/open_pass.h"
+#include "jpeg/decoder/drivers/parallel_calls.h"
 #include "jpeg/decoder/drivers/region_index.h"
 #include "jpeg/decoder/drivers/row_drivers.h"
 #include "jpeg/decoder/drivers/scan_list.h"
-#include "jpeg/decoder/parallel/segment_decoder.h"
 
 namespace korvo {
 namespace {
 
 constexpr ScanListPoints kScanListPoints{"DRAVJ_DecodeImage", 6153, 6328, 6352, 6383, 6399};
 
+// The index serves rectangles alone: a whole picture comes out as it does without one. A part of a split asks
+// for what the handle that it splits asks for.
 bool usesKeptDecoder(const DecInfo& info) {
-    return info.keptDecoder && (info.options & KORVO_OPTION_KEEP_DECODER);
+    const DecInfo* asking = &info;
+    while (asking->splitPart && asking->parent) asking = asking->parent;
+    return info.keptDecoder && (info.options & KORVO_OPTION_KEEP_DECODER) && asksForRegion(*asking);
 }
 
 DecoderPtr obtainDecoder(DecInfo& info, StreamContext& stream, OutputInfo& request) {
@@ -102,6 +106,16 @@ void applyExifOrientation(DecInfo& info) {
     if (exif) info.options = turnedFurther(info.options, rotationForOrientation(exif->orientation));
 }
 
+bool asksForRegion(const DecInfo& info) {
+    if (!info.regionFlag) return false;
+    if (!info.regionMapCell || info.parent) return true;
+    // The index knows the image's size, which a decode that failed may have left unknown in the handle.
+    const DecoderInfo* index = info.keptDecoder;
+    const Size image = index ? Size{index->imageWidth, index->imageHeight}
+                             : Size{static_cast<int>(info.imageWidth), static_cast<int>(info.imageHeight)};
+    return storedRegion(info) != Rect::at(0, 0, image);
+}
+
 bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request) {
     if (!needsSecondDecoder(decoder)) return true;
     DecInfo& owner = *decoder.owner;
@@ -131,17 +145,22 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height) {
     setError(KORVO_ERROR_NONE);
-    if (!isListedDecInfo(info) || !output || width < 1 || height < 1 || !info->source) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !output || width < 1 || height < 1 || !info->source) return 0;
     info->decodeStarted = KORVO_AUTOSAVE_ON;
+    // An image that cannot be indexed, such as one sampled by 4, still decodes: the option only keeps a
+    // decoder for the regions that may follow.
     if ((info->options & KORVO_OPTION_KEEP_DECODER) && !info->regionMapCell &&
         !DRAVJ_CreateRegionMap(info, output)) {
-        return 0;
+        if (isCancelled(*info)) return 0;
+        setError(KORVO_ERROR_NONE);
     }
 
+    applyExifOrientation(*info);
+    const WholePicture whole(*info, !asksForRegion(*info));
     const std::unique_ptr<Pass> pass = openPass(*info, __func__, 3995, 4002);
     if (!pass) return 0;
     if (!usesKeptDecoder(*info)) {
-        applyExifOrientation(*info);
         if (!pass->cursor().seek(info->jpegOffset)) return failAt(__func__, 4206, 0);
         info->decodeMode = 0;
         info->imageWidth = info->imageHeight = 0;

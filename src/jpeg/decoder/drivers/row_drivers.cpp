@@ -3,13 +3,12 @@
 #include "foundation/dec_info.h"
 #include "foundation/input_source.h"
 #include "foundation/log.h"
+#include "jpeg/decoder/drivers/parallel_calls.h"
 #include "jpeg/decoder/drivers/progressive_rows.h"
 #include "jpeg/decoder/drivers/scaled_dispatch.h"
 #include "jpeg/decoder/drivers/scan_list.h"
 #include "jpeg/decoder/entropy/scan_info.h"
 #include "jpeg/decoder/output/upsampler.h"
-#include "jpeg/decoder/parallel/midpoint.h"
-#include "jpeg/decoder/parallel/midpoint_split.h"
 
 namespace korvo {
 namespace {

@@ -22,21 +22,6 @@ Size publishedSize(const DecInfo& info, const DecoderInfo& decoder, int sampleSi
     return turned(reduced, rotationFor(decoder.pixelFormat, info.options));
 }
 
-// The second phase decodes the whole picture that the first published. A region left on the handle, as
-// building an index leaves one, would be written instead, at the region's own size; it is set aside
-// meanwhile.
-class WholePicture {
-public:
-    explicit WholePicture(DecInfo& info) : info_(info), regionFlag_(std::exchange(info.regionFlag, 0)) {}
-    WholePicture(const WholePicture&) = delete;
-    WholePicture& operator=(const WholePicture&) = delete;
-    ~WholePicture() { info_.regionFlag = regionFlag_; }
-
-private:
-    DecInfo& info_;
-    uint32_t regionFlag_;
-};
-
 // Half a picture is worth showing; the rows that the data no longer reaches come out flat.
 bool decodeSingleScan(DecoderInfo& decoder) {
     decoder.settlesForHalf = true;
@@ -73,7 +58,8 @@ bool finishDecode(DecInfo& info, DecoderInfo& decoder, uint8_t* output, int samp
 using namespace korvo;
 
 int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
-    if (!isListedDecInfo(info) || !info->source || sampleSize < 1) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !info->source || sampleSize < 1) return 0;
     setError(KORVO_ERROR_NONE);
     std::unique_ptr<Pass> pass = openPass(*info, __func__, 840, 850);
     if (!pass) return 0;
@@ -93,10 +79,13 @@ int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
 }
 
 int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize) {
-    if (!isListedDecInfo(info) || !output || sampleSize < 1 || !info->keptDecoder) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !output || sampleSize < 1 || !info->keptDecoder) return 0;
     // The kept decoder may be a parent's, or a region index, which has been through its set-up.
     if (info->keptDecoder->owner != info || info->keptDecoder->rowBuffer) return 0;
-    const WholePicture whole(*info);
+    // The second phase decodes the whole picture that the first published, not a region left on the handle,
+    // as building an index leaves one.
+    const WholePicture whole(*info, true);
     const DecoderPtr decoder(std::exchange(info->keptDecoder, nullptr));
     if (finishDecode(*info, *decoder, static_cast<uint8_t*>(output), sampleSize)) return 1;
     return loadStatus(*info) != 0 ? KORVO_STATUS_CANCELLED : 0;

@@ -83,20 +83,15 @@ void DRAVJ_FastYcbcrWriteOutput(DecoderInfo* decoder, const uint8_t* y, const ui
                                 int32_t width) {
     UpsamplerState& state = *decoder->upsampler;
     const Rect& window = decoder->window;
-    const auto columnsFor = [&](int span) {
-        const auto points = span == 1 ? SamplePoints::atMiddle(width, decoder->placedWidth)
-                                      : SamplePoints::atPairMiddles(width, decoder->placedWidth);
-        return state.columnTables[span - 1].lookUp(points, window.x / span, ceilDiv(window.width, span));
-    };
-    // Half-width chroma is stretched as a row of its own, so that it stays centred on its pixels.
-    const bool halved = hasHalfWidthChroma(decoder->pixelFormat);
-    const auto lumaColumns = columnsFor(1), chromaColumns = columnsFor(halved ? 2 : 1);
+    // Every pixel takes all three samples at its middle; a format with half-width chroma then stores the
+    // mean of each pair, as every other writer does.
+    const auto columns = state.columnTables[0].lookUp(SamplePoints::atMiddle(width, decoder->placedWidth),
+                                                      window.x, window.width);
     uint8_t* const* out = state.pixelRows;
-    storeRow(
-        *decoder, decoder->pixelFormat,
-        {halved ? RowModel::YCbCrHalfChroma : RowModel::YCbCr,
-         {pick(y, lumaColumns, out[0]), pick(cb, chromaColumns, out[1]), pick(cr, chromaColumns, out[2])},
-         window.width});
+    storeRow(*decoder, decoder->pixelFormat,
+             {RowModel::YCbCr,
+              {pick(y, columns, out[0]), pick(cb, columns, out[1]), pick(cr, columns, out[2])},
+              window.width});
 }
 
 void DRAVJ_FastYcbcrUpscaleWriteOutput(DecoderInfo* decoder, const uint8_t* y, const uint8_t* cb,

@@ -33,7 +33,7 @@ KORVO_API WriteSums DRAVJ_YcbcrWriteOutput;
 KORVO_API WriteSums DRAVJ_RGBWriteOutput;
 
 // The columns of `window` in a row of `width` samples stretched to `placedWidth`, each pixel
-// showing the sample nearest to its middle.
+// showing the sample nearest to its middle, in all three channels.
 KORVO_API WriteThreeRows DRAVJ_FastYcbcrWriteOutput;
 KORVO_API WriteThreeRows DRAVJ_FastYcbcrUpscaleWriteOutput;
 

@@ -21,12 +21,6 @@ struct SamplePoints {
 
     static SamplePoints atMiddle(int source, int output) { return atQuarter(2, source, output); }
 
-    // The middle of each pair of `output` pixels, for samples shared by two neighbours; a last pixel without
-    // a partner takes its own middle.
-    static SamplePoints atPairMiddles(int source, int output) {
-        return {2 * int64_t{source}, source, output, atMiddle(source, output).sourceOf(output - 1)};
-    }
-
     // The start of each pixel, stepping in 16.16 fixed point.
     static SamplePoints atStart(int source, int output) {
         constexpr int64_t kOne = 1 << 16;

@@ -44,7 +44,7 @@ struct UpsamplerState {
     // The resamplers' work.
     uint32_t* columnSums;         // by source column, over the rows that the next output row samples
     uint32_t* accumulator;        // by output pixel, over its four samples
-    ColumnTable columnTables[2];  // the left and right points; or luma and half-width chroma
+    ColumnTable columnTables[2];  // the left and right points, or the middles alone
 
     // The writers' work rows, each as wide as the window.
     uint8_t* pixelRows[3];   // the three channels of an output row

@@ -1,4 +1,6 @@
 // The strategies that cut the output into a few bands, each with its own thread and source.
+#include <optional>
+
 #include "foundation/dec_info.h"
 #include "foundation/log.h"
 #include "foundation/threads.h"
@@ -57,37 +59,51 @@ bool decodeBands(const Request& request, int count, int rows, bool callerTakesFi
                        [](const Band& band) { return band.child->lastResult == 1; });
 }
 
-bool canCut(const Request& request) {
-    return request.sampleSize > 0 && liesWithin(request.area(), request.width, request.height) &&
-           maySplit(request.info);
+// The bands are regions of the image reduced by a power of two up to 1/8, so they serve only a request for
+// that image itself, of which a whole decode writes every row; the request's size decides the reduction, as
+// it does there. Anything else is decoded on the calling thread.
+std::optional<Request> cutRequest(const Request& request) {
+    const DecInfo& info = request.info;
+    const int reduction =
+        exactReduction({static_cast<int>(info.imageWidth), static_cast<int>(info.imageHeight)},
+                       {request.width, request.height});
+    if (reduction == 0 || reduction > kBlockSide || !isSplitFormat(info.outputFormat) ||
+        !liesWithin(request.area(), request.width, request.height) || !maySplit(request.info)) {
+        return std::nullopt;
+    }
+    Request cut = request;
+    cut.sampleSize = reduction;
+    return cut;
 }
 
-int decodeRestartStrips(const Request& request) {
-    const DecInfo& info = request.info;
+int decodeRestartStrips(const Request& whole) {
+    const std::optional<Request> request = cutRequest(whole);
+    if (!request || request->area().height < kRestartStrips) return whole.decodeUnsplit();
+    const DecInfo& info = request->info;
     const auto mcuSide = [](uint32_t sampling) {
         return kBlockSide * std::max(1, static_cast<int>(sampling));
     };
     const int alignment = restartAlignment(static_cast<int>(info.imageWidth),
                                            {mcuSide(info.maxHSampling), mcuSide(info.maxVSampling)},
                                            static_cast<int>(info.restartInterval));
-    const int height = request.area().height;
-    if (!canCut(request) || height < kRestartStrips) return request.decodeUnsplit();
+    const int height = request->area().height;
     const int rows = roundUp(height / kRestartStrips, alignment);
     const int point = info.source->type == KORVO_SOURCE_PATH ? 2926 : 2971;
-    return decodeBands(request, ceilDiv(height, rows), rows, false, "ZIRUDEROR_PDecodeJPEG_RST", point);
+    return decodeBands(*request, ceilDiv(height, rows), rows, false, "ZIRUDEROR_PDecodeJPEG_RST", point);
 }
 
-int decodeSixtyForty(const Request& request) {
-    if (!canCut(request)) return request.decodeUnsplit();
-    request.info.decodeStarted = KORVO_AUTOSAVE_ON;
+int decodeSixtyForty(const Request& whole) {
+    const std::optional<Request> request = cutRequest(whole);
+    if (!request) return whole.decodeUnsplit();
+    request->info.decodeStarted = KORVO_AUTOSAVE_ON;
     const int top =
-        roundDown(static_cast<int>(kTopShare * static_cast<float>(request.area().height)), kTopAlignment);
-    const int point = request.info.source->type == KORVO_SOURCE_PATH ? 3241 : 3293;
-    return decodeBands(request, 2, top, true, "ZIRUDEROR_PDecodeJPEG_No_RST", point);
+        roundDown(static_cast<int>(kTopShare * static_cast<float>(request->area().height)), kTopAlignment);
+    const int point = request->info.source->type == KORVO_SOURCE_PATH ? 3241 : 3293;
+    return decodeBands(*request, 2, top, true, "ZIRUDEROR_PDecodeJPEG_No_RST", point);
 }
 
-bool isAcceptable(const DecInfo* info, const void* output) {
-    return isListedDecInfo(info) && info->source && output && isSplitFormat(info->outputFormat);
+bool isAcceptable(const DecInfoInUse& info, const void* output) {
+    return info && info->source && output;
 }
 
 }  // namespace
@@ -97,10 +113,12 @@ using namespace korvo;
 
 int ZIRUDEROR_PDecodeJPEG_RST(DecInfo* info, void* output, int32_t width, int32_t height,
                               int32_t sampleSize) {
-    return isAcceptable(info, output) && decodeRestartStrips({*info, output, width, height, sampleSize});
+    const DecInfoInUse use(info);
+    return isAcceptable(use, output) && decodeRestartStrips({*info, output, width, height, sampleSize});
 }
 
 int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t width, int32_t height,
                                  int32_t sampleSize) {
-    return isAcceptable(info, output) && decodeSixtyForty({*info, output, width, height, sampleSize});
+    const DecInfoInUse use(info);
+    return isAcceptable(use, output) && decodeSixtyForty({*info, output, width, height, sampleSize});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/log.h"
+#include "jpeg/decoder/drivers/parallel_calls.h"
 #include "jpeg/decoder/entropy/restart.h"
 #include "jpeg/decoder/entropy/snapshot.h"
 #include "jpeg/decoder/entropy/sync_list.h"

@@ -24,9 +24,6 @@ std::optional<MidPointState> decodeMidPoint(const MidPoint& record);
 // when the record is not of this image, which leaves the decoder as it was, or when the source cannot seek.
 bool resumeAtMidpoint(DecoderInfo& decoder, const MidPoint& record);
 
-// Saves the midpoints that the owner asks for as a whole decode passes them. Called before each iMCU row.
-void autoSaveMidPoint(DecoderInfo& decoder);
-
 // Makes a record for the owner: in its next slot when it has a midpointCount, else as its splitJobStart. When
 // memory runs out there is none.
 KORVO_API void SAVE_MID_POINT(DecoderInfo* decoder);

@@ -1,15 +1,10 @@
 // The two sides of the midpoint split: the caller's pass, which posts each strip with the midpoint of its
-// first row, and the tasks that go on from there.
+// first row (processMidPoint), and the tasks that go on from there.
 #pragma once
 
-#include "jpeg/decoder/decoder_info.h"
+#include "jpeg/decoder/drivers/parallel_calls.h"
 
 namespace korvo {
-
-// Called before each iMCU row while the owner has splitActive set. A strip's decoder loads its midpoint, and
-// the caller's posts the job that begins at this row, if any. Answers 1, or 0 when the midpoint cannot be
-// loaded.
-KORVO_API int processMidPoint(DecoderInfo* decoder);
 
 // Posts a job of the handle's table, with its splitJobStart, for an output of that width. A job that cannot
 // be posted never succeeds.

@@ -6,6 +6,7 @@
 #include "foundation/pixel_format.h"
 #include "foundation/threads.h"
 #include "jpeg/decoder/drivers/child_handles.h"
+#include "jpeg/decoder/drivers/region.h"
 #include "jpeg/decoder/parallel/jobs.h"
 #include "jpeg/decoder/parallel/split_decode.h"
 
@@ -70,15 +71,19 @@ int ZIRUDEROR_PDecodeRegion(DecInfo* info, void* output, int32_t width, int32_t 
     if (!parent) return 0;
     const DecInfoPtr region(DRAVJ_CreateTemporaryDecInfo(info, x, y, regionWidth, regionHeight, sampleSize));
     if (!region || !output) return 0;
-    if (isWorthSplitting(*region, width, height)) {
-        if (const std::optional<bool> decoded = decodeHalves(*region, output, width, height)) return *decoded;
+    const std::optional<Size> canvas = settleRegion(*region, {width, height});
+    if (!canvas) return 0;
+    if (isWorthSplitting(*region, canvas->width, canvas->height)) {
+        if (const std::optional<bool> decoded = decodeHalves(*region, output, canvas->width, canvas->height))
+            return *decoded;
     }
-    return ZIRUDEROR_DecodeRegionBase(region.get(), output, width, height);
+    return ZIRUDEROR_DecodeRegionBase(region.get(), output, canvas->width, canvas->height);
 }
 
 int ZIRUDEROR_PDecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height, int32_t x,
                                 int32_t y, int32_t regionWidth, int32_t regionHeight, int32_t sampleSize) {
-    if (!isListedDecInfo(instance) || !output) return 0;
+    const SharedIndexInUse use(instance);
+    if (!use || !output) return 0;
     const int decoded =
         ZIRUDEROR_PDecodeRegion(instance, output, width, height, x, y, regionWidth, regionHeight, sampleSize);
     forgetSharedIndex(*instance);
@@ -92,9 +97,11 @@ int ZIRUDEROR_P2DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t
     if (!parent) return 0;
     const DecInfoPtr region(DRAVJ_CreateTemporaryDecInfo(info, x, y, regionWidth, regionHeight, sampleSize));
     if (!region || !output) return 0;
-    if (isWorthSplitting(*region, width, height) &&
+    const std::optional<Size> canvas = settleRegion(*region, {width, height});
+    if (!canvas) return 0;
+    if (isWorthSplitting(*region, canvas->width, canvas->height) &&
         DRAVJ_MakeRDJobList(region.get(), output, x, y, regionWidth, regionHeight)) {
-        return decodeJobList(*region, output, width, height);
+        return decodeJobList(*region, output, canvas->width, canvas->height);
     }
-    return ZIRUDEROR_DecodeRegionBase(region.get(), output, width, height);
+    return ZIRUDEROR_DecodeRegionBase(region.get(), output, canvas->width, canvas->height);
 }

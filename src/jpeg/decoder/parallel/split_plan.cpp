@@ -27,18 +27,6 @@ bool isWorthSplitting(const SplitFacts& facts) {
     return suits(facts.image.width, facts.output.width) && suits(facts.image.height, facts.output.height);
 }
 
-// The power of two by which `output` is smaller than `image`; 0 when there is none.
-int exactReduction(Size image, Size output) {
-    const int ratio = divideToNearest(image.width, output.width);
-    if (ratio != divideToNearest(image.height, output.height)) return 0;
-    const auto power =
-        static_cast<int>(std::bit_floor<unsigned>(std::clamp(ratio, 1, kLargestExactReduction)));
-    const auto matches = [power](int imageSide, int outputSide) {
-        return outputSide == imageSide / power || outputSide == divideToNearest(imageSide, power);
-    };
-    return matches(image.width, output.width) && matches(image.height, output.height) ? power : 0;
-}
-
 int imageRowsPerJob(const SplitFacts& facts, int sampleSize, bool largeSource) {
     const bool restarts = facts.restartInterval != 0;
     int rows = kOutputRowsPerJob * sampleSize;
@@ -76,6 +64,17 @@ SplitPlan planSplit(const SplitFacts& facts) {
             .workers = std::min(large ? kLargeSourceWorkers : kWorkers, jobs),
             .jobs = jobs,
             .rowsPerJob = rows / sampleSize};
+}
+
+int exactReduction(Size image, Size output) {
+    const int ratio = divideToNearest(image.width, output.width);
+    if (ratio != divideToNearest(image.height, output.height)) return 0;
+    const auto power =
+        static_cast<int>(std::bit_floor<unsigned>(std::clamp(ratio, 1, kLargestExactReduction)));
+    const auto matches = [power](int imageSide, int outputSide) {
+        return outputSide == imageSide / power || outputSide == divideToNearest(imageSide, power);
+    };
+    return matches(image.width, output.width) && matches(image.height, output.height) ? power : 0;
 }
 
 int restartAlignment(int imageWidth, Size mcu, int restartInterval) {

@@ -38,6 +38,10 @@ struct SplitPlan {
 // For an unrotated sequential image in a format that can be split.
 SplitPlan planSplit(const SplitFacts& facts);
 
+// The power of two by which `output` is smaller than `image`, its sides rounded down or to nearest; 0 when
+// there is none.
+int exactReduction(Size image, Size output);
+
 // The fewest pixel rows that hold whole MCU rows and whole restart intervals.
 int restartAlignment(int imageWidth, Size mcu, int restartInterval);
 

@@ -68,7 +68,10 @@ TEST(DirectCalls, AnIndexDescribesItself) {
     EXPECT_EQ(DRAVJ_GetSnapshotNumber(kept, 2), 3u);
 
     _deleteEntropyStateForProg(kept);
-    EXPECT_FALSE(decodeWhole(*info, 40, 40));
+    const Decoded region = decodeInto(KORVO_PIXEL_RGBA8888, 16, 16, [&](uint8_t* output) {
+        return ZIRUDEROR_DecodeRegion(info.get(), output, 40, 40, 8, 8, 16, 16, 1);
+    });
+    EXPECT_FALSE(region);
 }
 
 TEST(DirectCalls, TheDispatchersRulesAreExported) {

@@ -135,17 +135,15 @@ public:
 
     // Each chroma sample of the canvas that covers two pixels of the picture across has the mean of their
     // chroma, rounded down, and is taken from the first row of the picture that it covers, wherever the
-    // picture lies. `pairChroma`, when given, has a pixel for each pair of columns of the canvas that the
-    // picture meets, whose chroma the decoder takes in place of those means.
-    Bytes withYcbcr(const Picture& picture, const Picture* pairChroma = nullptr) {
+    // picture lies.
+    Bytes withYcbcr(const Picture& picture) {
         std::vector<bool> chromaStored(bytes_.size());
         const int phase = cornerOf(picture).first % 2;
         const Picture means = meansOfPairs(picture, phase);
-        if (!pairChroma) pairChroma = &means;
         forEachPixel(picture, [&](int x, int y, size_t column, size_t row) {
             const auto subsampling = chromaSubsampling(format_);
             const bool paired = subsampling && subsampling->horizontal == 2;
-            const uint8_t* chroma = paired ? pairChroma->at((x + phase) / 2, y) : picture.at(x, y);
+            const uint8_t* chroma = paired ? means.at((x + phase) / 2, y) : picture.at(x, y);
             if (format_ == KORVO_PIXEL_YUYV) return putYuyv(column, row, *picture.at(x, y), chroma);
             bytes_[row * size_.width + column] = *picture.at(x, y);
             if (!subsampling) return;
@@ -237,15 +235,6 @@ Bytes cropYuv(PixelFormat format, const Bytes& picture, Size size, Rect rect) {
     return out;
 }
 
-// Nearest samples with one chroma sample for each pair of the `size` pixels.
-Picture pairChroma(const Picture& source, Size size) {
-    const int lastColumn = pointOf(size.width - 1, 2, source.width, size.width);
-    return generate({ceilDiv(size.width, 2), size.height}, [&](int x, int y) {
-        const int column = std::min((2 * x + 1) * source.width / size.width, lastColumn);
-        return tripleAt(source, column, pointOf(y, 2, source.height, size.height));
-    });
-}
-
 // A request, and the geometry that it must lead to.
 struct Request {
     const char* name;
@@ -328,17 +317,11 @@ TEST_P(Requests, GiveTheModelsSamplesInEveryYuvFormat) {
         const Picture samples = source(request);
         Picture picture = resample(samples, request.placed, picksNearest(request));
         if (space_ == Space::Rgb) picture = convert(picture, ycbcrOfRgb);
-        // Small pictures sample the chroma of each pair of columns between its two pixels, and that of a last
-        // pixel without a partner at its own middle.
-        const std::optional<Picture> nearestChroma =
-            picksNearest(request) ? std::optional(pairChroma(samples, request.placed)) : std::nullopt;
-
         std::vector<PixelFormat> formats(std::begin(kYuvFormats), std::end(kYuvFormats));
         if (space_ == Space::Gray) formats.push_back(KORVO_PIXEL_GRAY8);
         for (const PixelFormat format : formats) {
-            const Picture* pairChroma = nearestChroma ? &*nearestChroma : nullptr;
             EXPECT_TRUE(sameBytes(decode(file_, format, request.canvas, request.sizing).value(),
-                                  Canvas(format, request.canvas).withYcbcr(picture, pairChroma)))
+                                  Canvas(format, request.canvas).withYcbcr(picture)))
                 << request.name << ", format " << format;
         }
     }

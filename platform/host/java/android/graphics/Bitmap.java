@@ -29,6 +29,7 @@ public final class Bitmap {
     private final ByteBuffer pixels;
     private Config config;
     private boolean recycled;
+    private boolean mutable = true;
 
     // AndroidBitmap_getInfo reads these four.
     private int width;
@@ -46,9 +47,23 @@ public final class Bitmap {
         return new Bitmap(width, height, config);
     }
 
+    /** A bitmap of the same pixels, which can be changed only when asked for so. */
+    public Bitmap copy(Config config, boolean isMutable) {
+        if (config != this.config)
+            throw new UnsupportedOperationException("this stand-in copies into the same configuration only");
+        Bitmap copy = new Bitmap(width, height, config);
+        copy.pixels.duplicate().put(view());
+        copy.mutable = isMutable;
+        return copy;
+    }
+
+    public boolean isMutable() { return mutable; }
+
     /** Gives the same memory another shape, which must fit in it. */
     public void reconfigure(int width, int height, Config config) {
         requireLive();
+        if (!mutable)
+            throw new IllegalStateException("an immutable bitmap cannot be reconfigured");
         if (byteCount(width, height, config) > pixels.capacity()) {
             throw new IllegalArgumentException("the bitmap is too small for that shape");
         }

@@ -7,8 +7,8 @@ import android.graphics.BitmapFactory;
  * Decodes an image of any supported type, DNG included, with the platform's options.
  *
  * <p>The configuration must be ARGB_8888 or RGB_565. inSampleSize, inJustDecodeBounds and inBitmap are
- * honoured; an inBitmap of another configuration, with too few pixels or recycled is passed over. Decodes
- * answer null on failure.
+ * honoured; an inBitmap of another configuration, with too few pixels, recycled or immutable is passed over,
+ * and left as it is. Decodes answer null on failure.
  */
 public final class KorvoCodecInterface {
     static { System.loadLibrary("KorvoCodecVX"); }

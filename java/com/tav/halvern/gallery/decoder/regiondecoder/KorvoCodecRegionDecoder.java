@@ -25,8 +25,8 @@ public final class KorvoCodecRegionDecoder {
 
     /**
      * The rectangle, which may overhang the image, reduced by inSampleSize: 1, 2, 4, or 8 and more. Honours
-     * inPreferredConfig and inBitmap; an inBitmap of another configuration, with too few pixels or recycled
-     * is passed over. Null on failure.
+     * inPreferredConfig and inBitmap; an inBitmap of another configuration, with too few pixels, recycled or
+     * immutable is passed over, and left as it is. Null on failure.
      */
     public static native Bitmap nativeDecodeRegion(long handle, Rect rect, BitmapFactory.Options options);
 
