@@ -2,6 +2,7 @@
 
 #include <korvo/os.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/error.h"
@@ -25,7 +26,8 @@ InputPtr reopenPath(const InputIO& io) {
         return failWith(KORVO_ERROR_OUT_OF_MEMORY, nullptr);
     }
     reopened->file = reopenKeptFile(io.file);
-    return reopened->file ? std::move(reopened) : failWith(KORVO_ERROR_CANNOT_OPEN, nullptr);
+    if (reopened->file) return reopened;
+    return failWith(errno == ENOMEM ? KORVO_ERROR_OUT_OF_MEMORY : KORVO_ERROR_CANNOT_OPEN, nullptr);
 }
 
 bool isPosition(int64_t position) { return position >= 0 && position <= INT32_MAX; }
@@ -48,7 +50,7 @@ bool measureUnlessGiven(InputIO& io, FILE* file) {
 bool openPath(InputIO& io) {
     const auto* path = static_cast<const char*>(io.source);
     Owned<FILE, ZIRUDEROR_CloseFile> file(openKeptFile(path));
-    if (!file) return failWith(KORVO_ERROR_CANNOT_OPEN, false);
+    if (!file) return failWith(errno == ENOMEM ? KORVO_ERROR_OUT_OF_MEMORY : KORVO_ERROR_CANNOT_OPEN, false);
     if (!measureUnlessGiven(io, file.get())) return false;
     io.pathCopy = strdup(path);
     if (!io.pathCopy) return false;

@@ -150,7 +150,10 @@ FILE* korvo::reopenKeptFile(FILE* file) {
     char name[sizeof(kOpenFiles) + 3 * sizeof(int)];
     const std::optional<FileVersion> now = FileVersion::of(file);
     const std::optional<FileVersion> then = file ? keptVersion(file) : std::nullopt;
-    if (!now || (then && *then != *now)) return nullptr;
+    if (!now || (then && *then != *now)) {
+        errno = now ? ESTALE : EBADF;
+        return nullptr;
+    }
     std::snprintf(name, sizeof(name), "%s%d", kOpenFiles, fileno(file));
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     // The name leads to the descriptor's file; the test is that nothing took its place meanwhile.

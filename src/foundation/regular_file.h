@@ -39,8 +39,8 @@ FILE* openKeptFile(const char* path);
 
 // The file under such a stream opened again, for reading from a position of its own, as such a stream of the
 // version that the first one opened: through the descriptor, so that it is the same file whatever has
-// become of its name. Null when the file has been written since, or cannot be opened so. A stream that
-// remembers no version is taken to be at the one that it has now.
+// become of its name. Null when the file has been written since (errno ESTALE), or cannot be opened so. A
+// stream that remembers no version is taken to be at the one that it has now.
 FILE* reopenKeptFile(FILE* file);
 
 }  // namespace korvo

@@ -164,18 +164,24 @@ TEST_P(RegionDecode, AFailedAllocationGivesNullOrTheRightTile) {
     });
 }
 
-// A handle keeps what it opened: another picture of the same size renamed over its path, as a save does,
-// leaves its tiles those of the first, and one written over it in place either leaves them so or, where the
-// handle reads the file as it goes and finds it changed, has them refused.
+// A handle keeps what it opened: another picture renamed over its path, as a save does, or the path's
+// removal leaves its tiles those of the first, and a picture written over it in place either leaves them so
+// or, where the handle reads the file as it goes and finds it changed, has them refused.
 TEST_P(RegionDecode, AFileReplacedUnderTheHandleIsNotReadForIt) {
     const Bytes other = GetParam().fileOf(samplePicture(kWidth, kHeight, 3, 2));
+    const Bytes larger = GetParam().fileOf(samplePicture(kWidth + 40, kHeight + 20, 3, 3));
     const Tile tile = {16, 8, 64, 48};
     ASSERT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
     const std::string beside = file.path() + ".saved";
-    writeFile(beside, other);
-    ASSERT_EQ(std::rename(beside.c_str(), file.path().c_str()), 0);
-    EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+    for (const Bytes* replacement : {&other, &larger}) {
+        writeFile(beside, *replacement);
+        ASSERT_EQ(std::rename(beside.c_str(), file.path().c_str()), 0);
+        EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+    }
+    ASSERT_EQ(unlink(file.path().c_str()), 0);
+    EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten))) << "removed";
 
+    writeFile(file.path(), other);
     KvDecodeParam param{};
     const Instance again{newInstanceFile(file.path().c_str(), &param)};
     usleep(20'000);  // file times advance in steps of a few milliseconds
