@@ -131,6 +131,33 @@ class OneShotTest extends Fixture {
             assertArrayEquals(plane.turned(quarters).bytes(),
                 Arrays.copyOfRange(uprightPlanes, p * planeSize, (p + 1) * planeSize));
         }
+        // Chroma halved both ways is that of the upright picture, each sample the mean, rounded down, of the
+        // pair of pixels in the first row that it covers; the sides are odd, so a last sample covers one.
+        int width = quarters % 2 == 1 ? HEIGHT : WIDTH, height = quarters % 2 == 1 ? WIDTH : HEIGHT;
+        int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2,
+            chromaSize = chromaWidth * chromaHeight;
+        for (int format : new int[] {Options.I420, Options.NV21, Options.NV12}) {
+            byte[] subsampled = Arrays.copyOf(uprightPlanes, planeSize + 2 * chromaSize);
+            for (int p = 1; p < 3; p++) {
+                for (int j = 0; j < chromaHeight; j++) {
+                    for (int i = 0; i < chromaWidth; i++) {
+                        int at = p * planeSize + 2 * j * width + 2 * i;
+                        int mean = 2 * i + 1 < width
+                            ? ((uprightPlanes[at] & 0xFF) + (uprightPlanes[at + 1] & 0xFF)) / 2
+                            : uprightPlanes[at] & 0xFF;
+                        int index = j * chromaWidth + i;
+                        int place = format == Options.I420
+                            ? planeSize + (p - 1) * chromaSize + index
+                            : planeSize + 2 * index + ((p == 2) == (format == Options.NV12) ? 1 : 0);
+                        subsampled[place] = (byte) mean;
+                    }
+                }
+            }
+            Guarded yuv = new Guarded(subsampled.length);
+            assertEquals(
+                1, nativeDecodeFileToBuffer(path(name), yuv.buffer, upright(format)), "format " + format);
+            assertArrayEquals(subsampled, yuv.bytes(), "format " + format);
+        }
     }
 
     // Either field, or both, turns the picture upright once, and the bitmap and the sizes reported with it.

@@ -193,8 +193,11 @@ bool decodeWhole(const Job& job, Size size, const Pixels& out) {
     if (job.source.type() != KORVO_IMAGE_JPEG)
         return job.source.decode(out.data(), size, job.sampleSize) != 0;
     const bool parallel = job.fromFile || isWorthSplitting(int64_t{size.width} * size.height, job.sampleSize);
-    return decodeJpeg(job.source.info(), out.data(), size, job.sampleSize, parallel) &&
-           turnUpright(out.data(), size, job.format(), job.orientation);
+    return decodeUpright(job.source.info(), out.data(), size, job.orientation,
+                         [&](void* pixels) {
+                             return decodeJpeg(job.source.info(), pixels, size, job.sampleSize, parallel);
+                         })
+        .has_value();
 }
 
 jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, jobject options) {

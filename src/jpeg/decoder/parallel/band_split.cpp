@@ -55,6 +55,10 @@ bool decodeBands(const Request& request, int count, int rows, bool callerTakesFi
     }
     if (callerTakesFirst) decode_jpeg(&bands[0].param);
     for (Band& band : bands) band.thread.join();
+    // The bands serve only a request that is the reduced picture itself, which a whole decode leaves as the
+    // handle's output size.
+    request.info.outputWidth = static_cast<uint32_t>(request.width);
+    request.info.outputHeight = static_cast<uint32_t>(request.height);
     return std::all_of(bands.begin(), bands.end(),
                        [](const Band& band) { return band.child->lastResult == 1; });
 }
@@ -102,9 +106,7 @@ int decodeSixtyForty(const Request& whole) {
     return decodeBands(*request, 2, top, true, "ZIRUDEROR_PDecodeJPEG_No_RST", point);
 }
 
-bool isAcceptable(const DecInfoInUse& info, const void* output) {
-    return info && info->source && output;
-}
+bool isAcceptable(const DecInfoInUse& info, const void* output) { return info && info->source && output; }
 
 }  // namespace
 }  // namespace korvo

@@ -155,21 +155,28 @@ Request requestOf(const Row& row) {
     return {canvas, placement.sizing, std::max(1, kImage.width / size.width), canvas};
 }
 
-int decodeBy(Strategy strategy, ByteSpan file, PixelFormat format, const Request& request, uint8_t* out) {
-    TestSource source(file);
-    const DecInfoPtr info = source.open(format, request.options);
+int decodeOn(DecInfo* info, Strategy strategy, const Request& request, uint8_t* out) {
     const auto [width, height] = request.canvas;
     switch (strategy) {
-        case Strategy::Single: return ZIRUDEROR_DecodeJPEG(info.get(), out, width, height);
-        case Strategy::Parallel:
-            return ZIRUDEROR_PDecodeJPEG(info.get(), out, width, height, request.sampleSize);
+        case Strategy::Single: return ZIRUDEROR_DecodeJPEG(info, out, width, height);
+        case Strategy::Parallel: return ZIRUDEROR_PDecodeJPEG(info, out, width, height, request.sampleSize);
         default: break;
     }
     ParseInfo found;
-    if (ZIRUDEROR_Parser(info.get(), &found) != KORVO_IMAGE_JPEG) return 0;
+    if (ZIRUDEROR_Parser(info, &found) != KORVO_IMAGE_JPEG) return 0;
     return strategy == Strategy::RestartStrips
-               ? ZIRUDEROR_PDecodeJPEG_RST(info.get(), out, width, height, request.sampleSize)
-               : ZIRUDEROR_PDecodeJPEG_No_RST(info.get(), out, width, height, request.sampleSize);
+               ? ZIRUDEROR_PDecodeJPEG_RST(info, out, width, height, request.sampleSize)
+               : ZIRUDEROR_PDecodeJPEG_No_RST(info, out, width, height, request.sampleSize);
+}
+
+// Answers 1 or 0, and leaves in `size` the output size that the decode left in the handle.
+int decodeBy(Strategy strategy, ByteSpan file, PixelFormat format, const Request& request, uint8_t* out,
+             Size* size = nullptr) {
+    TestSource source(file);
+    const DecInfoPtr info = source.open(format, request.options);
+    const int answer = decodeOn(info.get(), strategy, request, out);
+    if (size) *size = {static_cast<int>(info->outputWidth), static_cast<int>(info->outputHeight)};
+    return answer;
 }
 
 // The single-threaded decode at a request, pixel by pixel on its canvas: three channels, Y, Cb and Cr or R,
@@ -347,13 +354,21 @@ TEST(OnePicture, EveryWriterAndStrategyFollowsTheRulesOverACoveringTable) {
                         .first;
         }
         const size_t before = threadsStarted();
-        const Decoded decoded =
-            decodeInto(layout.format, request.output.width, request.output.height,
-                       [&](uint8_t* out) { return decodeBy(strategy, file, layout.format, request, out); });
+        Size size;
+        const Decoded decoded = decodeInto(
+            layout.format, request.output.width, request.output.height,
+            [&](uint8_t* out) { return decodeBy(strategy, file, layout.format, request, out, &size); });
         if (strategy == Strategy::RestartStrips || strategy == Strategy::SixtyForty)
             splitThreads += threadsStarted() - before;
-        const testing::AssertionResult same = decoded ? sameBytes(*decoded, expectedOf(found->second, layout))
-                                                      : testing::AssertionFailure() << "refused";
+        // A caller of a tight fit learns the picture's size from the handle, whichever strategy served it.
+        const Size wholeSize = outputOf(file, request);
+        testing::AssertionResult same = decoded ? sameBytes(*decoded, expectedOf(found->second, layout))
+                                                : testing::AssertionFailure() << "refused";
+        if (same && size != wholeSize) {
+            same = testing::AssertionFailure()
+                   << "output size " << size.width << "x" << size.height << " where the whole decode has "
+                   << wholeSize.width << "x" << wholeSize.height;
+        }
         failures += same ? 0 : 1;
         EXPECT_TRUE(same) << sampling.name << ", format " << layout.format << ", " << kSizes[row[kSize]].width
                           << "x" << kSizes[row[kSize]].height << ", " << kPlacements[row[kPlacement]].name
