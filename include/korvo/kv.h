@@ -102,7 +102,8 @@ KORVO_API int getCropSizeHeight(KvRegionHandle* handle);
 KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
- * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565.
+ * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565, and any other code
+ * is refused: 0 (null), with `out` left as it was.
  * At a sample size s the picture is the crop of the whole picture at s, in either pixel format: output pixel
  * (i, j) is pixel (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides
  * over s rounded to nearest, as decodeByteArray gives it; a side rounded down gives the same pixels but its
