@@ -102,7 +102,8 @@ KORVO_API int getCropSizeHeight(KvRegionHandle* handle);
 KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
- * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565.
+ * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565, and any other code
+ * is refused: 0 (null), with `out` left as it was.
  * At a sample size s the picture is the crop of the whole picture at s, in either pixel format: output pixel
  * (i, j) is pixel (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides
  * over s rounded to nearest, as decodeByteArray gives it; a side rounded down gives the same pixels but its
@@ -118,7 +119,10 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced
  * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1 with its output
  * all zeros, as DngDecodeRegion2Buf and DngDecodeRegion do for a rectangle outside the default crop, whether
- * in the raw image's margin around it or beyond the raw image. */
+ * in the raw image's margin around it or beyond the raw image. An output with no pixel at all (a side of the
+ * rectangle below the sample size) answers 0 for every type but DNG, which answers as DngDecodeRegion2Buf
+ * does for the rectangle cut to whole cells of the sample size: KORVO_DNG_UNAVAILABLE, or 1 where all four
+ * of its edges are 0; and 0 where an edge lies before the one facing it. Nothing is written. */
 KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left,
                             int right, int top, int bottom, KvDecodeParam* param);
 /* The same as a new picture, which the caller frees with free(); or null. Only JPEG gives RGB565 here. */

@@ -92,6 +92,26 @@ TEST_P(RegionDecode, BothCallsAndBothFormatsAgreeAtEverySampleSize) {
         EXPECT_TRUE(sameBytes(adopt(picture, rgba.size()), rgba)) << sampleSize;
     }
     for (const int refused : {3, 7}) EXPECT_TRUE(decodeTile(instance, tile, refused).empty());
+
+    // Any other layout is refused by both calls, with nothing written, rather than answered in RGBA8888.
+    const GuardedBuffer out(size_t{4} * tile.width * tile.height);
+    for (const int sampleSize : {1, 2, 16}) {
+        for (const int format :
+             std::initializer_list<int>{KORVO_PIXEL_BGRA8888, KORVO_PIXEL_ARGB8888, KORVO_PIXEL_I420,
+                                        KORVO_PIXEL_NV12, KORVO_PIXEL_RGB565_ALT, 99, -1}) {
+            SCOPED_TRACE(testing::Message() << "s " << sampleSize << " format " << format);
+            KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = format};
+            EXPECT_EQ(
+                decodeRegion2(instance.get(), out.data(), tile.width / sampleSize, tile.height / sampleSize,
+                              tile.x, tile.x + tile.width, tile.y, tile.y + tile.height, &param),
+                0);
+            EXPECT_EQ(out.bytes(), Bytes(out.size(), kUnwritten));
+            EXPECT_TRUE(adopt(decodeRegion(instance.get(), tile.x, tile.x + tile.width, tile.y,
+                                           tile.y + tile.height, &param),
+                              1)
+                            .empty());
+        }
+    }
 }
 
 TEST_P(RegionDecode, HostileRectanglesFailWithoutTouchingMemory) {
