@@ -33,12 +33,12 @@ struct Plane {
 };
 
 std::vector<Plane> planesOf(PixelFormat format, Size size) {
-    const size_t luma = size.area();
+    const auto luma = static_cast<size_t>(size.area());
     if (const auto by = chromaSubsampling(format)) {
         const Size chroma{ceilDiv(size.width, by->horizontal), ceilDiv(size.height, by->vertical)};
         if (format == KORVO_PIXEL_NV12 || format == KORVO_PIXEL_NV21)
             return {{0, size, 1}, {luma, chroma, 2}};
-        return {{0, size, 1}, {luma, chroma, 1}, {luma + chroma.area(), chroma, 1}};
+        return {{0, size, 1}, {luma, chroma, 1}, {luma + static_cast<size_t>(chroma.area()), chroma, 1}};
     }
     return {{0, size, bytesPerPixel(format)}};
 }
