@@ -22,6 +22,8 @@ public final class KvBitmapFactory {
          * The decoder's KORVO_OPTION flags: rotation, sizing and placement. A whole picture that they turn is
          * made at the turned size; with {@link #APPLY_EXIF_ORIENTATION} it is also stood upright. JPEG and
          * BMP pictures are turned; a turn of a PNG, GIF or WBMP is refused, and the decode answers as failed.
+         * The fitted-size option (0x100) packs a JPEG, BMP or GIF picture in rows of its fitted width: a
+         * bitmap decode whose picture does not fill the width of mWidth is refused, as it would be sheared.
          */
         public int inDecodeFromOption;
         /**
