@@ -298,6 +298,15 @@ class OneShotTest extends Fixture {
                     assertPicture(Picture.of(natural), bitmap);
                 }
             }
+            // A JPEG handle that asks for it decodes into the caller's bitmap as the one-shot decodes do.
+            if (name.endsWith(".jpg")) {
+                Options opened = fitted.get();
+                assertEquals(1, nativeCreateDecFileInfo(path(name), opened, 1), trace);
+                int width = canvas[0] != 0 ? canvas[0] : turn == 0 ? WIDTH : HEIGHT;
+                int height = canvas[1] != 0 ? canvas[1] : turn == 0 ? HEIGHT : WIDTH;
+                assertEquals(natural == null ? 0 : 1,
+                    nativeDecodeJPEG(opened.mDecodeHandle, bitmap(width, height), width, height, 1), trace);
+            }
         }
     }
 

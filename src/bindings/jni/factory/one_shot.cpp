@@ -198,29 +198,18 @@ bool decodeWhole(const Job& job, Size size, const Pixels& out) {
            turnUpright(out.data(), size, job.format(), job.orientation);
 }
 
-// The JPEG, BMP and GIF decoders pack a picture that the fitted-size option shrinks inside a canvas from the
-// canvas's first byte, in rows of the fitted width, which a bitmap of another width would show sheared: such
-// a decode is refused. The sizes that they leave are those before their turn.
-bool shearedInBitmap(const Job& job, Size canvas) {
-    const DecInfo& info = job.source.info();
-    const ImageTypeCode type = job.source.type();
-    const bool packs = type == KORVO_IMAGE_JPEG || type == KORVO_IMAGE_BMP || type == KORVO_IMAGE_GIF ||
-                       type == KORVO_IMAGE_ANIMATED_GIF;
-    if (!packs || (info.options & KORVO_OPTION_SIZING_MASK) != KORVO_OPTION_FIT_TIGHT) return false;
-    const Size fitted = {static_cast<int32_t>(info.outputWidth), static_cast<int32_t>(info.outputHeight)};
-    return turned(fitted, job.decoderRotation).width != canvas.width;
-}
-
 jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, jobject options) {
     const auto job = begin(env, variant, input, options);
     if (!job) return nullptr;
     const Size size = job->decodeSize();
     if (!suitsBitmap(size)) return kLog.fail<jobject>(kBadSize);
     const bool fourBytes = bytesPerPixel(job->format()) == kRgbaBytes;
-    return intoNewBitmap(
-        env, job->upright(size),
-        variant.alwaysArgb8888 && fourBytes ? kConfigArgb8888 : configOf(job->format()),
-        [&](const Pixels& out) { return decodeWhole(*job, size, out) && !shearedInBitmap(*job, size); });
+    return intoNewBitmap(env, job->upright(size),
+                         variant.alwaysArgb8888 && fourBytes ? kConfigArgb8888 : configOf(job->format()),
+                         [&](const Pixels& out) {
+                             return decodeWhole(*job, size, out) &&
+                                    fillsRowsOf(job->source.info(), size.width);
+                         });
 }
 
 jint wholeToBuffer(JNIEnv* env, const Input& input, const Target& target, jobject options) {
