@@ -293,6 +293,50 @@ class OneShotTest extends Fixture {
         assertPicture(expected, nativeDecodeFile2(path(name), turning.get()));
     }
 
+    // The fitted-size option packs a picture in rows of its fitted width. A bitmap of another width would
+    // show it sheared, and is refused; one that the picture fills, as its natural canvas, is as without the
+    // option.
+    @ParameterizedTest
+    @CsvSource({"small.jpg, 0", "small.jpg, 4", "small.bmp, 0", "small.bmp, 12", "small.gif, 0"})
+    void aFittedPictureNarrowerThanItsBitmapIsRefused(String name, int turn) {
+        final int fitTight = 0x100;
+        byte[] file = file(name);
+        for (int[] canvas : new int[][] {{0, 0}, {300, 300}, {WIDTH + 20, 0}, {0, HEIGHT / 2}}) {
+            Supplier<Options> fitted = () -> with(options -> {
+                options.inPreferredConfig = RGBA;
+                options.inDecodeFromOption = fitTight | turn;
+                options.mWidth = canvas[0];
+                options.mHeight = canvas[1];
+            });
+            String trace = name + " turn " + turn + " canvas " + canvas[0] + " x " + canvas[1];
+            List<Bitmap> bitmaps = Arrays.asList(nativeDecodeFile(path(name), fitted.get()),
+                nativeDecodeByteArray(file, 0, file.length, fitted.get()),
+                nativeDecodeFile2(path(name), fitted.get()),
+                nativeDecodeByteArray2(file, 0, file.length, fitted.get()));
+            Options plain = with(options -> {
+                options.inPreferredConfig = RGBA;
+                options.inDecodeFromOption = turn;
+            });
+            Bitmap natural = canvas[0] == 0 && canvas[1] == 0 ? nativeDecodeFile(path(name), plain) : null;
+            for (Bitmap bitmap : bitmaps) {
+                if (natural == null) {
+                    assertNull(bitmap, trace);
+                } else {
+                    assertPicture(Picture.of(natural), bitmap);
+                }
+            }
+            // A JPEG handle that asks for it decodes into the caller's bitmap as the one-shot decodes do.
+            if (name.endsWith(".jpg")) {
+                Options opened = fitted.get();
+                assertEquals(1, nativeCreateDecFileInfo(path(name), opened, 1), trace);
+                int width = canvas[0] != 0 ? canvas[0] : turn == 0 ? WIDTH : HEIGHT;
+                int height = canvas[1] != 0 ? canvas[1] : turn == 0 ? HEIGHT : WIDTH;
+                assertEquals(natural == null ? 0 : 1,
+                    nativeDecodeJPEG(opened.mDecodeHandle, bitmap(width, height), width, height, 1), trace);
+            }
+        }
+    }
+
     // The decoders that have no turn refuse one, as the C calls beneath them do, rather than give the picture
     // unturned; without a turn they decode.
     @ParameterizedTest

@@ -82,10 +82,11 @@ struct Job {
                 wanted.height != 0 ? wanted.height : natural.height};
     }
 
+    // The canvas of the picture at the sample size, as the decoder turns it.
+    Size naturalSize() const { return turned(roundedSize(source.size(), sampleSize), decoderRotation); }
+
     // A size asked for is that of the upright picture, which a turn after the decode makes of the canvas.
-    Size decodeSize() const {
-        return upright(wantedOr(upright(turned(roundedSize(source.size(), sampleSize), decoderRotation))));
-    }
+    Size decodeSize() const { return upright(wantedOr(upright(naturalSize()))); }
 };
 
 bool suitsBitmap(Size size) { return !size.empty() && std::max(size.width, size.height) <= KORVO_MAX_SIDE; }
@@ -208,7 +209,10 @@ jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, j
     const bool fourBytes = bytesPerPixel(job->format()) == kRgbaBytes;
     return intoNewBitmap(env, job->upright(size),
                          variant.alwaysArgb8888 && fourBytes ? kConfigArgb8888 : configOf(job->format()),
-                         [&](const Pixels& out) { return decodeWhole(*job, size, out); });
+                         [&](const Pixels& out) {
+                             return decodeWhole(*job, size, out) &&
+                                    fillsRowsOf(job->source.info(), size.width);
+                         });
 }
 
 jint wholeToBuffer(JNIEnv* env, const Input& input, const Target& target, jobject options) {
