@@ -94,7 +94,7 @@ static const char* sameName(char** paths, int count, const char* path) {
     return NULL;
 }
 
-/* Whether the arguments are images, which the program then makes thumbnails of, or the status to end with. */
+/* The status to end with at once, for --help or an option; -1 when every argument names an image. */
 static int misused(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {

@@ -86,7 +86,8 @@ KORVO_API BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int hei
 /* Frees a state and all it owns. Null is ignored. */
 KORVO_API void DRAVI_BMP_DeleteDecInfo(BMPDecoderInfo* state);
 
-/* Clears the handle's `formatState` without freeing it. Returns 1, or 0 for a null handle. */
+/* Clears the handle's `formatState` without freeing it, when it holds a BMP's; another format's state stays.
+ * Returns 1, or 0 for a null handle or one that a call uses (see dec_info.h). */
 KORVO_API int ZIRUDERORI_AbortBMPIter(DecInfo* info);
 
 /* Results of the row decoders. */

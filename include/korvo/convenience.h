@@ -24,6 +24,9 @@ KORVO_API int KorvoGetImageInfoFromFile(const char* path, int unused1, int unuse
  * 1; a sample size below 1 counts as 1. Every type can give RGBA8888, BGRA8888 and RGB565. Nonzero means
  * success. */
 
+/* KORVO_OPTION_EXIF_ORIENTATION in `options` turns a JPEG of orientation 3, 6 or 8 upright in the RGB
+ * formats, GRAY8, I444, I420, NV12 and NV21, whose chroma then covers pixels of the upright picture by the
+ * rule of constants.h; in I422, I440 and YUYV the call fails. */
 typedef struct KjpgDecodeOpt {
     uint32_t options; /* in: KORVO_OPTION_EXIF_ORIENTATION turns the picture upright */
     int32_t width;    /* out: the size of the picture in `out` */

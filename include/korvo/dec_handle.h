@@ -29,7 +29,8 @@ KORVO_API int ZIRUDEROR_OpenDecHandle(const void* pathOrBuffer, uint32_t size, I
 KORVO_API DecInfo* ZIRUDEROR_SetDecInfoFromHandle(int handle, PixelFormat outputFormat);
 /* The same with the format last set. */
 KORVO_API DecInfo* ZIRUDEROR_GetDecInfoFromHandle(int handle);
-/* Releases the handle with its file and its DecInfo: 1, or 0 for a bad handle. */
+/* Releases the handle with its file and its DecInfo: 1, or 0 for a bad handle, or from inside a call on that
+ * DecInfo (see dec_info.h). */
 KORVO_API int ZIRUDEROR_CloseDecHandle(int handle);
 
 /* The layer beneath those four, for callers that fill a record themselves. */

@@ -1,5 +1,12 @@
 /* DecInfo, the handle of one image to probe or decode. One thread at a time uses a handle; another may only
- * cancel it, by an atomic store of KORVO_STATUS_CANCELLED into its status. */
+ * cancel it, by an atomic store of KORVO_STATUS_CANCELLED into its status.
+ *
+ * The releases of a handle or of what it holds (ZIRUDEROR_DestroyDecInfo, ZIRUDEROR_DestroyJpegInfo,
+ * ZIRUDEROR_DestroyInputBuffer, destroyExif, ZIRUDEROR_AbortJPEGIter, ZIRUDERORI_DeleteGIFInfo,
+ * ZIRUDERORI_AbortBMPIter and ZIRUDEROR_CloseDecHandle) are refused from inside a call on the handle, as from
+ * its stream's callbacks, its progress report or its checkFn: they answer 0, and the handle stays as it was.
+ * One on another thread waits until the calls that use the handle have returned; of two at once, one
+ * releases, and the other answers 0 once it has. */
 #pragma once
 
 #include <korvo/constants.h>
@@ -122,9 +129,11 @@ KORVO_API DecInfo* ZIRUDEROR_CreateDecInfoWithStream(void* context, int32_t size
                                                      KorvoStreamCallback skip, KorvoStreamCallback rewind,
                                                      PixelFormat outputFormat, uint32_t options);
 
-/* Frees the handle and what it owns: 1, or 0 for null. Release a kept JPEG decoder or a GIF's state first. */
+/* Frees the handle and what it owns: 1, or 0 for null, a handle released already or a refused release.
+ * Release a kept JPEG decoder or a GIF's state first. */
 KORVO_API int ZIRUDEROR_DestroyDecInfo(DecInfo* info);
-/* Releases the JPEG decoder kept under KORVO_OPTION_KEEP_DECODER, if any: 1, or 0 for null. */
+/* Releases the JPEG decoder kept under KORVO_OPTION_KEEP_DECODER, if any: 1, or 0 for null or a refused
+ * release. */
 KORVO_API int ZIRUDEROR_DestroyJpegInfo(DecInfo* info);
 /* Frees the caller's malloc block behind a KORVO_SOURCE_MEMORY source: 1, or 0 when there is none. */
 KORVO_API int ZIRUDEROR_DestroyInputBuffer(DecInfo* info);

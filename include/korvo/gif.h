@@ -40,7 +40,8 @@ enum { KORVO_GIF_FAILED = 0, KORVO_GIF_MORE_FRAMES = 1, KORVO_GIF_LAST_FRAME = 3
  */
 KORVO_API int ZIRUDERORI_DecodeAGIF(DecInfo* info, void* out, int width, int height);
 
-/* Releases the handle's GIF state, if any; call it before destroying the handle. Returns 1. */
+/* Releases the handle's GIF state, if any, leaving another format's; call it before destroying the handle.
+ * Returns 1, or 0 from inside a call on the handle (see dec_info.h). */
 KORVO_API int ZIRUDERORI_DeleteGIFInfo(DecInfo* info);
 
 /* Reserved: these do nothing and return 0. */

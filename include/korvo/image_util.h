@@ -15,6 +15,7 @@ KORVO_API int decodeJPEG(const void* source, int size, void* out, int width, int
 
 /* A handle with its headers read, for DRAVJ_CreatExifInfo; or null. A buffer must outlive it. */
 KORVO_API DecInfo* getExif(const void* source, int size);
+/* Releases it as ZIRUDEROR_DestroyDecInfo does. */
 KORVO_API int destroyExif(DecInfo* handle);
 
 /* The Opt forms differ only in what they log. Every encode here, of any type, size or turn, takes the quality

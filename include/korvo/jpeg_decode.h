@@ -16,8 +16,11 @@
 /* Decodes onto a canvas of width x height pixels, sized, placed and rotated as the options say; margins that
  * the picture does not cover are left unwritten. A YUYV picture begins on the first pixel of a pair: where
  * the placement puts its left edge on an odd column, it lies one column further right than in the other
- * layouts. With regionFlag set in the handle, `output` holds only regionWidth x regionHeight pixels and
- * receives that rectangle of the picture. Answers 1 or 0. */
+ * layouts. With regionFlag set in the handle, `output` receives that rectangle of the picture, given in
+ * pixels of the picture as it is stored: regionWidth x regionHeight of them, turned as the options say, so
+ * regionHeight x regionWidth for a quarter turn. With KORVO_OPTION_KEEP_DECODER the first decode builds the
+ * index too, as ZIRUDEROR_ScanHuffmanInfo does; the index serves rectangles alone, and a whole picture is the
+ * same as without the option, also where no index can be built. Answers 1 or 0. */
 KORVO_API int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height);
 
 /* The same bytes, from several threads where that pays: for large sequential images in a file or in memory,
@@ -54,16 +57,32 @@ KORVO_API int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t samp
  * the sides rounded to nearest, the rectangle reaches that row and column too. In a YUV layout the chroma of
  * a region is the whole picture's from (x / 2, y / 2) on, with the subsampled sides, whatever the parity of x
  * and y: a sample may be that of a pair of pixels of which one lies just outside the rectangle. All of these
- * answer 1 or 0. */
+ * answer 1 or 0.
+ *
+ * A handle that turns its picture, by its options or, with KORVO_OPTION_EXIF_ORIENTATION, by its EXIF
+ * orientation (the RGB formats alone), still takes the rectangle in pixels of the stored image, and writes
+ * it turned: `output` then holds the crop of the turned whole picture, regionHeight x regionWidth pixels for
+ * a quarter turn, with the margins outside the image turned as well. Its width and height may then name the
+ * whole reduced image either way up. Any other width and height are a canvas, on which the picture is sized
+ * and placed as ZIRUDEROR_DecodeJPEG places it and the rectangle is one of that picture; on a handle that
+ * turns by a quarter such a size is refused, with the error set.
+ *
+ * An image sampled by 4 across or down (4:1:1, 4:1:0) cannot be indexed: ZIRUDEROR_ScanHuffmanInfo answers
+ * 0, and its regions are each decoded from the top of the image, exact but at the cost of a whole decode. */
 
 /* Builds the index of a handle that has KORVO_OPTION_KEEP_DECODER, once. With it a region costs little more
  * than its own area. ZIRUDEROR_DestroyJpegInfo releases it. A cancel that reaches the handle stays in it,
- * though it comes after the last region has finished: every later region decode of it fails. */
+ * though it comes after the last region has finished: every later region decode of it fails. The other
+ * options mean what they mean without the index, KORVO_OPTION_EXIF_ORIENTATION included. The index of a
+ * path's file keeps that file: another renamed over the path, as a save does, or the path's removal changes
+ * nothing for its regions, while a write in place, which the index no longer describes, makes every later
+ * region decode of it fail. */
 KORVO_API int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info);
 
 /* Several threads may decode regions of one indexed handle at once if its source is a path or memory. A stdio
- * source is refused. ZIRUDEROR_DestroyJpegInfo and ZIRUDEROR_DestroyDecInfo of the handle on another thread
- * wait until these three calls, and KvDoDecodeRegionEx, have returned. */
+ * source is refused. ZIRUDEROR_DestroyJpegInfo, ZIRUDEROR_AbortJPEGIter and ZIRUDEROR_DestroyDecInfo of the
+ * handle on another thread wait until these three calls, the two below on its region instances, and
+ * KvDoDecodeRegionEx, have returned; from inside one of them they are refused (see dec_info.h). */
 KORVO_API int ZIRUDEROR_DecodeRegion(DecInfo* info, void* output, int32_t width, int32_t height, int32_t x,
                                      int32_t y, int32_t regionWidth, int32_t regionHeight,
                                      int32_t sampleSize);
@@ -111,7 +130,8 @@ struct MidPoint {
 
 /* Sets a strip decode up for an output of width x height. For a progressive image it answers KORVO_STRIP_MORE
  * first before any scan is known, so that decoding then gives the complete picture, and after that whenever
- * enough scans are known for a preview; call it again to go on. */
+ * enough scans are known for a preview; call it again to go on. An image sampled by 4 across or down (4:1:1,
+ * 4:1:0) is refused in every layout, with KORVO_ERROR_DECODE_FAILED: decode it whole, or by regions. */
 KORVO_API int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height);
 /* The first step of that, which honours KORVO_OPTION_STRIP_THUMBNAIL: 1 or 0. */
 KORVO_API int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height);
@@ -138,12 +158,17 @@ KORVO_API int ZIRUDEROR_DecodeJPEGIter4PXN(DecInfo* info, void* output, uint32_t
 KORVO_API int ZIRUDEROR_DecodeJPEGMidpIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t height,
                                                uint32_t flags, uint32_t index, uint32_t stripHeight);
 
-/* The first image row of midpoints[index - 1] divided by `divisor`; 0 when there is no such midpoint. */
+/* The first image row of the strip decoder that ZIRUDEROR_PrepareJPEGIter set up from midpoints[index - 1],
+ * divided by `divisor` with the sign (a negative divisor gives a negative row, and the quotient is truncated
+ * toward zero). An index of 0 is taken as 1. 0 before that preparation and after the strips are aborted, for
+ * an index past the prepared midpoints or a blank one, and for a divisor of 0: the midpoints that a whole
+ * decode saves in the handle answer only once a strip decode has been prepared from them. */
 KORVO_API int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint32_t index);
 /* The rows decoded so far. */
 KORVO_API uint32_t ZIRUDEROR_GetCurOutputRow(DecInfo* info);
 /* Releases the strip decoders and any index: KORVO_STRIP_FINISHED when that index was complete, else
- * KORVO_STRIP_MORE or KORVO_STRIP_NOTHING. */
+ * KORVO_STRIP_MORE or KORVO_STRIP_NOTHING; KORVO_STRIP_FAILED, with both kept, from inside a call on the
+ * handle. */
 KORVO_API int ZIRUDEROR_AbortJPEGIter(DecInfo* info);
 
 /* The decoder's version, four numbers with dots between them. The text is shared, and never changes. */

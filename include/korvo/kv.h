@@ -103,22 +103,26 @@ KORVO_API char* getExifMake(KvRegionHandle* handle);
 
 /* A rectangle is given in pixels of the full image (for DNG, of its default crop), and may overhang it.
  * param->sampleSize is 1, 2, 4, or 8 and more; param->colorFormat is RGBA8888 or RGB565, and any other code
- * is refused (0, or null) with nothing written. At a sample size s the picture is the crop of the whole
- * picture at s, in either pixel format: output pixel (i, j) is pixel (floor(left / s) + i, floor(top / s) +
- * j) of it. That whole picture has the image's sides over s rounded to nearest, as decodeByteArray gives it;
- * a side rounded down gives the same pixels but its last. Its RGB565 is the format's own, not always the
- * conversion of its RGBA8888: a WBMP's white is 0xFFDF at full size, and the screen around a transparent GIF
- * image has the transparent entry's colour where its transparent pixels are 0; a transparent GIF handle reads
- * its source again for that the first time that an RGB565 region is asked, and refuses the region if the
- * source no longer holds its image. A BMP whose data end early is opaque black from the row where they end,
- * and so is each reduced row that takes a sample there. Pixels beyond the whole picture are left as they
- * were, for every type. */
+ * is refused: 0 (null), with `out` left as it was.
+ * At a sample size s the picture is the crop of the whole picture at s, in either pixel format: output pixel
+ * (i, j) is pixel (floor(left / s) + i, floor(top / s) + j) of it. That whole picture has the image's sides
+ * over s rounded to nearest, as decodeByteArray gives it; a side rounded down gives the same pixels but its
+ * last. Its RGB565 is the format's own, not always the conversion of its RGBA8888: a WBMP's white is 0xFFDF
+ * at full size, and the screen around a transparent GIF image has the transparent entry's colour where its
+ * transparent pixels are 0; a transparent GIF handle reads its source again for that the first time that
+ * an RGB565 region is asked, and refuses the region if the image read there has other opaque pixels than the
+ * one it holds. A BMP whose data end early is opaque black from the row where they end, and so is each
+ * reduced row that takes a sample there. Pixels beyond the whole picture are left as they were, for every
+ * type. */
 
 /* Decodes into `out`, of outWidth x outHeight pixels: the rectangle's sides over the sample size, rounded
  * down. Answers 1 or 0, or a negative DNG result code. A rectangle with no output pixel inside the reduced
  * picture answers 0 and leaves `out` as it was (decodeRegion gives null); a DNG's answers 1 with its output
  * all zeros, as DngDecodeRegion2Buf and DngDecodeRegion do for a rectangle outside the default crop, whether
- * in the raw image's margin around it or beyond the raw image. */
+ * in the raw image's margin around it or beyond the raw image. An output with no pixel at all (a side of the
+ * rectangle below the sample size) answers 0 for every type but DNG, which answers as DngDecodeRegion2Buf
+ * does for the rectangle cut to whole cells of the sample size: KORVO_DNG_UNAVAILABLE, or 1 where all four
+ * of its edges are 0; and 0 where an edge lies before the one facing it. Nothing is written. */
 KORVO_API int decodeRegion2(KvRegionHandle* handle, void* out, int outWidth, int outHeight, int left,
                             int right, int top, int bottom, KvDecodeParam* param);
 /* The same as a new picture, which the caller frees with free(); or null. Only JPEG gives RGB565 here. */
@@ -139,7 +143,9 @@ enum { KORVO_REGION_RGBA8888 = 0, KORVO_REGION_RGB565 = 1, KORVO_REGION_I420 = 2
 struct PngTileIndex;
 
 /* The rectangle is in pixels of the reduced image, whose sides are the image's over the sample size rounded
- * to nearest, as a whole picture's are... */
+ * to nearest, as a whole picture's are. A handle that turns its picture in an RGB format writes the
+ * rectangle turned, margins included, as ZIRUDEROR_DecodeRegion does: height x width pixels for a quarter
+ * turn... */
 KORVO_API int KvDoDecodeRegionEx(DecInfo* info, void* out, int x, int y, int width, int height, int selector,
                                  int sampleSize);
 /* ...or of the full one, placed as decodeRegion2 places it, on the whole picture at the sample size: the cell

@@ -52,9 +52,9 @@ KORVO_API PngTileIndex* onBuildTileIndexKPNG(const char* pathOrBuffer, uint32_t 
  * the image and within the whole picture at this sample size, whose sides are the image's over it rounded
  * to nearest, is written, with the row and column that the whole picture takes from it when `left` and
  * `top` are multiples of the sample size; other pixels are left untouched, so that a cell that the image
- * ends in is written only where the whole picture has it. Returns 1, or 0 for a
- * sample size of 0, a top below the image, an unsupported format or damaged data; the index stays
- * usable.
+ * ends in is written only where the whole picture has it. Returns 1, or 0 for a sample size of 0, a top
+ * below the image, an unsupported format, damaged data or a file written in place since the index was
+ * built (one renamed over the path is not read); the index stays usable.
  */
 KORVO_API int onDecodeKPNGSubset(PngTileIndex* index, uint8_t* out, uint32_t left, uint32_t top,
                                  uint32_t width, uint32_t height, uint32_t sampleSize);

@@ -43,7 +43,8 @@ KORVO_API int korvo_threadpool_add_task(korvo_threadpool* pool, void (*fn)(void*
  * only running tasks may post. Called from one of the pool's own tasks, whether a worker runs it or a
  * shutdown does, it is refused and does nothing, for it would wait for itself: the pool is then the caller's
  * to free from outside. A second call while another frees the pool touches it no more, and returns once
- * that one has (at once, without `wait`); a call after the pool is freed is a caller's error. A task
+ * that one has (at once, without `wait`), or at once when the pool is gone by then; a call after another
+ * pool has been made at the freed one's address is a caller's error. A task
  * that a caller runs by dequeuing it itself counts as the caller's, not the pool's. */
 KORVO_API void korvo_threadpool_free(korvo_threadpool* pool, uint32_t wait);
 

@@ -39,6 +39,8 @@ KorvoDngDecoder::KorvoDngDecoder(const char* buffer, uint32_t length) {
     mStream = std::make_unique<KorvoDngStream>(buffer, length);
 }
 
+KorvoDngDecoder::KorvoDngDecoder(std::unique_ptr<KorvoDngStream> stream) { mStream = std::move(stream); }
+
 KorvoDngDecoder::~KorvoDngDecoder() = default;
 
 void KorvoDngDecoder::setInputStream(const char* path) {
@@ -49,7 +51,8 @@ void KorvoDngDecoder::setInputStream(const char* path) {
 void KorvoDngDecoder::setInputStream() { mStream = std::make_unique<KorvoDngStream>(mFileName); }
 
 void KorvoDngDecoder::finalizeRegionHandle() {
-    mStream.reset();
+    // A file stays open, for each decode to read the file that the handle was made of.
+    if (!mStream->file()) mStream.reset();
     mLinearizationInfo.reset();
     mMosaicInfo.reset();
     mCameraProfile.reset();

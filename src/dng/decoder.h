@@ -34,6 +34,7 @@ public:
     explicit KorvoDngDecoder(const char* path);
     // The buffer stays the caller's, and must be valid whenever an operation runs.
     KorvoDngDecoder(const char* buffer, uint32_t length);
+    explicit KorvoDngDecoder(std::unique_ptr<KorvoDngStream> stream);
     ~KorvoDngDecoder();
 
     KorvoDngDecoder(const KorvoDngDecoder&) = delete;

@@ -13,6 +13,7 @@
 #include "dng/native_support.h"
 #include "dng/rgba_picture.h"
 #include "foundation/live_handles.h"
+#include "foundation/regular_file.h"
 
 namespace korvo::dng {
 namespace {
@@ -22,11 +23,20 @@ int openRegionDecoder(const Source& source, decInfo* request) {
     return resultOrErrorCode([&]() -> int {
         std::unique_ptr<KorvoDngDecoder> decoder = source.open();
         if (!decoder->parseSize_for_RD(request) || decoder->haveWarpOpcode()) return KORVO_DNG_NOT_DECODABLE;
-        decoder->finalizeRegionHandle();  // each decode opens the source for itself
+        decoder->finalizeRegionHandle();  // each decode reads the source through a stream of its own
         if (!enlistHandle(decoder.get(), HandleKind::DngDecoder)) return KORVO_DNG_ERROR_MEMORY;
         request->handle = decoder.release();
         return KORVO_DNG_OK;
     });
+}
+
+// A decoder that reads the file that the region decoder was made of, through a stream of its own, whatever
+// has become of its name since; there is none when the file has been written in place, which the kept raw
+// image no longer matches. Memory stays the caller's to keep.
+std::unique_ptr<KorvoDngDecoder> openFor(const Source& source, const KorvoDngDecoder& regionDecoder) {
+    std::FILE* kept = source.path && regionDecoder.mStream ? regionDecoder.mStream->file() : nullptr;
+    if (!kept) return source.open();
+    return std::make_unique<KorvoDngDecoder>(std::make_unique<KorvoDngStream>(reopenKeptFile(kept)));
 }
 
 // The handle must be a live region decoder, which stays alive until the decode returns.
@@ -35,7 +45,7 @@ int decodeRegion(const Source& source, void* out, decInfo* request) {
     const PinOf<KorvoDngDecoder> regionDecoder(request->handle, HandleKind::DngDecoder);
     if (!regionDecoder) return KORVO_DNG_UNAVAILABLE;
     return resultOrErrorCode([&] {
-        const std::unique_ptr<KorvoDngDecoder> decoder = source.open();
+        const std::unique_ptr<KorvoDngDecoder> decoder = openFor(source, *regionDecoder);
         decoder->borrowRawImage(*regionDecoder);
         // A region without pixels leaves the picture blank, and that counts as success. A cancelled one
         // stops as a whole decode does: a blank or half-drawn tile must not pass for the picture.

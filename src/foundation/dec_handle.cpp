@@ -9,6 +9,7 @@
 #include "foundation/dec_info.h"
 #include "foundation/input_source.h"
 #include "foundation/live_handles.h"
+#include "foundation/regular_file.h"
 
 using namespace korvo;
 
@@ -26,7 +27,7 @@ DecInfo* heldDecInfo(const DecHandle* record) {
 }
 
 bool openFile(DecHandle& record) {
-    record.file = ZIRUDEROR_OsFopen(static_cast<const char*>(record.source), "rb");
+    record.file = openKeptFile(static_cast<const char*>(record.source));
     if (!record.file) return false;
     if (record.size != 0) return true;
     const auto size = measureFile(record.file);
@@ -116,6 +117,19 @@ void rav_destroy_dec_info(DecInfoHolder* holder) {
     std::free(holder);
 }
 
+namespace {
+
+// Whether the record may go: not while a call further out on this thread decodes with it, as from one of
+// its callbacks. A decode on another thread is waited for, since the record's file is closed first.
+bool mayClose(const DecHandle& record) {
+    const DecInfo* info = heldDecInfo(&record);
+    if (usedOnThisThread(info, HandleKind::DecInfo)) return false;
+    const Hidden waited(info, HandleKind::DecInfo);
+    return true;
+}
+
+}  // namespace
+
 int rav_dec_handle_open(const void* pathOrBuffer, uint32_t size, InputSourceType type) {
     const bool isPath = type == KORVO_SOURCE_PATH;
     if (!pathOrBuffer || size > INT32_MAX || !(isPath || (type == KORVO_SOURCE_MEMORY && size != 0))) {
@@ -136,7 +150,7 @@ int rav_dec_handle_open(const void* pathOrBuffer, uint32_t size, InputSourceType
 
 int rav_dec_handle_close(int handle) {
     DecHandle* record = rav_dec_handle_get_struct(handle);
-    if (!record) return 0;
+    if (!record || !mayClose(*record)) return 0;
     if (record->sourceType == KORVO_SOURCE_PATH) ZIRUDEROR_OsFclose(record->file);
     if (DecInfo* info = heldDecInfo(record)) info->source->file = nullptr;  // shared, and closed above
     rav_destroy_dec_info(record->holder);

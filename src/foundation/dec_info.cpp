@@ -31,6 +31,10 @@ DecInfoPtr newDecInfo(InputPtr source, PixelFormat outputFormat, uint32_t option
 
 void unlinkFromParent(DecInfo& child) {
     if (!child.parent) return;
+    // A parent that was destroyed first, against the rule, is not touched; one that is being released is
+    // still there while the registry's lock is held, since it is freed only once it is no longer listed.
+    const auto live = lockLiveHandles();
+    if (!isStillListed(child.parent, HandleKind::DecInfo)) return;
     const MutexLock lock(child.parent->jobMutex);
     // A child that found no free slot must not clear another's.
     std::replace(std::begin(child.parent->children), std::end(child.parent->children), &child,
@@ -65,6 +69,16 @@ int checkProgress(DecInfo* info, uint32_t rowsDone) {
 bool isListedDecInfo(const DecInfo* info) {
     const auto lock = lockLiveHandles();
     return findListed(info, HandleKind::DecInfo) != nullptr;
+}
+
+void* formatStateAs(const DecInfo& info, HandleKind kind) {
+    const auto lock = lockLiveHandles();
+    return findListed(info.formatState, kind);
+}
+
+bool holdsListedFormatState(const DecInfo& info) {
+    const auto lock = lockLiveHandles();
+    return formatStateAs(info, HandleKind::GifState) || formatStateAs(info, HandleKind::BmpState);
 }
 
 void releaseDecInfo(DecInfo* info) {
@@ -135,7 +149,9 @@ int ZIRUDEROR_DestroyDecInfo(DecInfo* info) {
 }
 
 int ZIRUDEROR_DestroyInputBuffer(DecInfo* info) {
-    InputIO* io = isListedDecInfo(info) ? info->source : nullptr;
+    // After the calls on other threads that read it; refused in a callback of one on this thread.
+    const Hidden alone(info, HandleKind::DecInfo);
+    InputIO* io = alone ? info->source : nullptr;
     if (!io || io->type != KORVO_SOURCE_MEMORY || !io->source) return 0;
     std::free(std::exchange(io->source, nullptr));
     return 1;

@@ -3,6 +3,7 @@
 
 #include <korvo/dec_info.h>
 
+#include "foundation/live_handles.h"
 #include "foundation/owning.h"
 
 namespace korvo {
@@ -12,6 +13,20 @@ void releaseDecInfo(DecInfo* info);
 
 // Whether `info` is a DecInfo made by this library and not yet destroyed.
 bool isListedDecInfo(const DecInfo* info);
+
+// A live DecInfo, pinned for as long as the call that uses it runs: a release of it from inside that call, as
+// from one of its callbacks, is refused, and one on another thread waits for the call. Empty for a handle
+// that is not live. Every call that reads a handle's state beyond its entry holds one.
+class DecInfoInUse : public PinOf<DecInfo> {
+public:
+    explicit DecInfoInUse(const DecInfo* info) : PinOf(info, HandleKind::DecInfo) {}
+};
+
+// The handle's formatState when the decoder of a format listed it as its own, of `kind`; else null. The
+// decoders of the other formats keep their state in the same field.
+void* formatStateAs(const DecInfo& info, HandleKind kind);
+// Whether the handle's formatState is a GIF's or a BMP's.
+bool holdsListedFormatState(const DecInfo& info);
 
 // ZIRUDEROR_CheckFn without the lookup, for the decoders that ask it between rows of their own live handle.
 int checkProgress(DecInfo* info, uint32_t rowsDone);

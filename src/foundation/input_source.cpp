@@ -2,78 +2,32 @@
 
 #include <korvo/os.h>
 
-#include <pthread.h>
-
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/error.h"
 #include "foundation/regular_file.h"
-#include "foundation/threads.h"
 
 namespace korvo {
 namespace {
 
 constexpr int32_t kFailed = -1;
 
-// The versions of the files that the open path sources opened, which their reopenings must find. They are
-// kept beside the sources, since a caller may lay out an InputIO of its own; a record is found by its source
-// and its stream both, so that a source given another file is not judged by the first one's.
-struct OpenedFile {
-    const InputIO* io;
-    const FILE* file;
-    FileVersion version;
-    OpenedFile* next;
-};
-
-pthread_mutex_t openedFilesMutex = PTHREAD_MUTEX_INITIALIZER;
-OpenedFile* openedFiles = nullptr;
-
-bool rememberVersion(const InputIO& io, const FileVersion& version) {
-    auto record = allocateRecord<OpenedFile>();
-    if (!record) return failWith(KORVO_ERROR_OUT_OF_MEMORY, false);
-    const MutexLock lock(openedFilesMutex);
-    *record = {&io, io.file, version, openedFiles};
-    openedFiles = record.release();
-    return true;
-}
-
-std::optional<FileVersion> versionWhenOpened(const InputIO& io) {
-    const MutexLock lock(openedFilesMutex);
-    for (const OpenedFile* record = openedFiles; record; record = record->next) {
-        if (record->io == &io && record->file == io.file) return record->version;
-    }
-    return {};
-}
-
-void forgetVersion(const InputIO& io) {
-    const MutexLock lock(openedFilesMutex);
-    for (OpenedFile** link = &openedFiles; *link;) {
-        if ((*link)->io == &io) {
-            std::free(std::exchange(*link, (*link)->next));
-        } else {
-            link = &(*link)->next;
-        }
-    }
-}
-
-// A path source over the same file as `io`, if that file still holds what it held when `io` opened it.
+// A path source over the file that `io` opened, unless it has been written since.
 InputPtr reopenPath(const InputIO& io) {
-    const std::optional<FileVersion> now = FileVersion::of(io.file);
-    const std::optional<FileVersion> then = versionWhenOpened(io);
-    if (!now || (then && *then != *now)) return failWith(KORVO_ERROR_CANNOT_OPEN, nullptr);
     auto copy = allocateRecord<InputIO>();
     if (!copy) return failWith(KORVO_ERROR_OUT_OF_MEMORY, nullptr);
     *copy = {.type = KORVO_SOURCE_PATH,
              .source = io.source,
              .size = io.size,
-             .blockSize = KORVO_STREAM_BLOCK_SIZE,
-             .pathCopy = io.pathCopy ? strdup(io.pathCopy) : nullptr};
+             .blockSize = KORVO_STREAM_BLOCK_SIZE};
     InputPtr reopened(copy.release());
-    if (io.pathCopy && !reopened->pathCopy) return failWith(KORVO_ERROR_OUT_OF_MEMORY, nullptr);
-    reopened->file = reopenRegularFile(io.file, *now);
-    if (!reopened->file) return failWith(KORVO_ERROR_CANNOT_OPEN, nullptr);
-    // Its own reopenings compare with what the first source saw.
-    return rememberVersion(*reopened, then.value_or(*now)) ? std::move(reopened) : nullptr;
+    if (io.pathCopy && !(reopened->pathCopy = strdup(io.pathCopy))) {
+        return failWith(KORVO_ERROR_OUT_OF_MEMORY, nullptr);
+    }
+    reopened->file = reopenKeptFile(io.file);
+    if (reopened->file) return reopened;
+    return failWith(errno == ENOMEM ? KORVO_ERROR_OUT_OF_MEMORY : KORVO_ERROR_CANNOT_OPEN, nullptr);
 }
 
 bool isPosition(int64_t position) { return position >= 0 && position <= INT32_MAX; }
@@ -95,19 +49,12 @@ bool measureUnlessGiven(InputIO& io, FILE* file) {
 
 bool openPath(InputIO& io) {
     const auto* path = static_cast<const char*>(io.source);
-    FilePtr file(ZIRUDEROR_OsFopen(path, "rb"));
-    if (!file) return failWith(KORVO_ERROR_CANNOT_OPEN, false);
+    Owned<FILE, ZIRUDEROR_CloseFile> file(openKeptFile(path));
+    if (!file) return failWith(errno == ENOMEM ? KORVO_ERROR_OUT_OF_MEMORY : KORVO_ERROR_CANNOT_OPEN, false);
     if (!measureUnlessGiven(io, file.get())) return false;
-    const std::optional<FileVersion> version = FileVersion::of(file.get());
-    MallocPtr<char> pathCopy(strdup(path));
-    if (!version || !pathCopy) return false;
-    io.file = file.get();
-    if (!rememberVersion(io, *version)) {
-        io.file = nullptr;
-        return false;
-    }
-    file.release();
-    io.pathCopy = pathCopy.release();
+    io.pathCopy = strdup(path);
+    if (!io.pathCopy) return false;
+    io.file = file.release();
     return true;
 }
 
@@ -236,7 +183,6 @@ InputIO* ZIRUDEROR_Open_Stream(void* context, KorvoStreamCallback read, KorvoStr
 }
 
 int ZIRUDEROR_Close_IO(InputIO* io) {
-    if (io) forgetVersion(*io);  // whatever its type now, for a caller may have given it another
     if (!io || !(isFile(*io) || isMemory(*io) || io->type == KORVO_SOURCE_CALLBACKS)) return 0;
     if (io->type == KORVO_SOURCE_PATH) ZIRUDEROR_CloseFile(io->file);
     std::free(io->pathCopy);

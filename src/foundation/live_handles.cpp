@@ -151,8 +151,31 @@ PinCount pinsOn(const void* handle) {
     return count;
 }
 
+// With the lock: waits until the releases of the address that other threads have begun have ended, when
+// there are any; true when there were.
+bool waitForOtherReleases(const void* handle) {
+    uint64_t newest = 0;
+    for (const Listing& entry : registry().listings) {
+        if (entry.handle == handle && entry.withdrawn) newest = std::max(newest, entry.serial);
+    }
+    if (newest == 0) return false;
+    const auto underway = [&] {
+        return std::ranges::any_of(registry().listings, [&](const Listing& entry) {
+            return entry.handle == handle && entry.withdrawn && entry.serial <= newest;
+        });
+    };
+    // A thread that uses the handle would keep that release waiting for it.
+    if (pinsOn(handle).own == 0) {
+        while (underway()) waitForPins();
+    }
+    return true;
+}
+
 // With the lock: withdraws every listing of the address and waits for the other threads' pins on it to go.
+// False, once that release is over, when another thread is releasing the handle already: only one of two
+// releases frees it.
 bool withdrawAndWait(const void* handle) {
+    if (waitForOtherReleases(handle)) return false;
     auto& listings = registry().listings;
     bool listed = false;
     for (Listing& entry : listings) {
@@ -169,7 +192,17 @@ bool withdrawAndWait(const void* handle) {
         waitForPins();
     }
     std::erase_if(listings, [&](const Listing& entry) { return entry.handle == handle && entry.withdrawn; });
+    registry().pinsChanged.notify_all();  // a second release waiting for this one answers
     return true;
+}
+
+// With the lock: the listing of the handle as `kind` that no release has withdrawn, hidden or not.
+Listing* listedAs(const void* handle, HandleKind kind) {
+    auto& listings = registry().listings;
+    const auto found = std::ranges::find_if(listings, [&](const Listing& entry) {
+        return entry.handle == handle && entry.kind == kind && !entry.withdrawn;
+    });
+    return found == listings.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -266,6 +299,7 @@ bool enlistBuffer(void* buffer, size_t bytes) {
 }
 
 std::optional<size_t> listedBufferSize(const void* buffer) {
+    const auto lock = lockLiveHandles();
     const Listing* listing = visible(buffer, HandleKind::NativeBuffer);
     return listing ? std::optional(listing->bytes) : std::nullopt;
 }
@@ -277,16 +311,39 @@ bool withdrawHandle(const void* handle) {
 }
 
 bool withdrawListed(const void* handle, HandleKind kind) {
+    if (!handle) return false;
     const auto lock = lockLiveHandles();
-    return visible(handle, kind) && pinsOn(handle).own == 0 && withdrawAndWait(handle);
+    // Hidden or withdrawn: a release waits for the thread that hides it, as for any that has it pinned, and
+    // for another release, to answer that that one frees it.
+    return isStillListed(handle, kind) && pinsOn(handle).own == 0 && withdrawAndWait(handle);
 }
 
-Hidden::Hidden(const void* handle, HandleKind kind) : pin_(handle, kind) {
+bool isStillListed(const void* handle, HandleKind kind) {
+    return handle && std::ranges::any_of(registry().listings, [&](const Listing& entry) {
+               return entry.handle == handle && entry.kind == kind;
+           });
+}
+
+bool usedOnThisThread(const void* handle, HandleKind kind) {
     const auto lock = lockLiveHandles();
-    Listing* listing = pin_ ? bySerial(pin_.serial_) : nullptr;
-    if (!listing || listing->hidden) return;
+    return std::ranges::any_of(registry().listings, [&](const Listing& entry) {
+        return handle && entry.handle == handle && entry.kind == kind && PinsOfThisThread::on(entry.serial);
+    });
+}
+
+Hidden::Hidden(const void* handle, HandleKind kind) : pin_(nullptr, kind) {
+    const auto lock = lockLiveHandles();
+    Listing* listing = listedAs(handle, kind);
+    // From inside a call that uses the handle, as from one of its callbacks, the part stays.
+    if (!listing || PinsOfThisThread::on(listing->serial) != 0) return;
+    const uint64_t serial = listing->serial;
+    while (listing->hidden) {  // another thread's part release, which this one follows
+        waitForPins();
+        listing = bySerial(serial);
+        if (!listing || listing->withdrawn) return;
+    }
+    pin_.pin(listing);
     listing->hidden = hides_ = true;
-    const uint64_t serial = pin_.serial_;
     for (listing = bySerial(serial); listing && listing->pins != PinsOfThisThread::on(serial);
          listing = bySerial(serial)) {
         waitForPins();

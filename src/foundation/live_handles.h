@@ -24,6 +24,8 @@ enum class HandleKind : uint8_t {
     JavaPngIndex,  // a PngTileIndex that Java holds as a region decoder
     JavaExif,      // an ExifInfo that an option object holds for the encoders
     NativeBuffer,  // a block of pixels that Java holds until it recycles it, known with its size
+    GifState,      // a GIFDecoderInfo, which a DecInfo's formatState may hold
+    BmpState,      // a BMPDecoderInfo, likewise
 };
 
 // Needed by the lookups below that act while they hold it, as a cancel does. It may be taken again by the
@@ -98,7 +100,9 @@ public:
 
 // For a call that releases a part of a listed handle that its users read: hides the handle from the lookups
 // of other threads, as a release does, and waits for their pins to go; the handle is found again once this
-// ends. Empty when nothing live is listed so, or another thread is hiding it.
+// ends. One that another thread is hiding is hidden after it. Empty when nothing live is listed so, when a
+// release withdraws it meanwhile, or when this thread has it pinned, as from a callback of a call that uses
+// it: that call keeps the part.
 class Hidden {
 public:
     Hidden(const void* handle, HandleKind kind);
@@ -119,19 +123,27 @@ private:
 // Lists a block of `bytes` as a NativeBuffer; false when memory runs out.
 [[nodiscard]] bool enlistBuffer(void* buffer, size_t bytes);
 
-// With the lock: the size of a listed NativeBuffer, or nothing.
+// The size of a listed NativeBuffer, or nothing; found also on a thread that has it pinned.
 std::optional<size_t> listedBufferSize(const void* buffer);
 
 // Ends every listing of the address and every block's lead to it, and waits until the pins that other
 // threads hold on it have gone, letting go of the registry's lock meanwhile. Called before the handle is
-// freed; false when it was not listed.
+// freed; false when it was not listed, or when another thread's release of it was under way: that one frees
+// it, and this answers once it has withdrawn it.
 bool withdrawHandle(const void* handle);
 
 // Withdraws the handle as withdrawHandle does, but only when it is listed as `kind`: false, and nothing done,
 // for an address that is not, so that a second release of one handle, or the release of a handle of another
 // kind, is refused before the handle is touched. Refused too while this thread holds a pin on it, as from a
-// callback of a call that uses it: the handle stays usable.
+// callback of a call that uses it: the handle stays usable. A release during another thread's waits for it
+// to end, and answers false.
 [[nodiscard]] bool withdrawListed(const void* handle, HandleKind kind);
+
+// With the lock: whether the handle is listed as `kind`, even while a release waits for its pins.
+bool isStillListed(const void* handle, HandleKind kind);
+
+// Whether this thread holds a pin on the handle listed as `kind`: a call further out uses it.
+bool usedOnThisThread(const void* handle, HandleKind kind);
 
 // With the lock: the owner given when `handle` was listed as `kind` (else the handle itself), or null. What
 // it finds may be used only while the lock is held; a Pin keeps it longer.

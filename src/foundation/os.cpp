@@ -1,6 +1,7 @@
 #include <korvo/os.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,15 +88,78 @@ std::optional<FileVersion> FileVersion::of(int fd) {
     return FileVersion{status.st_dev, status.st_ino, status.st_size, status.st_mtim};
 }
 
-FILE* korvo::reopenRegularFile(FILE* file, const FileVersion& version) {
+namespace {
+
+// The streams of openKeptFile and reopenKeptFile, each with the version that its first one opened, until
+// ZIRUDEROR_CloseFile closes it.
+struct KeptStream {
+    const FILE* file;
+    FileVersion version;
+    KeptStream* next;
+};
+
+pthread_mutex_t keptStreamsMutex = PTHREAD_MUTEX_INITIALIZER;
+KeptStream* keptStreams = nullptr;
+
+// The stream, or null with errno at ENOMEM after closing it.
+FILE* keep(FILE* file, const FileVersion& version) {
+    auto* kept = static_cast<KeptStream*>(std::malloc(sizeof(KeptStream)));
+    if (!kept) {
+        std::fclose(file);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    pthread_mutex_lock(&keptStreamsMutex);
+    *kept = {file, version, keptStreams};
+    keptStreams = kept;
+    pthread_mutex_unlock(&keptStreamsMutex);
+    return file;
+}
+
+std::optional<FileVersion> keptVersion(const FILE* file) {
+    std::optional<FileVersion> version;
+    pthread_mutex_lock(&keptStreamsMutex);
+    for (const KeptStream* kept = keptStreams; kept && !version; kept = kept->next) {
+        if (kept->file == file) version = kept->version;
+    }
+    pthread_mutex_unlock(&keptStreamsMutex);
+    return version;
+}
+
+void forget(const FILE* file) {
+    pthread_mutex_lock(&keptStreamsMutex);
+    for (KeptStream** link = &keptStreams; *link; link = &(*link)->next) {
+        if ((*link)->file != file) continue;
+        std::free(std::exchange(*link, (*link)->next));
+        break;
+    }
+    pthread_mutex_unlock(&keptStreamsMutex);
+}
+
+}  // namespace
+
+FILE* korvo::openKeptFile(const char* path) {
+    FILE* file = openRegularFile(path);
+    const std::optional<FileVersion> version = FileVersion::of(file);
+    if (file && !version) std::fclose(file);
+    return version ? keep(file, *version) : nullptr;
+}
+
+FILE* korvo::reopenKeptFile(FILE* file) {
     constexpr char kOpenFiles[] = "/proc/self/fd/";
     char name[sizeof(kOpenFiles) + 3 * sizeof(int)];
-    if (!file || std::snprintf(name, sizeof(name), "%s%d", kOpenFiles, fileno(file)) >= int{sizeof(name)})
+    const std::optional<FileVersion> now = FileVersion::of(file);
+    const std::optional<FileVersion> then = file ? keptVersion(file) : std::nullopt;
+    if (!now || (then && *then != *now)) {
+        errno = now ? ESTALE : EBADF;
         return nullptr;
+    }
+    std::snprintf(name, sizeof(name), "%s%d", kOpenFiles, fileno(file));
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const std::optional<FileVersion> opened = FileVersion::of(fd);
-    const int reason = opened && *opened == version ? unreadableReason(fd) : EINVAL;
-    return fd < 0 ? nullptr : streamOver(fd, reason, "rb");
+    // The name leads to the descriptor's file; the test is that nothing took its place meanwhile.
+    const int reason = FileVersion::of(fd) == now ? unreadableReason(fd) : EINVAL;
+    FILE* again = fd < 0 ? nullptr : streamOver(fd, reason, "rb");
+    return again ? keep(again, then.value_or(*now)) : nullptr;
 }
 
 void* ZIRUDEROR_OsMalloc(size_t size) { return std::malloc(size); }
@@ -125,7 +189,11 @@ FILE* ZIRUDEROR_OpenFile(const char* path) {
     return file ? file : KORVO_INVALID_FILE;
 }
 
-int ZIRUDEROR_CloseFile(FILE* file) { return file && file != KORVO_INVALID_FILE ? std::fclose(file) : -1; }
+int ZIRUDEROR_CloseFile(FILE* file) {
+    if (!file || file == KORVO_INVALID_FILE) return -1;
+    forget(file);
+    return std::fclose(file);
+}
 int ZIRUDEROR_OsFclose(FILE* file) { return ZIRUDEROR_CloseFile(file); }
 
 size_t ZIRUDEROR_ReadFile(FILE* file, void* buffer, size_t count) {

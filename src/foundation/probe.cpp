@@ -9,9 +9,9 @@ using namespace korvo;
 
 namespace {
 
-// What every probe does first.
-bool begin(const DecInfo* info, ParseInfo* result = nullptr) {
-    if (!isListedDecInfo(info)) return failWith(KORVO_ERROR_NULL_ARGUMENT, false);
+// What every probe does first, with the handle pinned for as long as it runs.
+bool begin(const DecInfoInUse& info, ParseInfo* result = nullptr) {
+    if (!info) return failWith(KORVO_ERROR_NULL_ARGUMENT, false);
     setError(KORVO_ERROR_NONE);
     if (result) *result = {};
     return true;
@@ -39,7 +39,8 @@ void keepJpegSummary(DecInfo& info, const ParseInfo& result) {
 }
 
 bool probeJpegWith(int (*readHeader)(InputIO*, ParseInfo*), DecInfo* info, ParseInfo* result) {
-    if (!begin(info, result) || !result || ZIRUDEROR_Seek_IO(info->source, 0, SEEK_SET) < 0) return false;
+    const DecInfoInUse use(info);
+    if (!begin(use, result) || !result || ZIRUDEROR_Seek_IO(info->source, 0, SEEK_SET) < 0) return false;
     if (!readHeader(info->source, result)) return failWith(KORVO_ERROR_NOT_RECOGNIZED, false);
     info->imageWidth = result->width;
     info->imageHeight = result->height;
@@ -52,7 +53,8 @@ bool probeJpegWith(int (*readHeader)(InputIO*, ParseInfo*), DecInfo* info, Parse
 }  // namespace
 
 ImageTypeCode ZIRUDEROR_Parser(DecInfo* info, ParseInfo* result) {
-    if (!begin(info, result) || !result) return KORVO_IMAGE_UNKNOWN;
+    const DecInfoInUse use(info);
+    if (!begin(use, result) || !result) return KORVO_IMAGE_UNKNOWN;
     Pass pass(*info->source);
     if (!rewind(pass)) return KORVO_IMAGE_UNKNOWN;
     info->imageType = DRAV_Parse(info, &pass.stream(), result);
@@ -79,7 +81,8 @@ int ZIRUDEROR_ThumbnailParser(DecInfo* info, ParseInfo* result) {
 }
 
 ImageTypeCode ZIRUDEROR_SimpleParserGIF(DecInfo* info, ParseInfo* result, int32_t minimumDelay) {
-    if (!begin(info, result)) return KORVO_IMAGE_UNKNOWN;
+    const DecInfoInUse use(info);
+    if (!begin(use, result)) return KORVO_IMAGE_UNKNOWN;
     Pass pass(*info->source);
     if (!rewindToSignature(pass)) return KORVO_IMAGE_UNKNOWN;
     info->imageType = __DRAV_ParserGIF(info, &pass.stream(), result, minimumDelay);
@@ -88,14 +91,16 @@ ImageTypeCode ZIRUDEROR_SimpleParserGIF(DecInfo* info, ParseInfo* result, int32_
 }
 
 ImageTypeCode ZIRUDEROR_GetImageType(DecInfo* info) {
-    if (!begin(info)) return KORVO_IMAGE_UNKNOWN;
+    const DecInfoInUse use(info);
+    if (!begin(use)) return KORVO_IMAGE_UNKNOWN;
     Pass pass(*info->source);
     if (!rewind(pass)) return KORVO_IMAGE_UNKNOWN;
     return info->imageType = DRAV_GetImageType(&pass.stream());
 }
 
 int ZIRUDEROR_GetJpegOffset(DecInfo* info, int32_t* offset, int32_t* length) {
-    if (!begin(info)) return 0;
+    const DecInfoInUse use(info);
+    if (!begin(use)) return 0;
     if (offset) *offset = 0;
     if (length) *length = 0;
     Pass pass(*info->source);

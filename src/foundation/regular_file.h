@@ -14,10 +14,9 @@ namespace korvo {
 FILE* openRegularFile(const char* path, const char* mode = "rb");
 
 // Which file a descriptor reads, and what it holds as far as its metadata tells: a write sets the time of its
-// last change of contents, while a rename over its path or the path's removal leaves all this alone. A
-// reader that keeps what it learnt of a file's bytes, such as an index, compares the file's version with the
-// one that it read before it uses that again. Two writes within one step of the file clock (a few
-// milliseconds) that leave the size as it was are not told apart.
+// last change of contents, while a rename over its path or the path's removal leaves all this alone. Two
+// writes within one step of the file clock (a few milliseconds) that leave the size as it was are not told
+// apart.
 struct FileVersion {
     dev_t device;
     ino_t inode;
@@ -33,9 +32,15 @@ struct FileVersion {
     }
 };
 
-// The file under an open stream opened again, for reading from a position of its own: through the stream's
-// descriptor, so that it is the same file whatever has become of its name. Null when the file is no longer
-// at `version`, or cannot be opened so.
-FILE* reopenRegularFile(FILE* file, const FileVersion& version);
+// openRegularFile for reading, by a stream that remembers the version of the file that it opened, for the
+// readers that keep what they learnt of the bytes (a JPEG's index, say). Close it with ZIRUDEROR_CloseFile,
+// which forgets the version; errno says why there is none.
+FILE* openKeptFile(const char* path);
+
+// The file under such a stream opened again, for reading from a position of its own, as such a stream of the
+// version that the first one opened: through the descriptor, so that it is the same file whatever has
+// become of its name. Null when the file has been written since (errno ESTALE), or cannot be opened so. A
+// stream that remembers no version is taken to be at the one that it has now.
+FILE* reopenKeptFile(FILE* file);
 
 }  // namespace korvo

@@ -1,6 +1,6 @@
 // Every task record is on the free ring, on the pending ring, or held by exactly one thread, and the two
-// mutexes are never held together. A pool is shut down once, by the first call that asks, and never from
-// one of its own tasks.
+// mutexes of a pool are never held together, nor either with the list of live pools. A pool is shut down
+// once, by the first call that asks, and never from one of its own tasks.
 #include "foundation/threads.h"
 
 namespace korvo {
@@ -25,43 +25,54 @@ bool runsATaskOf(const Pool* pool) {
     return false;
 }
 
-// A shutdown under way, which later calls for the same pool wait for. It lives on the stack of the thread
-// that shuts the pool down, and stays listed until the last of those calls has seen it finish, so that none
-// of them touches the pool, which is freed by then.
-struct Shutdown {
+// Every pool from its making until it is freed, and whether a call is shutting it down, which later calls for
+// it wait for. The list is beside the pools rather than in them, for a pool may be gone by the time a second
+// call looks: that one then finds nothing, and touches nothing.
+struct LivePool {
     const Pool* pool;
-    Shutdown* next;
+    LivePool* next;
+    bool claimed;
     bool finished;
     int waiters;
 };
 
-// Beside the pools rather than in them, for a pool may be gone by the time a second call looks.
-pthread_mutex_t shutdownsMutex = PTHREAD_MUTEX_INITIALIZER;
-pthread_cond_t shutdownsChanged = PTHREAD_COND_INITIALIZER;
-Shutdown* shutdowns = nullptr;
+pthread_mutex_t livePoolsMutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t livePoolsChanged = PTHREAD_COND_INITIALIZER;
+LivePool* livePools = nullptr;
 
-// True when this call is to shut the pool down; false after waiting for another call that did.
-bool claimShutdown(Shutdown& mine) {
-    const MutexLock lock(shutdownsMutex);
-    for (Shutdown* other = shutdowns; other; other = other->next) {
-        if (other->pool != mine.pool) continue;
-        ++other->waiters;
-        while (!other->finished) pthread_cond_wait(&shutdownsChanged, &shutdownsMutex);
-        if (--other->waiters == 0) pthread_cond_broadcast(&shutdownsChanged);
-        return false;
-    }
-    mine.next = std::exchange(shutdowns, &mine);
+bool enlist(const Pool& pool) {
+    auto* live = static_cast<LivePool*>(std::calloc(1, sizeof(LivePool)));
+    if (!live) return false;
+    const MutexLock lock(livePoolsMutex);
+    *live = {&pool, livePools};
+    livePools = live;
     return true;
 }
 
-void releaseShutdown(Shutdown& mine) {
-    const MutexLock lock(shutdownsMutex);
-    mine.finished = true;
-    pthread_cond_broadcast(&shutdownsChanged);
-    while (mine.waiters > 0) pthread_cond_wait(&shutdownsChanged, &shutdownsMutex);
-    Shutdown** link = &shutdowns;
-    while (*link != &mine) link = &(*link)->next;
-    *link = mine.next;
+// The record of the pool for the call that is to shut it down; null for any other, once the one that does
+// has finished.
+LivePool* claimShutdown(const Pool* pool) {
+    const MutexLock lock(livePoolsMutex);
+    LivePool* live = livePools;
+    while (live && live->pool != pool) live = live->next;
+    if (!live) return nullptr;
+    if (!std::exchange(live->claimed, true)) return live;
+    ++live->waiters;
+    while (!live->finished) pthread_cond_wait(&livePoolsChanged, &livePoolsMutex);
+    if (--live->waiters == 0) pthread_cond_broadcast(&livePoolsChanged);
+    return nullptr;
+}
+
+// Once the pool is freed: lets the calls that wait go, and then forgets it.
+void releaseShutdown(LivePool* live) {
+    const MutexLock lock(livePoolsMutex);
+    live->finished = true;
+    pthread_cond_broadcast(&livePoolsChanged);
+    while (live->waiters > 0) pthread_cond_wait(&livePoolsChanged, &livePoolsMutex);
+    LivePool** link = &livePools;
+    while (*link != live) link = &(*link)->next;
+    *link = live->next;
+    std::free(live);
 }
 
 uint32_t nextSlot(uint32_t slot) { return (slot + 1) % KORVO_POOL_TASKS; }
@@ -150,8 +161,8 @@ void* korvo_threadpool_worker(void* argument) {
 
 void* korvo_threadpool_shutdown(void* argument) {
     auto* pool = static_cast<Pool*>(argument);
-    Shutdown mine{pool, nullptr, false, 0};
-    if (!pool || runsATaskOf(pool) || !claimShutdown(mine)) return nullptr;
+    LivePool* live = pool && !runsATaskOf(pool) ? claimShutdown(pool) : nullptr;
+    if (!live) return nullptr;
     {
         const MallocPtr<Pool> owned(pool);
         announceShutdown(*pool);
@@ -161,7 +172,7 @@ void* korvo_threadpool_shutdown(void* argument) {
         runPendingTasks(*pool);
         std::free(pool->threads);
     }
-    releaseShutdown(mine);
+    releaseShutdown(live);
     return nullptr;
 }
 
@@ -169,7 +180,7 @@ Pool* korvo_threadpool_init(int32_t workers) {
     if (workers < 0 || workers > UINT16_MAX) return nullptr;
     auto record = allocateRecord<Pool>();
     auto threads = Buffer<pthread_t>::uninitialized(workers);
-    if (!record || !threads) return nullptr;
+    if (!record || !threads || !enlist(*record)) return nullptr;
 
     record->threads = threads.release();
     record->freeMutex = PTHREAD_MUTEX_INITIALIZER;

@@ -88,5 +88,53 @@ TEST(LiveHandles, TurnsComeOneAtATimeUntilTheHandleIsReleased) {
     EXPECT_TRUE(released.get());
 }
 
+// A part release is refused on the thread that uses the handle, as from a callback of its call, and the
+// handle stays listed; on another thread it waits.
+TEST(LiveHandles, APartReleaseFromAThreadThatUsesTheHandleIsRefused) {
+    Listed handle;
+    {
+        const Pin pin(&handle.record, HandleKind::RegionHandle);
+        EXPECT_TRUE(usedOnThisThread(&handle.record, HandleKind::RegionHandle));
+        EXPECT_FALSE(usedOnThisThread(&handle.record, HandleKind::DecInfo));
+        EXPECT_FALSE(Hidden(&handle.record, HandleKind::RegionHandle));
+        EXPECT_TRUE(Pin(&handle.record, HandleKind::RegionHandle));
+    }
+    EXPECT_TRUE(Hidden(&handle.record, HandleKind::RegionHandle));
+}
+
+// While one thread uses the handle and a second waits to release a part of it, a third's release and a
+// fourth's part release wait too, instead of being refused: each then has its turn, and the release ends it.
+TEST(LiveHandles, ReleasesDuringAnotherThreadsReleaseWaitForIt) {
+    Listed handle;
+    std::promise<void> pinned, letGo;
+    std::thread user([&] {
+        const Pin pin(&handle.record, HandleKind::RegionHandle);
+        pinned.set_value();
+        letGo.get_future().wait();
+    });
+    pinned.get_future().wait();
+    std::atomic<int> partsReleased = 0;
+    const auto releasePart = [&] {
+        const Hidden alone(&handle.record, HandleKind::RegionHandle);
+        if (alone) ++partsReleased;
+    };
+    auto firstPart = std::async(std::launch::async, releasePart);
+    auto secondPart = std::async(std::launch::async, releasePart);
+    std::this_thread::sleep_for(kWhile);  // both part releases now wait for the user
+    auto released = std::async(std::launch::async,
+                               [&] { return withdrawListed(&handle.record, HandleKind::RegionHandle); });
+    auto again = std::async(std::launch::async, [&] { return withdrawHandle(&handle.record); });
+    EXPECT_EQ(released.wait_for(kWhile), std::future_status::timeout);
+    EXPECT_EQ(again.wait_for(kWhile), std::future_status::timeout);
+    letGo.set_value();
+    user.join();
+    firstPart.get();
+    secondPart.get();
+    // A release that came first withdraws the handle from the part release that follows.
+    EXPECT_GE(partsReleased, 1);
+    EXPECT_NE(released.get(), again.get());  // one of the two releases frees it
+    EXPECT_FALSE(withdrawHandle(&handle.record));
+}
+
 }  // namespace
 }  // namespace korvo::test

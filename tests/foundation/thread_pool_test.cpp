@@ -130,11 +130,12 @@ TEST(ThreadPool, AFinishFromOneOfItsOwnTasksIsRefused) {
 }
 
 // Two finishes of one pool at once: the pool is shut down and freed once, every task runs once, and both
-// calls return.
+// calls return. The second is one that returns only when it is done with the pool, since a later pool may be
+// made where this one was, which a thread that is still on its way to this one would then free.
 TEST(ThreadPool, TwoFinishesAtOnceShutItDownOnce) {
     for (const int workers : kWorkerCounts) {
         for (size_t one = 0; one < std::size(kFinishes); ++one) {
-            for (size_t two = 0; two < std::size(kFinishes); ++two) {
+            for (const size_t two : {0, 2}) {
                 const Finish first = kFinishes[one], second = kFinishes[two];
                 korvo_threadpool* pool = korvo_threadpool_init(workers);
                 ASSERT_TRUE(pool);
@@ -160,7 +161,7 @@ TEST(ThreadPool, TwoFinishesAtOnceShutItDownOnce) {
                 };
                 while (!shuttingDown()) usleep(100);
                 std::thread secondCaller([&] { second(pool); });
-                usleep(100'000);  // long enough for it to be waiting, though nothing shows that it is
+                usleep(100'000);  // most often it waits by then; one that comes later finds the pool gone
                 open = true;
                 firstCaller.join();
                 secondCaller.join();

@@ -116,9 +116,15 @@ std::optional<Bytes> tryRun(const std::string& command, ByteSpan input) {
 std::vector<std::string> corpusFiles(const std::string& subfolder) {
     std::vector<std::string> paths;
     const char* corpus = std::getenv("KORVO_CORPUS");
-    if (!corpus) return paths;
-    for (const auto& entry : fs::directory_iterator(fs::path(corpus) / subfolder))
-        paths.push_back(entry.path());
+    if (!corpus) {
+        // A skip from a function of its own, since the macro returns; the test goes on, over no files.
+        [] { GTEST_SKIP() << "KORVO_CORPUS names no folder of real files"; }();
+        return paths;
+    }
+    for (const auto& entry : fs::directory_iterator(fs::path(corpus) / subfolder)) {
+        if (entry.is_regular_file()) paths.push_back(entry.path());
+    }
+    if (paths.empty()) ADD_FAILURE() << "no files in " << fs::path(corpus) / subfolder;
     std::sort(paths.begin(), paths.end());
     return paths;
 }

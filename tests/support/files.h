@@ -80,7 +80,8 @@ Bytes run(const std::string& command, ByteSpan input = {});
 // The same for a tool that may refuse its input: nothing when it does. A missing tool still throws.
 std::optional<Bytes> tryRun(const std::string& command, ByteSpan input = {});
 
-// The files in a subfolder of $KORVO_CORPUS, sorted; none when the variable is not set.
+// The files in a subfolder of $KORVO_CORPUS, sorted. When the variable is not set there are none, and the
+// test that asks is reported as skipped; a subfolder without files fails it.
 std::vector<std::string> corpusFiles(const std::string& subfolder);
 
 // Offers a fixture to fuzz/<target>_fuzzer.cpp as a seed, with room for the request after it.

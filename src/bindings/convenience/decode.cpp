@@ -76,16 +76,18 @@ int decodeSource(const Decode& decode, const ImageSource& source, const Request&
     // turned is refused before anything is decoded, and a turn that fails fails the call.
     const bool turnable = turnsUpright(static_cast<PixelFormat>(request.format), orientation);
     int result = 0;
-    if (turnable) {
-        result = decode.family == Family::Kjpg
-                     ? decodeByType(source.info(), KORVO_IMAGE_JPEG, request.out, size, sampleSize)
-                     : source.decode(request.out, size, sampleSize);
-    }
-    if (result != 0) {
-        const std::optional<Size> turned = turnUpright(request.out, size, request.format, orientation);
-        if (!turned) result = 0;
-        size = turned.value_or(size);
-    }
+    const std::optional<Size> standing =
+        turnable ? decodeUpright(source.info(), request.out, size, orientation,
+                                 [&](void* out) {
+                                     result = decode.family == Family::Kjpg
+                                                  ? decodeByType(source.info(), KORVO_IMAGE_JPEG, out, size,
+                                                                 sampleSize)
+                                                  : source.decode(out, size, sampleSize);
+                                     return result != 0;
+                                 })
+                 : std::nullopt;
+    if (!standing) result = 0;
+    size = standing.value_or(size);
     if (request.opt) *request.opt = {request.opt->options, size.width, size.height};
     return result != 0 ? result : decode.entry().fail(decode.decodePoint);
 }

@@ -82,27 +82,22 @@ bool turnPlanes(uint8_t* pixels, Size size, PixelFormat format, imaging::Turn tu
     return true;
 }
 
-}  // namespace
-
-bool turnsUpright(PixelFormat format, uint32_t orientation) {
-    switch (orientation) {
-        case KORVO_ORIENTATION_ROTATE_90:
-        case KORVO_ORIENTATION_ROTATE_180:
-        case KORVO_ORIENTATION_ROTATE_270: break;
-        default: return true;
-    }
-    switch (format) {
-        case KORVO_PIXEL_RGB565:
-        case KORVO_PIXEL_RGB565_ALT:
-        case KORVO_PIXEL_ARGB8888:
-        case KORVO_PIXEL_RGBA8888:
-        case KORVO_PIXEL_BGRA8888:
-        case KORVO_PIXEL_I420:
-        case KORVO_PIXEL_NV12:
-        case KORVO_PIXEL_NV21: return true;
-        default: return isPlanesOfWholeSamples(format);
-    }
+bool needsTurn(uint32_t orientation) {
+    return orientation == KORVO_ORIENTATION_ROTATE_90 || orientation == KORVO_ORIENTATION_ROTATE_180 ||
+           orientation == KORVO_ORIENTATION_ROTATE_270;
 }
+
+// The mean, rounded down, of a sample and the next one across, where there is one.
+uint8_t pairMean(const uint8_t* row, int x, int width) {
+    return static_cast<uint8_t>(x + 1 < width ? (row[x] + row[x + 1]) / 2 : row[x]);
+}
+
+bool hasSubsampledChroma(PixelFormat format) {
+    const std::optional<Subsampling> by = chromaSubsampling(format);
+    return by && (by->horizontal > 1 || by->vertical > 1);
+}
+
+}  // namespace
 
 std::optional<Size> turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation) {
     const auto turn = [&](imaging::Turn by, int degrees, Size turned) {
@@ -118,6 +113,52 @@ std::optional<Size> turnUpright(void* pixels, Size size, PixelFormat format, uin
         case KORVO_ORIENTATION_ROTATE_270: return turn(imaging::Turn::By270, 270, size.transposed());
         default: return size;
     }
+}
+
+void subsample(const uint8_t* planes, Size size, PixelFormat format, uint8_t* out) {
+    const auto [width, height] = size;
+    const size_t samples = size.area();
+    std::copy_n(planes, samples, out);
+    const int chromaWidth = ceilDiv(width, 2), chromaHeight = ceilDiv(height, 2);
+    const size_t chromaSamples = size_t(chromaWidth) * chromaHeight;
+    uint8_t* const chroma = out + samples;
+    const bool interleaved = format == KORVO_PIXEL_NV12 || format == KORVO_PIXEL_NV21;
+    const int crFirst = format == KORVO_PIXEL_NV21 ? 1 : 0;
+    for (int plane = 0; plane < 2; ++plane) {
+        for (int j = 0; j < chromaHeight; ++j) {
+            const uint8_t* row = planes + (plane + 1) * samples + size_t(2 * j) * width;
+            for (int i = 0; i < chromaWidth; ++i) {
+                const size_t index = size_t(j) * chromaWidth + i;
+                const uint8_t sample = pairMean(row, 2 * i, width);
+                if (interleaved) {
+                    chroma[2 * index + (plane ^ crFirst)] = sample;
+                } else {
+                    chroma[plane * chromaSamples + index] = sample;
+                }
+            }
+        }
+    }
+}
+
+bool turnsUpright(PixelFormat format, uint32_t orientation) {
+    if (!needsTurn(orientation)) return true;
+    switch (format) {
+        case KORVO_PIXEL_RGB565:
+        case KORVO_PIXEL_RGB565_ALT:
+        case KORVO_PIXEL_ARGB8888:
+        case KORVO_PIXEL_RGBA8888:
+        case KORVO_PIXEL_BGRA8888:
+        // Chroma halved both ways keeps its size when the picture's sides are exchanged; chroma halved one
+        // way would outgrow a buffer made for the picture as it is stored.
+        case KORVO_PIXEL_I420:
+        case KORVO_PIXEL_NV12:
+        case KORVO_PIXEL_NV21: return true;
+        default: return isPlanesOfWholeSamples(format);
+    }
+}
+
+bool turnsThroughWholeSamples(PixelFormat format, uint32_t orientation) {
+    return needsTurn(orientation) && hasSubsampledChroma(format);
 }
 
 ImageSource::ImageSource(DecInfoPtr info, Buffer<uint8_t> contents)

@@ -10,6 +10,7 @@
 #include "foundation/byte_reader.h"
 #include "foundation/dec_info.h"
 #include "foundation/owning.h"
+#include "foundation/pixel_format.h"
 #include "jpeg/decoder/strips/preparation.h"
 
 namespace korvo {
@@ -22,8 +23,15 @@ int32_t fileSize(const char* path, const char* tag, int priority = ANDROID_LOG_I
 // Fills `contents` from the start of a file; false when it cannot be opened or is shorter.
 bool readFileInto(const char* path, std::span<uint8_t> contents);
 
-// Also releases strip decoders and a region index, but not the bytes of a memory source.
+// Releases a handle of regions with its index, through the index's own release; not the bytes of a memory
+// source.
 inline void releaseIndexedJpeg(DecInfo* info) {
+    DRAVJ_DestroyJpegInfo(info);
+    releaseDecInfo(info);
+}
+
+// The same for a handle that may also be left in a strip decode, whose decoders go with it.
+inline void releaseJpegSource(DecInfo* info) {
     abortJpegIter(*info);
     releaseDecInfo(info);
 }
@@ -37,13 +45,45 @@ int decodeByType(DecInfo& info, ImageTypeCode type, void* out, Size size, int sa
 // The EXIF orientation of the handle's JPEG; 0 without one.
 uint32_t readOrientation(DecInfo& info);
 
-// Whether turnUpright can stand a picture of that format and orientation upright: always where the
+// Whether decodeUpright can stand a picture of that format and orientation upright: always where the
 // orientation needs no turn, and else in the RGB formats, I420, NV12, NV21, GRAY8 and I444.
 bool turnsUpright(PixelFormat format, uint32_t orientation);
 
 // Turns a picture of orientation 3, 6 or 8 upright in place, and answers the size that it then has; nothing
 // when it had to be left as it was.
 std::optional<Size> turnUpright(void* pixels, Size size, PixelFormat format, uint32_t orientation);
+
+// Whether decodeUpright decodes a picture of that format and orientation with chroma for each pixel.
+bool turnsThroughWholeSamples(PixelFormat format, uint32_t orientation);
+
+// Writes an upright I444 picture in `format`, I420, NV12 or NV21, as the decoder's writers subsample.
+void subsample(const uint8_t* planes, Size size, PixelFormat format, uint8_t* out);
+
+// Decodes a picture of `size` in the handle's format through `decode`, a callable that writes the handle's
+// format into the buffer it is given and answers whether it did, and turns a picture of orientation 3, 6 or 8
+// upright. Answers the size that the picture then has; nothing when the decode failed or the format cannot
+// be turned. Chroma halved both ways is decoded for each pixel and subsampled once upright, so that each
+// sample covers pixels of the upright picture, as a decode of an upright image gives it.
+template <class Decode>
+std::optional<Size> decodeUpright(DecInfo& info, void* out, Size size, uint32_t orientation,
+                                  Decode&& decode) {
+    const PixelFormat format = info.outputFormat;
+    if (!turnsUpright(format, orientation)) return std::nullopt;
+    if (!turnsThroughWholeSamples(format, orientation)) {
+        if (!decode(out)) return std::nullopt;
+        return turnUpright(out, size, format, orientation);
+    }
+    const std::optional<size_t> bytes = pictureSize(KORVO_PIXEL_I444, size.width, size.height);
+    auto planes = bytes ? Buffer<uint8_t>::uninitialized(*bytes) : Buffer<uint8_t>();
+    if (!planes) return std::nullopt;
+    info.outputFormat = KORVO_PIXEL_I444;
+    const bool decoded = decode(static_cast<void*>(planes.data()));
+    info.outputFormat = format;
+    const std::optional<Size> upright =
+        decoded ? turnUpright(planes.data(), size, KORVO_PIXEL_I444, orientation) : std::nullopt;
+    if (upright) subsample(planes.data(), *upright, format, static_cast<uint8_t*>(out));
+    return upright;
+}
 
 class ImageSource {
 public:
@@ -80,7 +120,7 @@ private:
     ImageSource(DecInfoPtr info, Buffer<uint8_t> contents);
 
     Buffer<uint8_t> contents_;  // of a file that was read whole, or the copy
-    Owned<DecInfo, releaseIndexedJpeg> info_;
+    Owned<DecInfo, releaseJpegSource> info_;
     Failure failure_;
     ImageTypeCode type_ = KORVO_IMAGE_UNKNOWN;
 };

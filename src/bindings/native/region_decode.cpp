@@ -53,10 +53,15 @@ bool acceptArguments(const RegionCall& call, RegionInUse& live, const KvDecodePa
     const int32_t sampleSize = param->sampleSize;
     if (sampleSize == 0 || !live->decoder) return call.entry.fail(call.decoderPoint, false);
     if (!live.takeTurnToDecode()) return call.entry.fail(call.argumentPoint, false);
-    if (sampleSize > 0 && isRegionSampleSize(static_cast<uint32_t>(sampleSize))) return true;
-    KORVO_LOG_INFO(kTagRegion, "[%s:%d] - invalid sampleSize : %d\n", call.entry.name, call.sampleSizePoint,
-                   sampleSize);
-    return false;
+    if (sampleSize <= 0 || !isRegionSampleSize(static_cast<uint32_t>(sampleSize))) {
+        KORVO_LOG_INFO(kTagRegion, "[%s:%d] - invalid sampleSize : %d\n", call.entry.name,
+                       call.sampleSizePoint, sampleSize);
+        return false;
+    }
+    // A region comes in these two layouts alone: any other is refused, never answered in one of them.
+    const int32_t format = param->colorFormat;
+    return format == KORVO_PIXEL_RGBA8888 || format == KORVO_PIXEL_RGB565 ||
+           call.entry.fail(call.argumentPoint, false);
 }
 
 // Nothing when a side does not fit.

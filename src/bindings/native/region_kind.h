@@ -44,7 +44,7 @@ inline OwnRgb565 ownRgb565Of(int32_t imageType, const DecInfo& info) {
 
 // The whole image of a handle whose RGB565 is Decoded, as its decoder gives it in RGB565: made by the first
 // call, on whichever thread, and kept until the handle is recycled. Null when it cannot be made, or when the
-// source no longer holds the image that the handle opened.
+// image read from the source has other opaque pixels than the handle's RGBA8888 one.
 const uint16_t* decodedRgb565Of(const KvRegionHandle& handle);
 
 // Of a JPEG or a whole-image handle, of a PNG handle, and of a DNG handle.

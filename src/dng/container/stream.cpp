@@ -1,7 +1,10 @@
 #include "dng/container/stream.h"
 
+#include <korvo/os.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cmath>
 
 #include "dng/base/error.h"
@@ -46,10 +49,14 @@ KorvoDngUrational toUnsigned(const KorvoDngSrational& value) {
 KorvoDngStream::KorvoDngStream(const char* buffer, uint32_t length)
     : mBuffer(buffer), mSourceLength(buffer ? checkedLength(length) : 0) {}
 
-KorvoDngStream::KorvoDngStream(const std::string& path) {
-    std::FILE* file = openRegularFile(path.c_str());
-    if (!file) Throw_dng_error(KORVO_DNG_ERROR_OPEN_FILE, nullptr, "KorvoDngStream::KorvoDngStream");
-    mFile.reset(file, [](std::FILE* open) { std::fclose(open); });
+KorvoDngStream::KorvoDngStream(const std::string& path) : KorvoDngStream(openKeptFile(path.c_str())) {}
+
+KorvoDngStream::KorvoDngStream(std::FILE* file) {
+    if (!file) {
+        Throw_dng_error(errno == ENOMEM ? KORVO_DNG_ERROR_MEMORY : KORVO_DNG_ERROR_OPEN_FILE, nullptr,
+                        "KorvoDngStream::KorvoDngStream");
+    }
+    mFile.reset(file, [](std::FILE* open) { ZIRUDEROR_CloseFile(open); });
     const long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     if (length < 0) Throw_dng_error(KORVO_DNG_ERROR_READ_FILE);
     mSourceLength = checkedLength(static_cast<uint64_t>(length));

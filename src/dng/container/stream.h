@@ -27,6 +27,12 @@ public:
     // The buffer stays the caller's and must outlive the stream.
     KorvoDngStream(const char* buffer, uint32_t length);
     explicit KorvoDngStream(const std::string& path);
+    // Takes over a stream of openKeptFile or reopenKeptFile; null is the error of a file that cannot be
+    // opened.
+    explicit KorvoDngStream(std::FILE* file);
+
+    // The file read, which keeps the version that it was opened at; null for memory.
+    std::FILE* file() const { return mFile.get(); }
 
     // Seeking is a plain assignment; a position outside the source fails at the next read.
     uint64_t mPosition = 0;

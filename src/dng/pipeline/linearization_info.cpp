@@ -190,6 +190,8 @@ bool KorvoDngLinearizationInfo::linearizePlane(const StageContext& context, cons
 
 bool KorvoDngLinearizationInfo::linearizeImage(const StageContext& context, const KorvoDngImage& src,
                                                KorvoDngImage& dst) {
+    // Workers that stay for the next plane pay for themselves only when there is one.
+    if (src.planes == 1) return linearizePlane(context, src, dst, 0);
     QuadrantWorkers workers;  // for every plane
     for (uint32_t plane = 0; plane < src.planes; ++plane) {
         if (!linearizePlane(context.sharing(workers), src, dst, plane)) return false;

@@ -1,7 +1,5 @@
 #include "dng/pipeline/quadrants.h"
 
-#include <algorithm>
-
 namespace korvo::dng {
 namespace {
 
@@ -26,67 +24,79 @@ std::array<KorvoDngRect, kQuadrants> quadrantsOf(const KorvoDngRect& bounds) {
 }
 
 QuadrantWorkers::~QuadrantWorkers() {
-    {
-        const std::lock_guard lock(mutex_);
-        ending_ = true;
-    }
-    posted_.notify_all();
-    for (Thread& thread : threads_) thread.join();
-}
-
-void QuadrantWorkers::start() {
-    started_ = true;
-    for (size_t i = 0; i < kQuadrants; ++i) {
-        jobs_[i] = {this, i};
-        hasThread_[i] = threads_[i].start(jobs_[i]);
-    }
+    if (!started_) return;
+    ending_ = true;
+    posts_.fetch_add(1, std::memory_order_release);
+    posts_.notify_all();
+    for (Worker& worker : workers_) worker.thread.join();
 }
 
 void QuadrantWorkers::work(size_t quadrant) noexcept {
-    uint64_t done = 0;
-    std::unique_lock lock(mutex_);
+    uint32_t done = 0;
     for (;;) {
-        posted_.wait(lock, [&] { return ending_ || posts_ != done; });
+        posts_.wait(done, std::memory_order_acquire);
+        done = posts_.load(std::memory_order_acquire);
         // No task is under way once the owner ends the workers.
         if (ending_) return;
-        done = posts_;
-        const QuadrantTask& task = *task_;
-        const KorvoDngRect area = areas_[quadrant];
-        lock.unlock();
-        std::exception_ptr error = errorOf(task, area);
-        lock.lock();
-        errors_[quadrant] = std::move(error);
-        if (--busy_ == 0) finished_.notify_one();
+        finishQuadrant(quadrant, errorOf(*task_, areas_[quadrant]));
     }
 }
 
+void QuadrantWorkers::finishQuadrant(size_t quadrant, std::exception_ptr error) noexcept {
+    errors_[quadrant] = std::move(error);
+    if (unfinished_.fetch_sub(1, std::memory_order_acq_rel) == 1) unfinished_.notify_one();
+}
+
 void QuadrantWorkers::run(const KorvoDngRect& bounds, const QuadrantTask& task) {
-    if (!started_) start();
     const auto quadrants = quadrantsOf(bounds);
-    {
-        const std::lock_guard lock(mutex_);
-        task_ = &task;
-        areas_ = quadrants;
-        errors_ = {};
-        busy_ = static_cast<size_t>(std::ranges::count(hasThread_, true));
-        ++posts_;
+    task_ = &task;
+    areas_ = quadrants;
+    errors_ = {};
+    unfinished_.store(kQuadrants, std::memory_order_relaxed);
+    posts_.fetch_add(1, std::memory_order_release);
+    if (started_) {
+        posts_.notify_all();
+    } else {
+        // Posted before they start, so that they begin with it.
+        started_ = true;
+        for (size_t i = 0; i < kQuadrants; ++i) {
+            Worker& worker = workers_[i];
+            worker.owner = this;
+            worker.quadrant = i;
+            worker.hasThread = worker.thread.start(worker);
+        }
     }
-    posted_.notify_all();
-    std::array<std::exception_ptr, kQuadrants> ownErrors;
     for (size_t i = 0; i < kQuadrants; ++i) {
-        if (!hasThread_[i]) ownErrors[i] = errorOf(task, quadrants[i]);
+        if (!workers_[i].hasThread) finishQuadrant(i, errorOf(task, quadrants[i]));
     }
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return busy_ == 0; });
+    for (uint32_t left; (left = unfinished_.load(std::memory_order_acquire)) != 0;)
+        unfinished_.wait(left, std::memory_order_acquire);
     task_ = nullptr;
-    for (size_t i = 0; i < kQuadrants; ++i) {
-        const std::exception_ptr& error = hasThread_[i] ? errors_[i] : ownErrors[i];
+    for (const std::exception_ptr& error : errors_) {
         if (error) std::rethrow_exception(error);
     }
 }
 
 void runQuadrants(const KorvoDngRect& bounds, const QuadrantTask& task) {
-    QuadrantWorkers().run(bounds, task);
+    // One task needs no hand-off: each thread runs its quadrant and ends.
+    struct Job {
+        void operator()() noexcept { error = errorOf(*task, area); }
+
+        const QuadrantTask* task = nullptr;
+        KorvoDngRect area;
+        std::exception_ptr error;
+    };
+    const auto quadrants = quadrantsOf(bounds);
+    std::array<Job, kQuadrants> jobs;
+    std::array<Thread, kQuadrants> threads;
+    for (size_t i = 0; i < kQuadrants; ++i) {
+        jobs[i] = {&task, quadrants[i]};
+        if (!threads[i].start(jobs[i])) jobs[i]();
+    }
+    for (Thread& thread : threads) thread.join();
+    for (const Job& job : jobs) {
+        if (job.error) std::rethrow_exception(job.error);
+    }
 }
 
 void runQuadrants(const StageContext& context, const KorvoDngRect& bounds, const QuadrantTask& task) {

@@ -2,12 +2,11 @@
 #pragma once
 
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 
 #include "dng/base/geometry.h"
 #include "dng/pipeline/stage_context.h"
@@ -37,31 +36,30 @@ public:
     void run(const KorvoDngRect& bounds, const QuadrantTask& task);
 
 private:
-    struct Job {
-        void operator()() noexcept { workers->work(quadrant); }
+    struct Worker {
+        void operator()() noexcept { owner->work(quadrant); }
 
-        QuadrantWorkers* workers = nullptr;
+        QuadrantWorkers* owner = nullptr;
         size_t quadrant = 0;
+        bool hasThread = false;
+        Thread thread;
     };
 
-    void start();
     void work(size_t quadrant) noexcept;
+    void finishQuadrant(size_t quadrant, std::exception_ptr error) noexcept;
 
-    std::mutex mutex_;
-    std::condition_variable posted_;    // a new task, or the end
-    std::condition_variable finished_;  // the last worker of a task is done with it
-    // The current task, under the mutex.
+    // Written by run() before it posts a task, and read by the workers until they finish it.
     const QuadrantTask* task_ = nullptr;
     std::array<KorvoDngRect, kQuadrants> areas_{};
     std::array<std::exception_ptr, kQuadrants> errors_;
-    uint64_t posts_ = 0;  // tasks handed out so far
-    size_t busy_ = 0;     // workers yet to finish the current one
     bool ending_ = false;
 
+    // The workers sleep on the count of tasks posted, and the caller on the quadrants of the current task
+    // still running; each is woken only if it sleeps.
+    std::atomic<uint32_t> posts_ = 0;  // and one more for the end
+    std::atomic<uint32_t> unfinished_ = 0;
     bool started_ = false;
-    std::array<bool, kQuadrants> hasThread_{};
-    std::array<Job, kQuadrants> jobs_;
-    std::array<Thread, kQuadrants> threads_;
+    std::array<Worker, kQuadrants> workers_;
 };
 
 // Calls `task` on four threads of its own, as QuadrantWorkers::run() does.

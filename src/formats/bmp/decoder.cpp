@@ -65,7 +65,8 @@ using namespace korvo::formats;
 using namespace korvo::formats::bmp;
 
 BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void* out) {
-    if (!korvo::isListedDecInfo(info) || !info->source || !isOutputSize({width, height})) return nullptr;
+    const korvo::DecInfoInUse use(info);
+    if (!use || !info->source || !isOutputSize({width, height})) return nullptr;
     const Request request({width, height}, info->options);
 
     StatePtr state(korvo::allocateRecord<BMPDecoderInfo>().release());
@@ -81,6 +82,7 @@ BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void*
 
     info->outputWidth = static_cast<uint32_t>(state->outputWidth);
     info->outputHeight = static_cast<uint32_t>(state->outputHeight);
+    if (!korvo::enlistHandle(state.get(), korvo::HandleKind::BmpState)) return nullptr;
     info->bmpReady = 1;
     info->formatState = state.get();
     return state.release();
@@ -88,18 +90,23 @@ BMPDecoderInfo* DRAVI_BMP_Initialize(DecInfo* info, int width, int height, void*
 
 void DRAVI_BMP_DeleteDecInfo(BMPDecoderInfo* state) {
     if (!state) return;
+    korvo::withdrawHandle(state);
     std::free(state->colorTable);
     std::free(state->accumulators);
     std::free(state);
 }
 
 int ZIRUDERORI_AbortBMPIter(DecInfo* info) {
-    if (!korvo::isListedDecInfo(info)) return 0;
-    info->formatState = nullptr;
+    const korvo::Hidden alone(info, korvo::HandleKind::DecInfo);
+    if (!alone) return 0;
+    // The state of another format stays for its own release.
+    if (korvo::formatStateAs(*info, korvo::HandleKind::BmpState)) info->formatState = nullptr;
     return 1;
 }
 
 int ZIRUDERORI_DecodeBMP(DecInfo* info, void* out, int width, int height) {
+    const korvo::DecInfoInUse use(info);
+    if (!use) return 0;
     const StatePtr state(DRAVI_BMP_Initialize(info, width, height, out));
     if (!state) return 0;
     const bool decoded =

@@ -19,7 +19,8 @@ constexpr int kMaxBufferSlots = 4;
 }  // namespace
 
 int ZIRUDERORI_ParseGIFHeader_SKIA(InputIO* source, DecInfo* info, int sampleSize, int animated) {
-    if (!korvo::isListedDecInfo(info) || sampleSize < 1) return 0;
+    const korvo::DecInfoInUse use(info);
+    if (!use || sampleSize < 1) return 0;
     StatePtr parsed = createState(source, info->outputFormat);
     if (!parsed || !readHeader(*parsed)) return 0;
     const Size screen = screenSize(*parsed);
@@ -27,7 +28,7 @@ int ZIRUDERORI_ParseGIFHeader_SKIA(InputIO* source, DecInfo* info, int sampleSiz
     info->imageHeight = screen.height;
     if (animated && !screen.fitsInside({KORVO_MAX_SIDE, KORVO_MAX_SIDE})) return 0;
 
-    ZIRUDERORI_DeleteGIFInfo(info);
+    releaseGifState(*info);
     GIFDecoderInfo* state = parsed.release();
     info->formatState = state;
 
@@ -45,7 +46,8 @@ int DRAVI_InitializeGIF_SKIA(GIFDecoderInfo* state, int width, int height) {
 }
 
 int ZIRUDERORI_SetGIF_SKIA(DecInfo* info, int width, int height) {
-    if (!korvo::isListedDecInfo(info)) return 0;
+    const korvo::DecInfoInUse use(info);
+    if (!use) return 0;
     GIFDecoderInfo* state = stateOf(info);
     if (!DRAVI_InitializeGIF_SKIA(state, width, height)) return 0;
     state->oneToOne = 0;
@@ -53,7 +55,8 @@ int ZIRUDERORI_SetGIF_SKIA(DecInfo* info, int width, int height) {
 }
 
 int ZIRUDERORI_GetColorInfo(DecInfo* info, int* colorCount, int* transparentIndex, int* delay) {
-    if (!korvo::isListedDecInfo(info)) return 0;
+    const korvo::DecInfoInUse use(info);
+    if (!use) return 0;
     const GIFDecoderInfo* state = stateOf(info);
     if (!state || !transparentIndex) return 0;
     *transparentIndex = state->transparentIndex;
@@ -63,7 +66,8 @@ int ZIRUDERORI_GetColorInfo(DecInfo* info, int* colorCount, int* transparentInde
 }
 
 uint32_t* ZIRUDERORI_GetColorMap(DecInfo* info) {
-    if (!korvo::isListedDecInfo(info)) return nullptr;
+    const korvo::DecInfoInUse use(info);
+    if (!use) return nullptr;
     const GIFDecoderInfo* state = stateOf(info);
     if (!state) return nullptr;
     uint32_t* colors = state->activeColors;

@@ -18,15 +18,15 @@ GIFDecoderInfo* prepareAnimation(DecInfo* info, int width, int height) {
     if (!state) return nullptr;
     state->animated = 1;
     if (state->canvas || createCanvas(*state, state->transparent ? kUnpainted : kClearWhite)) return state;
-    ZIRUDERORI_DeleteGIFInfo(info);
+    releaseGifState(*info);
     return nullptr;
 }
 
 }  // namespace
 
 int ZIRUDERORI_DecodeAGIF(DecInfo* info, void* out, int width, int height) {
-    if (!korvo::isListedDecInfo(info) || !out || !hasPixelEntries(info->outputFormat))
-        return KORVO_GIF_FAILED;
+    const korvo::DecInfoInUse use(info);
+    if (!use || !out || !hasPixelEntries(info->outputFormat)) return KORVO_GIF_FAILED;
     GIFDecoderInfo* state = prepareAnimation(info, width, height);
     if (!state || !state->imagePending) return KORVO_GIF_FAILED;
 

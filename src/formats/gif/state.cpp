@@ -39,7 +39,10 @@ int outputPixelSize(PixelFormat format) {
 
 StatePtr createState(InputIO* source, PixelFormat format) {
     StatePtr state(allocateRecord<GIFDecoderInfo>().release());
-    if (!source || !state || !DRAVI_CreateGIFDecoderInfo(state.get())) return nullptr;
+    if (!source || !state || !DRAVI_CreateGIFDecoderInfo(state.get()) ||
+        !enlistHandle(state.get(), HandleKind::GifState)) {
+        return nullptr;
+    }
     state->input->source = source;
     state->outputFormat = format;
     state->transparentIndex = kNoTransparentIndex;
@@ -83,6 +86,7 @@ int DRAVI_CreateGIFDecoderInfo(GIFDecoderInfo* state) {
 
 void DRAVI_DelGIFDecoderInfo(GIFDecoderInfo* state) {
     if (!state) return;
+    korvo::withdrawHandle(state);
     if (state->input) std::free(state->input->buffer);
     if (state->translation) {
         std::free(state->translation->prefix);
@@ -99,7 +103,8 @@ void DRAVI_DelGIFDecoderInfo(GIFDecoderInfo* state) {
 }
 
 GIFDecoderInfo* DRAVI_InitializeGIF(DecInfo* info, int width, int height, int animated, void* out) {
-    if (!korvo::isListedDecInfo(info) || !isOutputSize({width, height})) return nullptr;
+    const korvo::DecInfoInUse use(info);
+    if (!use || !isOutputSize({width, height})) return nullptr;
     StatePtr state = createState(info->source, info->outputFormat);
     if (!state || !DRAVI_ParseGIFHeader(nullptr, state.get())) return nullptr;
 
@@ -115,9 +120,21 @@ GIFDecoderInfo* DRAVI_InitializeGIF(DecInfo* info, int width, int height, int an
     return state.release();
 }
 
+namespace korvo::formats::gif {
+
+void releaseGifState(DecInfo& info) {
+    if (GIFDecoderInfo* state = stateOf(&info)) {
+        info.formatState = nullptr;
+        DRAVI_DelGIFDecoderInfo(state);
+    }
+}
+
+}  // namespace korvo::formats::gif
+
+// A call that decodes with the state keeps it; the state of another format is left to its own release.
 int ZIRUDERORI_DeleteGIFInfo(DecInfo* info) {
-    if (!korvo::isListedDecInfo(info)) return 1;
-    DRAVI_DelGIFDecoderInfo(stateOf(info));
-    if (info) info->formatState = nullptr;
+    if (korvo::usedOnThisThread(info, korvo::HandleKind::DecInfo)) return 0;
+    const korvo::Hidden alone(info, korvo::HandleKind::DecInfo);
+    if (alone) releaseGifState(*info);
     return 1;
 }

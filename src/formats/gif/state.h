@@ -7,15 +7,20 @@
 
 #include "formats/common/placement.h"
 #include "formats/common/sampling.h"
+#include "foundation/dec_info.h"
 #include "foundation/owning.h"
 
 namespace korvo::formats::gif {
 
 using StatePtr = Owned<GIFDecoderInfo, DRAVI_DelGIFDecoderInfo>;
 
+// Null unless the handle holds a GIF's state.
 inline GIFDecoderInfo* stateOf(const DecInfo* info) {
-    return info ? static_cast<GIFDecoderInfo*>(info->formatState) : nullptr;
+    return info ? static_cast<GIFDecoderInfo*>(formatStateAs(*info, HandleKind::GifState)) : nullptr;
 }
+
+// Frees the handle's GIF state, if it holds one; the state of another format stays.
+void releaseGifState(DecInfo& info);
 
 // A state that has read nothing yet, or null.
 StatePtr createState(InputIO* source, PixelFormat format);

@@ -60,7 +60,8 @@ bool decodeOverBackground(GIFDecoderInfo& state, uint8_t* out, Size buffer) {
 using namespace korvo::formats::gif;
 
 int ZIRUDERORI_DecodeGIF(DecInfo* info, void* out, int width, int height) {
-    if (!korvo::isListedDecInfo(info)) return 0;
+    const korvo::DecInfoInUse use(info);
+    if (!use) return 0;
     // An animation that has begun stands at a later frame, or at the end: its first image is gone.
     if (stateOf(info) && stateOf(info)->canvas) return 0;
     StatePtr state(stateOf(info));

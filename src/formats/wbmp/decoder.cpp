@@ -126,6 +126,6 @@ bool decode(DecInfo& info, void* out, Size box) {
 }  // namespace korvo::formats::wbmp
 
 int ZIRUDERORI_DecodeWBMP(DecInfo* info, void* out, int width, int height) {
-    return korvo::isListedDecInfo(info) && info->source && out &&
-           korvo::formats::wbmp::decode(*info, out, {width, height});
+    const korvo::DecInfoInUse use(info);
+    return use && info->source && out && korvo::formats::wbmp::decode(*info, out, {width, height});
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bindings/native/encodings.h"
 #include "bindings/native/samples.h"
 #include "foundation/pixel_format.h"
 #include "support/failure_injection.h"
@@ -12,19 +13,6 @@ constexpr int kQuality = 85;
 
 Bytes input(PixelFormat format, int width = kWidth, int height = kHeight) {
     return randomBytes(*pictureSize(format, width, height));
-}
-
-// The JPEG that `encode(&buffer, &size)` makes; empty on failure.
-Bytes encoded(const std::function<int(uint8_t**, int*)>& encode) {
-    int size = 64;
-    auto* buffer = static_cast<uint8_t*>(std::malloc(size));
-    const int result = encode(&buffer, &size);
-    return adopt(buffer, result == 1 ? size : 0);
-}
-
-Bytes written(const std::function<int(const char*)>& encode) {
-    const TempFile file;
-    return encode(file.path().c_str()) == 1 ? file.read() : Bytes();
 }
 
 Bytes plainEncode(Bytes pixels, int width, int height, int format) {

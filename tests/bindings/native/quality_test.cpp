@@ -2,6 +2,7 @@
 // parallel encoder's rule, under which a negative quality means 100; the background encode refuses below 1.
 #include <gtest/gtest.h>
 
+#include "bindings/native/encodings.h"
 #include "bindings/native/samples.h"
 #include "foundation/geometry.h"
 #include "foundation/pixel_format.h"
@@ -15,18 +16,6 @@ enum class Rule { Clamped, NegativeIsBest, RefusedBelowOne };
 int ruled(Rule rule, int quality) {
     if (rule == Rule::NegativeIsBest && quality < 0) return 100;
     return std::clamp(quality, 1, 100);
-}
-
-Bytes encoded(const std::function<int(uint8_t**, int*)>& encode) {
-    int size = 64;
-    auto* buffer = static_cast<uint8_t*>(std::malloc(size));
-    const int result = encode(&buffer, &size);
-    return adopt(buffer, result == 1 ? size : 0);
-}
-
-Bytes written(const std::function<int(const char*)>& encode) {
-    const TempFile file;
-    return encode(file.path().c_str()) == 1 ? file.read() : Bytes();
 }
 
 TEST(EncodeQuality, EveryFrontEndFollowsItsRuleAtEveryQuality) {

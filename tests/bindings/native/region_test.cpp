@@ -92,6 +92,26 @@ TEST_P(RegionDecode, BothCallsAndBothFormatsAgreeAtEverySampleSize) {
         EXPECT_TRUE(sameBytes(adopt(picture, rgba.size()), rgba)) << sampleSize;
     }
     for (const int refused : {3, 7}) EXPECT_TRUE(decodeTile(instance, tile, refused).empty());
+
+    // Any other layout is refused by both calls, with nothing written, rather than answered in RGBA8888.
+    const GuardedBuffer out(size_t{4} * tile.width * tile.height);
+    for (const int sampleSize : {1, 2, 16}) {
+        for (const int format :
+             std::initializer_list<int>{KORVO_PIXEL_BGRA8888, KORVO_PIXEL_ARGB8888, KORVO_PIXEL_I420,
+                                        KORVO_PIXEL_NV12, KORVO_PIXEL_RGB565_ALT, 99, -1}) {
+            SCOPED_TRACE(testing::Message() << "s " << sampleSize << " format " << format);
+            KvDecodeParam param = {.sampleSize = sampleSize, .colorFormat = format};
+            EXPECT_EQ(
+                decodeRegion2(instance.get(), out.data(), tile.width / sampleSize, tile.height / sampleSize,
+                              tile.x, tile.x + tile.width, tile.y, tile.y + tile.height, &param),
+                0);
+            EXPECT_EQ(out.bytes(), Bytes(out.size(), kUnwritten));
+            EXPECT_TRUE(adopt(decodeRegion(instance.get(), tile.x, tile.x + tile.width, tile.y,
+                                           tile.y + tile.height, &param),
+                              1)
+                            .empty());
+        }
+    }
 }
 
 TEST_P(RegionDecode, HostileRectanglesFailWithoutTouchingMemory) {
@@ -164,18 +184,24 @@ TEST_P(RegionDecode, AFailedAllocationGivesNullOrTheRightTile) {
     });
 }
 
-// A handle keeps what it opened: another picture of the same size renamed over its path, as a save does,
-// leaves its tiles those of the first, and one written over it in place either leaves them so or, where the
-// handle reads the file as it goes and finds it changed, has them refused.
+// A handle keeps what it opened: another picture renamed over its path, as a save does, or the path's
+// removal leaves its tiles those of the first, and a picture written over it in place either leaves them so
+// or, where the handle reads the file as it goes and finds it changed, has them refused.
 TEST_P(RegionDecode, AFileReplacedUnderTheHandleIsNotReadForIt) {
     const Bytes other = GetParam().fileOf(samplePicture(kWidth, kHeight, 3, 2));
+    const Bytes larger = GetParam().fileOf(samplePicture(kWidth + 40, kHeight + 20, 3, 3));
     const Tile tile = {16, 8, 64, 48};
     ASSERT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
     const std::string beside = file.path() + ".saved";
-    writeFile(beside, other);
-    ASSERT_EQ(std::rename(beside.c_str(), file.path().c_str()), 0);
-    EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+    for (const Bytes* replacement : {&other, &larger}) {
+        writeFile(beside, *replacement);
+        ASSERT_EQ(std::rename(beside.c_str(), file.path().c_str()), 0);
+        EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten)));
+    }
+    ASSERT_EQ(unlink(file.path().c_str()), 0);
+    EXPECT_TRUE(samePixels(decodeTile(instance, tile), cut(whole, tile, kUnwritten))) << "removed";
 
+    writeFile(file.path(), other);
     KvDecodeParam param{};
     const Instance again{newInstanceFile(file.path().c_str(), &param)};
     usleep(20'000);  // file times advance in steps of a few milliseconds

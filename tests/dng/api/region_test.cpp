@@ -1,4 +1,6 @@
 // Region decodes.
+#include <unistd.h>
+
 #include "dng/api/fixtures.h"
 #include "dng/decoder.h"
 
@@ -186,6 +188,8 @@ TEST(DngRegion, RefusesWarpsAndOtherFiles) {
     EXPECT_EQ(Regions(ByteSpan()).result, KORVO_DNG_EMPTY_SOURCE);
 }
 
+// A file written in place no longer matches the raw image that the instance keeps, even once its old bytes
+// are back: its decodes fail, while the instance stays whole, and a new one reads the file as it is.
 TEST(DngRegion, AFileThatChangesFailsItsDecodesButNotTheInstance) {
     const Bytes original = sampleDng().write();
     const TempFile path(original);
@@ -194,11 +198,13 @@ TEST(DngRegion, AFileThatChangesFailsItsDecodesButNotTheInstance) {
     const Bytes expected = regions.pixels(rect);
     const GuardedBuffer out(expected.size());
     writeFile(path.path(), sampleDng(100, 100).write());
-    EXPECT_EQ(regions.decode(rect, out), KORVO_DNG_ERROR_BAD_FORMAT);
+    EXPECT_EQ(regions.decode(rect, out), KORVO_DNG_ERROR_OPEN_FILE);
     writeFile(path.path(), toBytes("no TIFF"));
-    EXPECT_EQ(regions.decode(rect, out), KORVO_DNG_NOT_DECODABLE);
+    EXPECT_EQ(regions.decode(rect, out), KORVO_DNG_ERROR_OPEN_FILE);
+    usleep(20'000);  // file times advance in steps of a few milliseconds
     writeFile(path.path(), original);
-    EXPECT_EQ(regions.pixels(rect), expected);
+    EXPECT_EQ(regions.decode(rect, out), KORVO_DNG_ERROR_OPEN_FILE);
+    EXPECT_EQ(Regions(path.path()).pixels(rect), expected);
 }
 
 // Two releases of one decoder, from two threads or one after the other, free it once.

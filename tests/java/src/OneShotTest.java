@@ -131,6 +131,33 @@ class OneShotTest extends Fixture {
             assertArrayEquals(plane.turned(quarters).bytes(),
                 Arrays.copyOfRange(uprightPlanes, p * planeSize, (p + 1) * planeSize));
         }
+        // Chroma halved both ways is that of the upright picture, each sample the mean, rounded down, of the
+        // pair of pixels in the first row that it covers; the sides are odd, so a last sample covers one.
+        int width = quarters % 2 == 1 ? HEIGHT : WIDTH, height = quarters % 2 == 1 ? WIDTH : HEIGHT;
+        int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2,
+            chromaSize = chromaWidth * chromaHeight;
+        for (int format : new int[] {Options.I420, Options.NV21, Options.NV12}) {
+            byte[] subsampled = Arrays.copyOf(uprightPlanes, planeSize + 2 * chromaSize);
+            for (int p = 1; p < 3; p++) {
+                for (int j = 0; j < chromaHeight; j++) {
+                    for (int i = 0; i < chromaWidth; i++) {
+                        int at = p * planeSize + 2 * j * width + 2 * i;
+                        int mean = 2 * i + 1 < width
+                            ? ((uprightPlanes[at] & 0xFF) + (uprightPlanes[at + 1] & 0xFF)) / 2
+                            : uprightPlanes[at] & 0xFF;
+                        int index = j * chromaWidth + i;
+                        int place = format == Options.I420
+                            ? planeSize + (p - 1) * chromaSize + index
+                            : planeSize + 2 * index + ((p == 2) == (format == Options.NV12) ? 1 : 0);
+                        subsampled[place] = (byte) mean;
+                    }
+                }
+            }
+            Guarded yuv = new Guarded(subsampled.length);
+            assertEquals(
+                1, nativeDecodeFileToBuffer(path(name), yuv.buffer, upright(format)), "format " + format);
+            assertArrayEquals(subsampled, yuv.bytes(), "format " + format);
+        }
     }
 
     // Either field, or both, turns the picture upright once, and the bitmap and the sizes reported with it.
@@ -264,6 +291,50 @@ class OneShotTest extends Fixture {
         assertPicture(expected, nativeDecodeFile(path(name), turning.get()));
         assertPicture(expected, nativeDecodeByteArray(file, 0, file.length, turning.get()));
         assertPicture(expected, nativeDecodeFile2(path(name), turning.get()));
+    }
+
+    // The fitted-size option packs a picture in rows of its fitted width. A bitmap of another width would
+    // show it sheared, and is refused; one that the picture fills, as its natural canvas, is as without the
+    // option.
+    @ParameterizedTest
+    @CsvSource({"small.jpg, 0", "small.jpg, 4", "small.bmp, 0", "small.bmp, 12", "small.gif, 0"})
+    void aFittedPictureNarrowerThanItsBitmapIsRefused(String name, int turn) {
+        final int fitTight = 0x100;
+        byte[] file = file(name);
+        for (int[] canvas : new int[][] {{0, 0}, {300, 300}, {WIDTH + 20, 0}, {0, HEIGHT / 2}}) {
+            Supplier<Options> fitted = () -> with(options -> {
+                options.inPreferredConfig = RGBA;
+                options.inDecodeFromOption = fitTight | turn;
+                options.mWidth = canvas[0];
+                options.mHeight = canvas[1];
+            });
+            String trace = name + " turn " + turn + " canvas " + canvas[0] + " x " + canvas[1];
+            List<Bitmap> bitmaps = Arrays.asList(nativeDecodeFile(path(name), fitted.get()),
+                nativeDecodeByteArray(file, 0, file.length, fitted.get()),
+                nativeDecodeFile2(path(name), fitted.get()),
+                nativeDecodeByteArray2(file, 0, file.length, fitted.get()));
+            Options plain = with(options -> {
+                options.inPreferredConfig = RGBA;
+                options.inDecodeFromOption = turn;
+            });
+            Bitmap natural = canvas[0] == 0 && canvas[1] == 0 ? nativeDecodeFile(path(name), plain) : null;
+            for (Bitmap bitmap : bitmaps) {
+                if (natural == null) {
+                    assertNull(bitmap, trace);
+                } else {
+                    assertPicture(Picture.of(natural), bitmap);
+                }
+            }
+            // A JPEG handle that asks for it decodes into the caller's bitmap as the one-shot decodes do.
+            if (name.endsWith(".jpg")) {
+                Options opened = fitted.get();
+                assertEquals(1, nativeCreateDecFileInfo(path(name), opened, 1), trace);
+                int width = canvas[0] != 0 ? canvas[0] : turn == 0 ? WIDTH : HEIGHT;
+                int height = canvas[1] != 0 ? canvas[1] : turn == 0 ? HEIGHT : WIDTH;
+                assertEquals(natural == null ? 0 : 1,
+                    nativeDecodeJPEG(opened.mDecodeHandle, bitmap(width, height), width, height, 1), trace);
+            }
+        }
     }
 
     // The decoders that have no turn refuse one, as the C calls beneath them do, rather than give the picture

@@ -9,9 +9,10 @@ import java.nio.ByteBuffer;
  *
  * <p>Unless it says otherwise, a method answers 1 or a bitmap on success and 0 or null on failure. Rows are
  * packed. Buffers must be direct, and are filled from their first byte; a buffer or bitmap that is too small
- * is refused, and so is a read-only buffer, with nothing written. A handle serves one thread at a time: the
- * calls of several threads on one handle take turns, and a call that destroys it waits for the call that is
- * using it. Any thread may cancel it meanwhile.
+ * is refused, and so are a read-only buffer and an immutable bitmap, with nothing written. Bitmaps that are
+ * only read may be immutable. A handle serves one thread at a time: the calls of several threads on one
+ * handle take turns, and a call that destroys it waits for the call that is using it. Any thread may cancel
+ * it meanwhile.
  */
 public final class KorvoBitmapFactory {
     /** Answers of the strip methods. */
@@ -172,7 +173,7 @@ public final class KorvoBitmapFactory {
 
     /**
      * Decodes the next rows, an even number, of a picture of width x height. Any answer but MORE destroys the
-     * handle, except a FAILED for an output that is null or too small.
+     * handle, except a FAILED for an output that is null, too small, read-only or immutable.
      */
     public static native int DecodeJPEGFromFileIter(
         long handle, Bitmap bitmap, int width, int height, int flags, int rows);

@@ -8,9 +8,9 @@ import java.nio.ByteBuffer;
  * Decodes any number of rectangles of a JPEG or PNG image that is indexed once.
  *
  * <p>The decodes answer 1 or 0, and those into a bitmap -1 when they cannot begin: the handle is 0, or the
- * bitmap is null, recycled or too small. A buffer must be direct and writable. A decoder may be shared by
- * threads, whose decodes of it take turns; a clean waits for the decode that is running, and the decodes that
- * come after it fail. Any thread may stop a JPEG decoder for good with {@link
+ * bitmap is null, recycled, immutable or too small. A buffer must be direct and writable. A decoder may be
+ * shared by threads, whose decodes of it take turns; a clean waits for the decode that is running, and the
+ * decodes that come after it fail. Any thread may stop a JPEG decoder for good with {@link
  * KorvoBitmapFactory#DecodeCancel}.
  */
 public final class KorvoBitmapRegionDecoderNative {

@@ -6,7 +6,8 @@ import android.graphics.Bitmap;
  * Reads and develops a DNG file that lies in the first length bytes of an array.
  *
  * <p>Methods answer 1 on success; 0 for a file of another kind; -1 for a decode that stopped and for an array
- * or ARGB_8888 bitmap that is missing or too small; or a DngErrorCode of korvo/dng.h, from -10000 to -9983.
+ * or ARGB_8888 bitmap that is missing, immutable or too small; or a DngErrorCode of korvo/dng.h, from -10000
+ * to -9983.
  */
 public final class KorvoDngBitmap {
     /**

@@ -22,6 +22,9 @@ public final class KvBitmapFactory {
          * The decoder's KORVO_OPTION flags: rotation, sizing and placement. A whole picture that they turn is
          * made at the turned size; with {@link #APPLY_EXIF_ORIENTATION} it is also stood upright. JPEG and
          * BMP pictures are turned; a turn of a PNG, GIF or WBMP is refused, and the decode answers as failed.
+         * The fitted-size option (0x100) packs a JPEG, BMP or GIF picture in rows of its fitted width: a
+         * decode into a bitmap that the picture does not fill across is refused, as the picture would lie
+         * sheared in it (null, or 0 from the decodes of a handle, which may have written the bitmap).
          */
         public int inDecodeFromOption;
         /**

@@ -232,7 +232,7 @@ KORVO_API jint DNG_METHOD(DecodeDNGPreviewImageBufferJNI)(JNIEnv* env, jclass, j
 KORVO_API jfloat DNG_METHOD(Psnr)(JNIEnv* env, jclass, jobject first, jobject second, jint width,
                                   jint height) {
     constexpr jfloat kForEqualPictures = 100;
-    const Pixels a(env, {Target::Bitmap, first}), b(env, {Target::Bitmap, second});
+    const Pixels a(env, {Target::BitmapToRead, first}), b(env, {Target::BitmapToRead, second});
     if (width < 1 || height < 1 || !holdsRgba(a, width, height) || !holdsRgba(b, width, height)) return 0;
     const double psnr = peakSignalToNoise<4, 3>(a.data(), b.data(), static_cast<size_t>(width) * height);
     return std::isinf(psnr) ? kForEqualPictures : static_cast<jfloat>(psnr);

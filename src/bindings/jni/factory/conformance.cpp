@@ -42,10 +42,10 @@ KORVO_API jdouble FACTORY_METHOD(CompareJPEG)(JNIEnv* env, jclass, jobject first
                                               jstring nameString, jint count, jint quality, jlong first,
                                               jlong second, jlong third, jint write) {
     const Utf8Chars name(env, nameString);
-    const Pixels a(env, {Target::Bitmap, firstBitmap,
+    const Pixels a(env, {Target::BitmapToRead, firstBitmap,
                          "DecodeJPEGFromFile : AndroidBitmap_lockPixels(), pixels1 failed ! error=%d"});
     if (!a) return kFailed;
-    const Pixels b(env, {Target::Bitmap, secondBitmap,
+    const Pixels b(env, {Target::BitmapToRead, secondBitmap,
                          "DecodeJPEGFromFile : AndroidBitmap_lockPixels(), pixels2 failed ! error=%d"});
     if (!b || count < 1 || std::cmp_greater(count, std::min(a.capacity(), b.capacity()))) return kFailed;
 

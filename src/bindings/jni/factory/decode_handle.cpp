@@ -28,6 +28,17 @@ void DecodeHandle::destroy(DecodeHandle* handle) {
     delete handle;
 }
 
+bool DecodeHandle::end(jlong value) {
+    DecodeHandle* handle = nullptr;
+    {
+        const auto lock = lockLiveHandles();
+        handle = findLocked(value);
+        if (!handle || !withdrawListed(fromHandle(value), HandleKind::JavaHandle)) return false;
+    }
+    destroy(handle);
+    return true;
+}
+
 void DecodeHandle::signal(jlong value, void (*cancel)(DecInfo&)) {
     const auto lock = lockLiveHandles();
     if (const DecodeHandle* handle = findLocked(value)) cancel(handle->info());

@@ -16,6 +16,10 @@ public:
     // For a source that opened. Null when memory runs out.
     static DecodeHandle* create(ImageSource source);
     static void destroy(DecodeHandle* handle);
+    // Withdraws the handle that Java knows as `value` at once, waits for the calls that use it on other
+    // threads, and destroys it: false when it is not live, when another thread ends it, or when a call
+    // further out on this thread uses it.
+    static bool end(jlong value);
 
     // From any thread: runs `cancel` on a handle that is alive, and stays so meanwhile.
     static void signal(jlong value, void (*cancel)(DecInfo&));

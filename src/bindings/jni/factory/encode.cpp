@@ -49,7 +49,7 @@ jint encodeBitmap(JNIEnv* env, jobject bitmap, jobject optionObject, Encode enco
         return 0;
     const Options options(env, optionObject);
     if (optionObject && !options.accept(Wording::Capital)) return 0;
-    const Pixels pixels(env, {Target::Bitmap, bitmap, "AndroidBitmap_lockPixels() failed ! error=%d"});
+    const Pixels pixels(env, {Target::BitmapToRead, bitmap, "AndroidBitmap_lockPixels() failed ! error=%d"});
     if (!pixels) return 0;
 
     RawInfo raw =

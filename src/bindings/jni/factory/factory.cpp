@@ -23,6 +23,18 @@ int decodeJpeg(DecInfo& info, void* out, Size size, int32_t sampleSize, bool par
                     : ZIRUDEROR_DecodeJPEG(&info, out, size.width, size.height);
 }
 
+// The sizes that the decoders leave are those before their turn, which the options hold once a decode is
+// done.
+bool fillsRowsOf(const DecInfo& info, int32_t canvasWidth) {
+    const ImageTypeCode type = info.imageType;
+    const bool packs = type == KORVO_IMAGE_JPEG || type == KORVO_IMAGE_BMP || type == KORVO_IMAGE_GIF ||
+                       type == KORVO_IMAGE_ANIMATED_GIF;
+    if (!packs || (info.options & KORVO_OPTION_SIZING_MASK) != KORVO_OPTION_FIT_TIGHT) return true;
+    const uint32_t turn = info.options & KORVO_OPTION_ROTATE_MASK;
+    const bool quarterTurn = turn == KORVO_OPTION_ROTATE_90 || turn == KORVO_OPTION_ROTATE_270;
+    return static_cast<int64_t>(quarterTurn ? info.outputHeight : info.outputWidth) == canvasWidth;
+}
+
 Rect reducedRect(Rect rect, Size image, int32_t sampleSize) {
     // Compared without a sign, a negative length is the whole side.
     const auto side = [&](uint32_t length, uint32_t whole) {

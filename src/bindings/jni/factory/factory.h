@@ -27,6 +27,11 @@ bool isWorthSplitting(int64_t pixels, int32_t sampleSize);
 
 int decodeJpeg(DecInfo& info, void* out, Size size, int32_t sampleSize, bool parallel);
 
+// The JPEG, BMP and GIF decoders pack a picture that the fitted-size option shrinks inside a canvas from the
+// canvas's first byte, in rows of the fitted width. After such a decode, false where that width is not the
+// canvas's, so that a bitmap of the canvas's size would show the picture sheared.
+bool fillsRowsOf(const DecInfo& info, int32_t canvasWidth);
+
 // A rectangle of the full image in pixels of the reduced one, as the partial decodes reckon it.
 Rect reducedRect(Rect rect, Size image, int32_t sampleSize);
 

@@ -46,11 +46,12 @@ int decodeWhole(DecodeHandle& handle, void* out, Request request, SplitRule rule
                       rule(handle.source().size(), request));
 }
 
+// A bitmap answers as failed where the picture in it would be sheared; a buffer holds the picture packed.
 int decodeInto(JNIEnv* env, DecodeHandle& handle, const Target& target, Request request, SplitRule rule) {
     const Pixels out(env, target);
-    return out.holds(handle.info().outputFormat, request.size)
-               ? decodeWhole(handle, out.data(), request, rule)
-               : 0;
+    if (!out.holds(handle.info().outputFormat, request.size)) return 0;
+    const int result = decodeWhole(handle, out.data(), request, rule);
+    return target.kind == Target::Bitmap && !fillsRowsOf(handle.info(), request.size.width) ? 0 : result;
 }
 
 // A call without an output leaves the handle as it is. `Key` is the handle's value or its low word.

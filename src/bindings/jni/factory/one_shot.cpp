@@ -82,10 +82,11 @@ struct Job {
                 wanted.height != 0 ? wanted.height : natural.height};
     }
 
+    // The canvas of the picture at the sample size, as the decoder turns it.
+    Size naturalSize() const { return turned(roundedSize(source.size(), sampleSize), decoderRotation); }
+
     // A size asked for is that of the upright picture, which a turn after the decode makes of the canvas.
-    Size decodeSize() const {
-        return upright(wantedOr(upright(turned(roundedSize(source.size(), sampleSize), decoderRotation))));
-    }
+    Size decodeSize() const { return upright(wantedOr(upright(naturalSize()))); }
 };
 
 bool suitsBitmap(Size size) { return !size.empty() && std::max(size.width, size.height) <= KORVO_MAX_SIDE; }
@@ -193,8 +194,11 @@ bool decodeWhole(const Job& job, Size size, const Pixels& out) {
     if (job.source.type() != KORVO_IMAGE_JPEG)
         return job.source.decode(out.data(), size, job.sampleSize) != 0;
     const bool parallel = job.fromFile || isWorthSplitting(int64_t{size.width} * size.height, job.sampleSize);
-    return decodeJpeg(job.source.info(), out.data(), size, job.sampleSize, parallel) &&
-           turnUpright(out.data(), size, job.format(), job.orientation);
+    return decodeUpright(job.source.info(), out.data(), size, job.orientation,
+                         [&](void* pixels) {
+                             return decodeJpeg(job.source.info(), pixels, size, job.sampleSize, parallel);
+                         })
+        .has_value();
 }
 
 jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, jobject options) {
@@ -205,7 +209,10 @@ jobject wholeToBitmap(JNIEnv* env, const Variant& variant, const Input& input, j
     const bool fourBytes = bytesPerPixel(job->format()) == kRgbaBytes;
     return intoNewBitmap(env, job->upright(size),
                          variant.alwaysArgb8888 && fourBytes ? kConfigArgb8888 : configOf(job->format()),
-                         [&](const Pixels& out) { return decodeWhole(*job, size, out); });
+                         [&](const Pixels& out) {
+                             return decodeWhole(*job, size, out) &&
+                                    fillsRowsOf(job->source.info(), size.width);
+                         });
 }
 
 jint wholeToBuffer(JNIEnv* env, const Input& input, const Target& target, jobject options) {

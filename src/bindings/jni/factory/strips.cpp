@@ -89,7 +89,8 @@ jint runStep(JNIEnv* env, const char* method, jlong value, const Target& target,
     if (!handle) return KORVO_STRIP_FAILED;
     if (!handle->isJpeg()) return conclude(handle, kFailed);
     const Pixels out(env, target);
-    return conclude(handle, out ? decode(handle->info(), out) : kFailed);
+    // An output that may not be written is refused as one that is too small is.
+    return conclude(handle, out ? decode(handle->info(), out) : out.forbidden() ? kRefused : kFailed);
 }
 
 int32_t heightOf(const Pixels& bitmap) { return static_cast<int32_t>(bitmap.info().height); }

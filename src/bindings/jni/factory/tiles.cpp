@@ -49,9 +49,10 @@ void copyToPicture(const Strip& strip, const StripRequest& request, jlong value,
     if (value == 0 || strip.isNv12() || firstRow < 0 || firstRow >= request.picture.height) return;
     auto* picture = fromHandle<uint8_t>(value);
     // An array that is passed again as it came back holds a tile there, which is smaller; and anything but a
-    // live native buffer is left alone.
-    const auto lock = lockLiveHandles();
-    if (!bytes || listedBufferSize(picture).value_or(0) < *bytes) return;
+    // live native buffer is left alone. The pin keeps it while the rows are copied, and a recycle waits.
+    const Pin pinned(picture, HandleKind::NativeBuffer);
+    const size_t listedBytes = pinned ? listedBufferSize(picture).value_or(0) : 0;
+    if (!bytes || listedBytes < *bytes) return;
     const size_t rowBytes = *bytes / request.picture.height;
     copyRows(&strip.pixels[strip.margin() * rowBytes], rowBytes, picture + firstRow * rowBytes, rowBytes,
              std::min(request.rows, request.picture.height - firstRow));

@@ -127,8 +127,7 @@ KORVO_API jint REGION_METHOD(nativeGetPNGHeight)(JNIEnv*, jclass, jlong index) {
 
 // Waits for a call that is decoding with the handle to return.
 KORVO_API jint REGION_METHOD(nativeClean)(JNIEnv*, jclass, jlong value) {
-    HandleInUse handle(value);
-    return handle.destroy() ? 1 : kLog.fail("Illegal handle\n");
+    return DecodeHandle::end(value) ? 1 : kLog.fail("Illegal handle\n");
 }
 
 KORVO_API jint REGION_METHOD(nativePNGClean)(JNIEnv*, jclass, jlong value) {

@@ -5,8 +5,6 @@
 namespace korvo::jni {
 namespace {
 
-// Java may read a buffer that it may not write: a read-only view, or a file mapped for reading, whose memory
-// faults when it is written.
 bool isWritable(JNIEnv* env, jobject buffer) {
     const auto type = localRef(env, env->FindClass("java/nio/Buffer"));
     const jmethodID isReadOnly = type ? env->GetMethodID(type.get(), "isReadOnly", "()Z") : nullptr;
@@ -19,10 +17,14 @@ bool isWritable(JNIEnv* env, jobject buffer) {
 Pixels::Pixels(JNIEnv* env, const Target& target) : env_(env) {
     if (env->ExceptionCheck()) return;
     int error = 0;
-    if (target.kind == Target::Bitmap) {
+    if (target.kind == Target::Bitmap && target.object && !isMutable(env, target.object)) {
+        forbidden_ = true;
+        error = ANDROID_BITMAP_RESULT_BAD_PARAMETER;
+    } else if (target.kind != Target::DirectBuffer) {
         error = lock(target.object);
-    } else if (target.object && isWritable(env, target.object)) {
-        data_ = static_cast<uint8_t*>(env->GetDirectBufferAddress(target.object));
+    } else if (target.object) {
+        forbidden_ = !isWritable(env, target.object);
+        data_ = forbidden_ ? nullptr : static_cast<uint8_t*>(env->GetDirectBufferAddress(target.object));
         if (data_) capacity_ = static_cast<size_t>(env->GetDirectBufferCapacity(target.object));
     }
     if (!data_) target.log(target.failure, error);

@@ -10,9 +10,12 @@
 
 namespace korvo::jni {
 
-// Where Java wants a picture, and what is logged, with the platform's error code, if it cannot be reached.
+// Where Java wants a picture, or has one to be read, and what is logged, with the platform's error code, if
+// it cannot be reached.
 struct Target {
-    enum Kind { Bitmap, DirectBuffer };
+    // A bitmap or a buffer to be written must allow it: an immutable bitmap may be shared, and a read-only
+    // buffer may be a file mapped for reading, which faults when written.
+    enum Kind { Bitmap, DirectBuffer, BitmapToRead };
 
     Kind kind;
     jobject object;
@@ -20,8 +23,7 @@ struct Target {
     Log log = kLog;
 };
 
-// A bitmap stays locked while this lives. Rows are taken to be packed. A direct buffer is always written to,
-// so one that is read-only has no pixels.
+// A bitmap stays locked while this lives. Rows are taken to be packed. What may not be written has no pixels.
 class Pixels {
 public:
     Pixels(JNIEnv* env, const Target& target);
@@ -33,6 +35,8 @@ public:
     uint8_t* data() const { return data_; }
     size_t capacity() const { return capacity_; }  // in bytes; 0 when there are no pixels
     const AndroidBitmapInfo& info() const { return info_; }
+    // Whether the pixels are missing because they may not be written.
+    bool forbidden() const { return forbidden_; }
 
     bool holds(PixelFormat format, Size size) const {
         const auto bytes = bytesToDecode(format, size);
@@ -47,6 +51,7 @@ private:
     AndroidBitmapInfo info_{};
     uint8_t* data_ = nullptr;
     size_t capacity_ = 0;
+    bool forbidden_ = false;
 };
 
 // Answers a bitmap that this call has made if `fill` succeeds on its pixels; otherwise recycles it and

@@ -30,6 +30,15 @@ DecInfoPtr adopt(DecInfo& parent, DecInfoPtr child) {
 
 }  // namespace
 
+// The parent is looked up before anything of it is read: it may have been destroyed, or have released its
+// index, since the instance was made.
+SharedIndexInUse::SharedIndexInUse(const DecInfo* instance)
+    : instance_(instance),
+      sharesIndex_(instance_ && instance->keptDecoder && instance->parent),
+      parent_(sharesIndex_ ? instance->parent : nullptr) {
+    if (parent_ && parent_->keptDecoder != instance->keptDecoder) parent_.reset();
+}
+
 DecInfoPtr makeChild(DecInfo& parent, const Rect& region, uint32_t sampleSize) {
     DecInfoPtr child = adopt(parent, duplicateDecInfo(parent));
     if (child) setRegion(*child, region, sampleSize);
@@ -47,8 +56,8 @@ void setRegion(DecInfo& info, const Rect& region, uint32_t sampleSize) {
 
 DecInfo* DRAVJ_CreateTemporaryDecInfo(DecInfo* parent, int32_t x, int32_t y, int32_t width, int32_t height,
                                       int32_t sampleSize) {
-    if (!isListedDecInfo(parent) || !parent->source || parent->source->type == KORVO_SOURCE_STDIO)
-        return nullptr;
+    const DecInfoInUse use(parent);
+    if (!use || !parent->source || parent->source->type == KORVO_SOURCE_STDIO) return nullptr;
     return makeChild(*parent, {x, y, width, height}, sampleSize).release();
 }
 

@@ -16,6 +16,21 @@ inline void forgetSharedIndex(DecInfo& info) {
     if (info.keptDecoder && info.keptDecoder->owner != &info) info.keptDecoder = nullptr;
 }
 
+// A region instance in use, and the parent whose index it shares, if any, which a destroy on another thread
+// then leaves until the decode is done. Empty when the instance is not live, or its parent has released that
+// index meanwhile.
+class SharedIndexInUse {
+public:
+    explicit SharedIndexInUse(const DecInfo* instance);
+
+    explicit operator bool() const { return instance_ && (!sharesIndex_ || parent_); }
+
+private:
+    DecInfoInUse instance_;
+    bool sharesIndex_;
+    DecInfoInUse parent_;
+};
+
 // makeChild, refusing a stdio source, whose one position its children would disturb.
 KORVO_API DecInfo* DRAVJ_CreateTemporaryDecInfo(DecInfo* parent, int32_t x, int32_t y, int32_t width,
                                                 int32_t height, int32_t sampleSize);

@@ -107,10 +107,13 @@ void applyExifOrientation(DecInfo& info) {
 }
 
 bool asksForRegion(const DecInfo& info) {
-    const bool wholeOfIndex = info.regionMapCell && !info.parent &&
-                              storedRegion(info) == Rect{0, 0, static_cast<int>(info.imageWidth),
-                                                         static_cast<int>(info.imageHeight)};
-    return info.regionFlag && !wholeOfIndex;
+    if (!info.regionFlag) return false;
+    if (!info.regionMapCell || info.parent) return true;
+    // The index knows the image's size, which a decode that failed may have left unknown in the handle.
+    const DecoderInfo* index = info.keptDecoder;
+    const Size image = index ? Size{index->imageWidth, index->imageHeight}
+                             : Size{static_cast<int>(info.imageWidth), static_cast<int>(info.imageHeight)};
+    return storedRegion(info) != Rect::at(0, 0, image);
 }
 
 bool attachSecondDecoder(DecoderInfo& decoder, const OutputInfo& request) {
@@ -142,7 +145,8 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height) {
     setError(KORVO_ERROR_NONE);
-    if (!isListedDecInfo(info) || !output || width < 1 || height < 1 || !info->source) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !output || width < 1 || height < 1 || !info->source) return 0;
     info->decodeStarted = KORVO_AUTOSAVE_ON;
     // An image that cannot be indexed, such as one sampled by 4, still decodes: the option only keeps a
     // decoder for the regions that may follow.

@@ -27,17 +27,21 @@ void applyExifOrientation(DecInfo& info);
 bool asksForRegion(const DecInfo& info);
 
 // Sets the region of a handle aside for as long as it lives, when `whole` says that it asks for the whole
-// picture.
+// picture. A handle whose region stays is not written, since the parts of a split read it meanwhile.
 class WholePicture {
 public:
     WholePicture(DecInfo& info, bool whole)
-        : info_(info), regionFlag_(whole ? std::exchange(info.regionFlag, 0) : info.regionFlag) {}
+        : info_(whole && info.regionFlag ? &info : nullptr), regionFlag_(info.regionFlag) {
+        if (info_) info_->regionFlag = 0;
+    }
     WholePicture(const WholePicture&) = delete;
     WholePicture& operator=(const WholePicture&) = delete;
-    ~WholePicture() { info_.regionFlag = regionFlag_; }
+    ~WholePicture() {
+        if (info_) info_->regionFlag = regionFlag_;
+    }
 
 private:
-    DecInfo& info_;
+    DecInfo* info_;
     uint32_t regionFlag_;
 };
 

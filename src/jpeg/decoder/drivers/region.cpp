@@ -77,7 +77,8 @@ DecInfo* ZIRUDEROR_CreateRegionDecoderInstance(DecInfo* info, int32_t x, int32_t
 }
 
 int ZIRUDEROR_DecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height) {
-    if (!isListedDecInfo(instance) || !output) return 0;
+    const SharedIndexInUse use(instance);
+    if (!use || !output) return 0;
     const std::optional<Size> canvas = settleRegion(*instance, {width, height});
     const bool decoded = canvas && !isCancelled(*instance) &&
                          ZIRUDEROR_DecodeJPEG(instance, output, canvas->width, canvas->height);

@@ -137,6 +137,7 @@ using namespace korvo;
 
 int ZIRUDEROR_ScanHuffmanInfo(DecInfo* info) {
     setError(KORVO_ERROR_NONE);
-    if (!isListedDecInfo(info) || !info->source || !(info->options & KORVO_OPTION_KEEP_DECODER)) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !info->source || !(info->options & KORVO_OPTION_KEEP_DECODER)) return 0;
     return DRAVJ_CreateRegionMap(info, nullptr);
 }

@@ -58,7 +58,8 @@ bool finishDecode(DecInfo& info, DecoderInfo& decoder, uint8_t* output, int samp
 using namespace korvo;
 
 int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
-    if (!isListedDecInfo(info) || !info->source || sampleSize < 1) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !info->source || sampleSize < 1) return 0;
     setError(KORVO_ERROR_NONE);
     std::unique_ptr<Pass> pass = openPass(*info, __func__, 840, 850);
     if (!pass) return 0;
@@ -78,7 +79,8 @@ int ZIRUDEROR_SkiaInitializeJPEG(DecInfo* info, int32_t sampleSize) {
 }
 
 int ZIRUDEROR_SkiaDecodeJPEG(DecInfo* info, void* output, int32_t sampleSize) {
-    if (!isListedDecInfo(info) || !output || sampleSize < 1 || !info->keptDecoder) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !output || sampleSize < 1 || !info->keptDecoder) return 0;
     // The kept decoder may be a parent's, or a region index, which has been through its set-up.
     if (info->keptDecoder->owner != info || info->keptDecoder->rowBuffer) return 0;
     // The second phase decodes the whole picture that the first published, not a region left on the handle,

@@ -107,7 +107,8 @@ int korvo::DRAVJ_GetTiffInfo(StreamContext* stream, ExifInfo* exif) {
 }
 
 ExifInfo* DRAVJ_CreatExifInfo(DecInfo* info) {
-    if (!isListedDecInfo(info) || !info->source) return failAt(__func__, 4853, nullptr);
+    const DecInfoInUse use(info);
+    if (!use || !info->source) return failAt(__func__, 4853, nullptr);
     ExifPtr exif(allocateRecord<ExifInfo>().release());
     if (!exif) return failAt(__func__, 4860, nullptr);
     Pass pass(*info->source);

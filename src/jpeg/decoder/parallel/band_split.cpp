@@ -55,6 +55,10 @@ bool decodeBands(const Request& request, int count, int rows, bool callerTakesFi
     }
     if (callerTakesFirst) decode_jpeg(&bands[0].param);
     for (Band& band : bands) band.thread.join();
+    // The bands serve only a request that is the reduced picture itself, which a whole decode leaves as the
+    // handle's output size.
+    request.info.outputWidth = static_cast<uint32_t>(request.width);
+    request.info.outputHeight = static_cast<uint32_t>(request.height);
     return std::all_of(bands.begin(), bands.end(),
                        [](const Band& band) { return band.child->lastResult == 1; });
 }
@@ -102,9 +106,7 @@ int decodeSixtyForty(const Request& whole) {
     return decodeBands(*request, 2, top, true, "ZIRUDEROR_PDecodeJPEG_No_RST", point);
 }
 
-bool isAcceptable(const DecInfo* info, const void* output) {
-    return isListedDecInfo(info) && info->source && output;
-}
+bool isAcceptable(const DecInfoInUse& info, const void* output) { return info && info->source && output; }
 
 }  // namespace
 }  // namespace korvo
@@ -113,10 +115,12 @@ using namespace korvo;
 
 int ZIRUDEROR_PDecodeJPEG_RST(DecInfo* info, void* output, int32_t width, int32_t height,
                               int32_t sampleSize) {
-    return isAcceptable(info, output) && decodeRestartStrips({*info, output, width, height, sampleSize});
+    const DecInfoInUse use(info);
+    return isAcceptable(use, output) && decodeRestartStrips({*info, output, width, height, sampleSize});
 }
 
 int ZIRUDEROR_PDecodeJPEG_No_RST(DecInfo* info, void* output, int32_t width, int32_t height,
                                  int32_t sampleSize) {
-    return isAcceptable(info, output) && decodeSixtyForty({*info, output, width, height, sampleSize});
+    const DecInfoInUse use(info);
+    return isAcceptable(use, output) && decodeSixtyForty({*info, output, width, height, sampleSize});
 }

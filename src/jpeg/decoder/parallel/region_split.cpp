@@ -82,7 +82,8 @@ int ZIRUDEROR_PDecodeRegion(DecInfo* info, void* output, int32_t width, int32_t 
 
 int ZIRUDEROR_PDecodeRegionBase(DecInfo* instance, void* output, int32_t width, int32_t height, int32_t x,
                                 int32_t y, int32_t regionWidth, int32_t regionHeight, int32_t sampleSize) {
-    if (!isListedDecInfo(instance) || !output) return 0;
+    const SharedIndexInUse use(instance);
+    if (!use || !output) return 0;
     const int decoded =
         ZIRUDEROR_PDecodeRegion(instance, output, width, height, x, y, regionWidth, regionHeight, sampleSize);
     forgetSharedIndex(*instance);

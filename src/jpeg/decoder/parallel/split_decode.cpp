@@ -141,8 +141,8 @@ bool maySplit(DecInfo& info) {
 using namespace korvo;
 
 int ZIRUDEROR_PDecodeJPEG(DecInfo* info, void* output, int32_t width, int32_t height, int32_t sampleSize) {
-    if (!isListedDecInfo(info) || !info->source || !output || width < 1 || height < 1 || !identifyJpeg(*info))
-        return 0;
+    const DecInfoInUse use(info);
+    if (!use || !info->source || !output || width < 1 || height < 1 || !identifyJpeg(*info)) return 0;
     const SplitPlan plan = planFor(*info, {width, height}, sampleSize);
     switch (plan.strategy) {
         case Strategy::Midpoints:

@@ -166,14 +166,16 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEGIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t /*height*/,
                                  uint32_t flags, uint32_t stripHeight) {
-    DecoderInfo* const decoder = isListedDecInfo(info) ? iterationDecoder(*info) : nullptr;
+    const DecInfoInUse use(info);
+    DecoderInfo* const decoder = use ? iterationDecoder(*info) : nullptr;
     if (!decoder) return KORVO_STRIP_FAILED;
     return decodeStrip(*decoder, {static_cast<uint8_t*>(output), width, stripHeight, flags});
 }
 
 int ZIRUDEROR_DecodeJPEGMidpIter4PXN(DecInfo* info, void* output, uint32_t width, uint32_t /*height*/,
                                      uint32_t flags, uint32_t index, uint32_t stripHeight) {
-    DecoderInfo* const decoder = isListedDecInfo(info) ? decoderAt(*info, index) : nullptr;
+    const DecInfoInUse use(info);
+    DecoderInfo* const decoder = use ? decoderAt(*info, index) : nullptr;
     if (!decoder) return KORVO_STRIP_FAILED;
     info->sampleSize = 1u << decoder->scaleIndex;
     return decodeStrip(*decoder, {static_cast<uint8_t*>(output), width, stripHeight, flags});

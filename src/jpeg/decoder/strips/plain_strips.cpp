@@ -28,7 +28,8 @@ using namespace korvo;
 
 int ZIRUDEROR_DecodeJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height, uint32_t flags,
                              uint32_t rows) {
-    DecoderInfo* const decoder = isListedDecInfo(info) ? iterationDecoder(*info) : nullptr;
+    const DecInfoInUse use(info);
+    DecoderInfo* const decoder = use ? iterationDecoder(*info) : nullptr;
     if (!decoder) return KORVO_STRIP_FAILED;
     const StripState& state = *decoder->strips;
 

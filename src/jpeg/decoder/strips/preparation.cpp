@@ -176,7 +176,8 @@ using namespace korvo;
 
 int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t height) {
     setError(KORVO_ERROR_NONE);
-    if (!isListedDecInfo(info) || !info->source) return 0;
+    const DecInfoInUse use(info);
+    if (!use || !info->source) return 0;
     if (width == 0 || height == 0) return fail("ZIRUDEROR_DecodeJPEG : Invalid Size");
     std::unique_ptr<Pass> pass = tryMake<Pass>(*info->source);
     if (!pass || !*pass) return failWith(KORVO_ERROR_OUT_OF_MEMORY, fail(kNoMemory));
@@ -186,7 +187,8 @@ int ZIRUDEROR_InitJPEGIter(DecInfo* info, void* output, uint32_t width, uint32_t
 }
 
 int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height) {
-    if (!isListedDecInfo(info)) return KORVO_STRIP_FAILED;
+    const DecInfoInUse use(info);
+    if (!use) return KORVO_STRIP_FAILED;
     if (!iterationDecoder(*info)) {
         info->options |= KORVO_OPTION_STRIPS;
         if (!ZIRUDEROR_InitJPEGIter(info, nullptr, width, height) || !iterationDecoder(*info) ||
@@ -195,16 +197,18 @@ int ZIRUDEROR_PrepareJPEGIter(DecInfo* info, uint32_t width, uint32_t height) {
         }
     }
     DecoderInfo& decoder = *iterationDecoder(*info);
-    const int answer = std::max(decoder.maxHSamp, decoder.maxVSamp) > kMaxStripSampling
-                           ? KORVO_STRIP_FAILED
-                           : DRAVJ_JPEGDecIterInitProg(&decoder);
+    if (std::max(decoder.maxHSamp, decoder.maxVSamp) > kMaxStripSampling) {
+        setError(KORVO_ERROR_DECODE_FAILED);
+        return releaseAll(*info, KORVO_STRIP_FAILED);
+    }
+    const int answer = DRAVJ_JPEGDecIterInitProg(&decoder);
     return answer == KORVO_STRIP_FAILED ? releaseAll(*info, answer) : answer;
 }
 
 int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint32_t index) {
     const uint32_t slot = std::max<uint32_t>(index, 1) - 1;
-    if (!isListedDecInfo(info) || divisor == 0 || slot >= KORVO_MAX_MIDPOINT_DECODERS ||
-        !info->midpointDecoders[slot])
+    const DecInfoInUse use(info);
+    if (!use || divisor == 0 || slot >= KORVO_MAX_MIDPOINT_DECODERS || !info->midpointDecoders[slot])
         return 0;
     // A caller that asks is about to decode in pieces. Without memory for a grid, it merely gets no index.
     if (DecoderInfo* first = iterationDecoder(*info)) startIndex(*first);
@@ -212,10 +216,15 @@ int32_t ZIRUDEROR_GetJPEGMidPoint(DecInfo* info, int32_t divisor, uint32_t index
 }
 
 uint32_t ZIRUDEROR_GetCurOutputRow(DecInfo* info) {
-    const DecoderInfo* const decoder = isListedDecInfo(info) ? currentDecoder(*info) : nullptr;
+    const DecInfoInUse use(info);
+    const DecoderInfo* const decoder = use ? currentDecoder(*info) : nullptr;
     return decoder && decoder->strips ? decoder->strips->nextRow : 0;
 }
 
+// As ZIRUDEROR_DestroyJpegInfo, after the region decodes that other threads run with the index.
 int ZIRUDEROR_AbortJPEGIter(DecInfo* info) {
-    return isListedDecInfo(info) ? abortJpegIter(*info) : KORVO_STRIP_NOTHING;
+    if (usedOnThisThread(info, HandleKind::DecInfo))
+        return KORVO_STRIP_FAILED;  // from a callback of a call that uses them
+    const Hidden alone(info, HandleKind::DecInfo);
+    return alone ? abortJpegIter(*info) : KORVO_STRIP_NOTHING;
 }

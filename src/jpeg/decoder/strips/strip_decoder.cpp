@@ -87,7 +87,9 @@ void keepAsIndex(DecoderInfo& decoder) {
 DecoderInfo* iterationDecoder(const DecInfo& info) {
     // The decoders of other formats keep their own state in the same field.
     const bool jpeg = info.imageType == KORVO_IMAGE_JPEG || info.imageType == KORVO_IMAGE_UNKNOWN;
-    return jpeg ? static_cast<DecoderInfo*>(info.formatState) : nullptr;
+    return jpeg && info.formatState && !holdsListedFormatState(info)
+               ? static_cast<DecoderInfo*>(info.formatState)
+               : nullptr;
 }
 
 int releaseStripDecoder(DecoderInfo& decoder, int answer) {

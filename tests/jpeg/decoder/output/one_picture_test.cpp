@@ -155,21 +155,28 @@ Request requestOf(const Row& row) {
     return {canvas, placement.sizing, std::max(1, kImage.width / size.width), canvas};
 }
 
-int decodeBy(Strategy strategy, ByteSpan file, PixelFormat format, const Request& request, uint8_t* out) {
-    TestSource source(file);
-    const DecInfoPtr info = source.open(format, request.options);
+int decodeOn(DecInfo* info, Strategy strategy, const Request& request, uint8_t* out) {
     const auto [width, height] = request.canvas;
     switch (strategy) {
-        case Strategy::Single: return ZIRUDEROR_DecodeJPEG(info.get(), out, width, height);
-        case Strategy::Parallel:
-            return ZIRUDEROR_PDecodeJPEG(info.get(), out, width, height, request.sampleSize);
+        case Strategy::Single: return ZIRUDEROR_DecodeJPEG(info, out, width, height);
+        case Strategy::Parallel: return ZIRUDEROR_PDecodeJPEG(info, out, width, height, request.sampleSize);
         default: break;
     }
     ParseInfo found;
-    if (ZIRUDEROR_Parser(info.get(), &found) != KORVO_IMAGE_JPEG) return 0;
+    if (ZIRUDEROR_Parser(info, &found) != KORVO_IMAGE_JPEG) return 0;
     return strategy == Strategy::RestartStrips
-               ? ZIRUDEROR_PDecodeJPEG_RST(info.get(), out, width, height, request.sampleSize)
-               : ZIRUDEROR_PDecodeJPEG_No_RST(info.get(), out, width, height, request.sampleSize);
+               ? ZIRUDEROR_PDecodeJPEG_RST(info, out, width, height, request.sampleSize)
+               : ZIRUDEROR_PDecodeJPEG_No_RST(info, out, width, height, request.sampleSize);
+}
+
+// Answers 1 or 0, and leaves in `size` the output size that the decode left in the handle.
+int decodeBy(Strategy strategy, ByteSpan file, PixelFormat format, const Request& request, uint8_t* out,
+             Size* size = nullptr) {
+    TestSource source(file);
+    const DecInfoPtr info = source.open(format, request.options);
+    const int answer = decodeOn(info.get(), strategy, request, out);
+    if (size) *size = {static_cast<int>(info->outputWidth), static_cast<int>(info->outputHeight)};
+    return answer;
 }
 
 // The single-threaded decode at a request, pixel by pixel on its canvas: three channels, Y, Cb and Cr or R,
@@ -225,6 +232,15 @@ Base baseOf(const Decode& decode, bool rgb, Size output) {
     return base;
 }
 
+// The first column that the picture covers.
+int leftEdge(const Base& base) {
+    for (int x = 0; x < base.canvas.width; ++x) {
+        for (int y = 0; y < base.canvas.height; ++y)
+            if (base.wrote(x, y)) return x;
+    }
+    return 0;
+}
+
 // What the rules make of the base in `layout`, over bytes that the decode leaves as they were.
 Bytes expectedOf(const Base& base, const Layout& layout) {
     const auto [width, height] = base.canvas;
@@ -243,18 +259,8 @@ Bytes expectedOf(const Base& base, const Layout& layout) {
     }
     if (layout.format == KORVO_PIXEL_GRAY8 || layout.format == KORVO_PIXEL_I444 ||
         layout.format == KORVO_PIXEL_YUYV) {
-        // YUYV: the picture is moved right to the even column of its pair.
-        int shift = 0;
-        if (layout.format == KORVO_PIXEL_YUYV) {
-            for (int x = 0; x < width && shift == 0; ++x) {
-                for (int y = 0; y < height; ++y) {
-                    if (!base.wrote(x, y)) continue;
-                    shift = x % 2 == 0 ? -1 : 1;
-                    break;
-                }
-            }
-            shift = std::max(shift, 0);
-        }
+        // A YUYV picture is moved right to the first column of its pair.
+        const int shift = layout.format == KORVO_PIXEL_YUYV ? leftEdge(base) % 2 : 0;
         const size_t plane = size_t(width) * height;
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -348,13 +354,21 @@ TEST(OnePicture, EveryWriterAndStrategyFollowsTheRulesOverACoveringTable) {
                         .first;
         }
         const size_t before = threadsStarted();
-        const Decoded decoded =
-            decodeInto(layout.format, request.output.width, request.output.height,
-                       [&](uint8_t* out) { return decodeBy(strategy, file, layout.format, request, out); });
+        Size size;
+        const Decoded decoded = decodeInto(
+            layout.format, request.output.width, request.output.height,
+            [&](uint8_t* out) { return decodeBy(strategy, file, layout.format, request, out, &size); });
         if (strategy == Strategy::RestartStrips || strategy == Strategy::SixtyForty)
             splitThreads += threadsStarted() - before;
-        const testing::AssertionResult same = decoded ? sameBytes(*decoded, expectedOf(found->second, layout))
-                                                      : testing::AssertionFailure() << "refused";
+        // A caller of a tight fit learns the picture's size from the handle, whichever strategy served it.
+        const Size wholeSize = outputOf(file, request);
+        testing::AssertionResult same = decoded ? sameBytes(*decoded, expectedOf(found->second, layout))
+                                                : testing::AssertionFailure() << "refused";
+        if (same && size != wholeSize) {
+            same = testing::AssertionFailure()
+                   << "output size " << size.width << "x" << size.height << " where the whole decode has "
+                   << wholeSize.width << "x" << wholeSize.height;
+        }
         failures += same ? 0 : 1;
         EXPECT_TRUE(same) << sampling.name << ", format " << layout.format << ", " << kSizes[row[kSize]].width
                           << "x" << kSizes[row[kSize]].height << ", " << kPlacements[row[kPlacement]].name
@@ -409,6 +423,7 @@ TEST(OnePicture, TheNearestSampleModesOfTheFrontEndsFollowTheRules) {
                 const DecInfoPtr info = source.open();
                 EXPECT_EQ(ZIRUDEROR_SkiaInitializeJPEG(info.get(), kSampleSize), 1);
                 size = {static_cast<int>(info->outputWidth), static_cast<int>(info->outputHeight)};
+                ZIRUDEROR_DestroyJpegInfo(info.get());  // the first phase alone keeps a decoder
             }
             const Base base = baseOf(decode, false, size);
             for (const Layout& layout : kLayouts) {

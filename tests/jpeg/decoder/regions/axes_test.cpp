@@ -4,9 +4,11 @@
 #include <korvo/kv.h>
 #include <korvo/probe.h>
 
+#include <bit>
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "foundation/geometry.h"
 #include "support/jpeg.h"
@@ -86,12 +88,14 @@ uint32_t turnOfOrientation(int orientation) {
 
 int nearest(int side, int sampleSize) { return std::max(1, (2 * side + sampleSize) / (2 * sampleSize)); }
 
+// The stored file of each sampling, with each EXIF orientation, and the model's pictures.
 struct Files {
-    Bytes plain = sampleJpeg(kWidth, kHeight, "-sample 2x1");
+    const char* coding;
     std::map<int, Bytes> withOrientation;
-    std::map<std::pair<int, int>, Picture> wholes;
+    std::map<std::tuple<int, int, uint32_t>, Picture> wholes;
 
-    Files() {
+    explicit Files(const char* options) : coding(options) {
+        const Bytes plain = sampleJpeg(kWidth, kHeight, coding);
         for (const int orientation : {1, 3, 6, 8}) {
             withOrientation[orientation] =
                 run("exiftool -n -Orientation=" + std::to_string(orientation) + " -", plain);
@@ -99,28 +103,43 @@ struct Files {
     }
 
     // The model: the plain handle's whole decode at the size, untouched by any option.
-    const Picture& whole(Size size) {
-        auto [at, added] = wholes.try_emplace({size.width, size.height});
-        if (added)
-            at->second = {size.width, size.height, 4, decodeWhole(plain, size.width, size.height).value()};
+    const Picture& whole(Size size, uint32_t options) {
+        auto [at, added] = wholes.try_emplace({size.width, size.height, options});
+        if (added) {
+            at->second = {
+                size.width, size.height, 4,
+                decodeWhole(withOrientation[1], size.width, size.height, KORVO_PIXEL_RGBA8888, options)
+                    .value()};
+        }
         return at->second;
     }
 };
 
-Files& files() {
-    static Files shared;
-    return shared;
+// Sampled as cameras do, by 4 across, which no index serves, and progressive.
+constexpr const char* kRegionCodings[] = {"-sample 2x1", "-sample 2x2 -restart 2", "-sample 1x1",
+                                          "-sample 4x1", "-progressive"};
+
+Files& files(int coding = 0) {
+    static std::vector<std::unique_ptr<Files>> shared(std::size(kRegionCodings));
+    if (!shared[coding]) shared[coding] = std::make_unique<Files>(kRegionCodings[coding]);
+    return *shared[coding];
 }
 
-enum class Kind { Plain, Indexed, IndexedPath, IndexedCallbacks };
+// Shared: indexed, and decoded by another thread meanwhile.
+enum class Kind { Plain, Indexed, IndexedPath, IndexedCallbacks, Shared };
 enum class Call { Region, PRegion, P2Region, Instance, PInstance, Kv };
 enum class Sides { Down, Nearest, DownTurned, NearestTurned };
 
 constexpr uint32_t kTurns[] = {0, KORVO_OPTION_ROTATE_90, KORVO_OPTION_ROTATE_180, KORVO_OPTION_ROTATE_270};
 constexpr std::pair<int, bool> kExif[] = {{1, false}, {3, false}, {6, false}, {8, false},
                                           {1, true},  {3, true},  {6, true},  {8, true}};
-constexpr Kind kKinds[] = {Kind::Plain, Kind::Indexed, Kind::IndexedPath, Kind::IndexedCallbacks};
-constexpr int kSampleSizes[] = {1, 2, 8, 12};
+constexpr Kind kKinds[] = {Kind::Plain, Kind::Indexed, Kind::IndexedPath, Kind::IndexedCallbacks,
+                           Kind::Shared};
+// 3 is no sample size of regions, and is refused.
+constexpr int kSampleSizes[] = {1, 2, 4, 8, 12, 3};
+// Options that change the picture, which the model's whole decode has too.
+constexpr uint32_t kOtherBits[] = {0, KORVO_OPTION_ALTERNATIVE_IDCT, KORVO_OPTION_LIMIT_CHROMA,
+                                   KORVO_OPTION_SKIP_TABLES};
 constexpr Call kCalls[] = {Call::Region,   Call::PRegion,   Call::P2Region,
                            Call::Instance, Call::PInstance, Call::Kv};
 constexpr Sides kSides[] = {Sides::Down, Sides::Nearest, Sides::DownTurned, Sides::NearestTurned};
@@ -141,6 +160,8 @@ struct Case {
     Sides sides;
     uint32_t sizing;
     std::array<int, 4> rect;
+    int coding;
+    uint32_t otherBits;
 };
 
 std::string describe(const Case& c) {
@@ -148,7 +169,7 @@ std::string describe(const Case& c) {
     text << "turn " << (c.turn / KORVO_OPTION_ROTATE_90) * 90 << ", orientation " << c.orientation
          << (c.exifOption ? " applied" : " ignored") << ", kind " << int(c.kind) << ", 1/" << c.sampleSize
          << ", call " << int(c.call) << ", sides " << int(c.sides) << ", sizing " << c.sizing << ", rect "
-         << c.rect[0] << "," << c.rect[1];
+         << c.rect[0] << "," << c.rect[1] << ", " << kRegionCodings[c.coding] << ", bits " << c.otherBits;
     return text.str();
 }
 
@@ -158,8 +179,10 @@ public:
         : source_(file, kind == Kind::IndexedPath        ? KORVO_SOURCE_PATH
                         : kind == Kind::IndexedCallbacks ? KORVO_SOURCE_CALLBACKS
                                                          : KORVO_SOURCE_MEMORY) {
-        info_ = kind == Kind::Plain ? JpegHandle(source_.open(KORVO_PIXEL_RGBA8888, options).release())
-                                    : openIndexed(source_, KORVO_PIXEL_RGBA8888, options);
+        const uint32_t keep = kind == Kind::Plain ? 0 : KORVO_OPTION_KEEP_DECODER;
+        info_ = JpegHandle(source_.open(KORVO_PIXEL_RGBA8888, options | keep).release());
+        // An image that cannot be indexed is left without one.
+        if (keep) ZIRUDEROR_ScanHuffmanInfo(info_.get());
         // As the front ends open them.
         ParseInfo header{};
         if (info_ && kind == Kind::Plain && !ZIRUDEROR_JpgParser(info_.get(), &header)) info_ = nullptr;
@@ -201,12 +224,21 @@ Decoded decodeCase(DecInfo& info, const Case& c, Rect rect, Size sides, uint32_t
 TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
     const auto cases =
         coveringCases({std::size(kTurns), std::size(kExif), std::size(kKinds), std::size(kSampleSizes),
-                       std::size(kCalls), std::size(kSides), std::size(kSizings), std::size(kRects)});
+                       std::size(kCalls), std::size(kSides), std::size(kSizings), std::size(kRects),
+                       std::size(kRegionCodings), std::size(kOtherBits)});
     int failed = 0;
     for (const std::vector<int>& index : cases) {
-        const Case c{kTurns[index[0]], kExif[index[1]].first,  kExif[index[1]].second,
-                     kKinds[index[2]], kSampleSizes[index[3]], kCalls[index[4]],
-                     kSides[index[5]], kSizings[index[6]],     kRects[index[7]]};
+        const Case c{.turn = kTurns[index[0]],
+                     .orientation = kExif[index[1]].first,
+                     .exifOption = kExif[index[1]].second,
+                     .kind = kKinds[index[2]],
+                     .sampleSize = kSampleSizes[index[3]],
+                     .call = kCalls[index[4]],
+                     .sides = kSides[index[5]],
+                     .sizing = kSizings[index[6]],
+                     .rect = kRects[index[7]],
+                     .coding = index[8],
+                     .otherBits = kOtherBits[index[9]]};
         SCOPED_TRACE(describe(c));
         const int s = c.sampleSize;
         // Kv calls name the picture by the nearest sides themselves.
@@ -222,10 +254,12 @@ TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
         const Rect rect{stored.width * fx / 1000, stored.height * fy / 1000,
                         std::max(1, stored.width * fw / 1000), std::max(1, stored.height * fh / 1000)};
 
-        const Handle handle(files().withOrientation[c.orientation], c.kind,
-                            c.turn | c.sizing | (c.exifOption ? KORVO_OPTION_EXIF_ORIENTATION : 0));
+        Files& coded = files(c.coding);
+        const Handle handle(
+            coded.withOrientation[c.orientation], c.kind,
+            c.turn | c.sizing | c.otherBits | (c.exifOption ? KORVO_OPTION_EXIF_ORIENTATION : 0));
         ASSERT_TRUE(handle.get());
-        const Picture& whole = files().whole(stored);
+        const Picture& whole = coded.whole(stored, c.otherBits);
         // What lies outside the picture is left unwritten.
         Picture part{rect.width, rect.height, 4, Bytes(size_t(rect.width) * rect.height * 4, kUnwritten)};
         for (int y = 0; y < rect.height; ++y) {
@@ -236,13 +270,22 @@ TEST(RegionAxes, EveryPairOfAxesGivesTheCropOfTheTurnedWhole) {
             }
         }
         const Picture expected = turnedBy(part, totalTurn);
+        std::jthread other;
+        if (c.kind == Kind::Shared) {
+            other = std::jthread([&] {
+                Bytes out(size_t{4} * 16 * 16);
+                for (int round = 0; round < 3; ++round)
+                    ZIRUDEROR_DecodeRegion(handle.get(), out.data(), kWidth, kHeight, 8, 8, 16, 16, 1);
+            });
+        }
         const Decoded region = decodeCase(*handle.get(), c, rect, given, totalTurn);
-        const auto same = region ? samePixels(*region, expected) : testing::AssertionFailure() << "refused";
+        const bool refusable = !std::has_single_bit(unsigned(s)) && s <= 8;
+        const auto same = refusable ? testing::AssertionResult(!region) << "answered"
+                          : region  ? samePixels(*region, expected)
+                                    : testing::AssertionFailure() << "refused";
         EXPECT_TRUE(same);
         failed += !same;
     }
-    RecordProperty("cases", int(cases.size()));
-    RecordProperty("failed", failed);
     std::cout << failed << " of " << cases.size() << " cases differ\n";
 }
 
@@ -338,6 +381,27 @@ TEST(WholeAxes, AnIndexedHandleDecodesTheWholeAsAPlainOne) {
         EXPECT_EQ(decode(*indexed, call), expected);
     }
     std::cout << failed << " of " << cases.size() << " cases differ\n";
+}
+
+}  // namespace
+}  // namespace korvo::test
+
+namespace korvo::test {
+namespace {
+
+// A decode that fails leaves the handle without the image's size; the index still knows it.
+TEST(WholeAxes, AnIndexedHandleStaysWholeAfterAFailedDecode) {
+    const Bytes file = sampleJpeg(kWidth, kHeight);
+    TestSource source(file);
+    const JpegHandle indexed = openIndexed(source, KORVO_PIXEL_RGBA8888, KORVO_OPTION_STRETCH);
+    ASSERT_TRUE(indexed);
+    indexed->outputFormat = KORVO_PIXEL_GRAY8;  // which a colour image is not written in
+    EXPECT_FALSE(decodeWhole(*indexed, kWidth, kHeight));
+    indexed->outputFormat = KORVO_PIXEL_RGBA8888;
+    for (const Size size : {Size{108, 71}, {18, 12}, {34, 22}, {kWidth, kHeight}}) {
+        EXPECT_EQ(decodeWhole(*indexed, size.width, size.height),
+                  decodeWhole(file, size.width, size.height, KORVO_PIXEL_RGBA8888, KORVO_OPTION_STRETCH));
+    }
 }
 
 }  // namespace

@@ -269,7 +269,15 @@ TEST(Strips, ABadCallReleasesTheDecoder) {
     const LogCapture log;
     EXPECT_EQ(Strips(file, {{0, 5}}).prepare(), KORVO_STRIP_FAILED);
     EXPECT_TRUE(log.contains("ZIRUDEROR_DecodeJPEG : Invalid Size"));
-    EXPECT_EQ(Strips(jpeg(kImage, "-sample 4x1"), {kImage}).prepare(), KORVO_STRIP_FAILED);
+    // Sampled by 4 across or down, an image is refused in every layout, and says so.
+    for (const char* sampling : {"-sample 4x1", "-sample 1x4"}) {
+        for (const PixelFormat format :
+             {kRgba, PixelFormat{KORVO_PIXEL_I420}, PixelFormat{KORVO_PIXEL_RGB565}}) {
+            const Strips strips(jpeg(kImage, sampling), {kImage, format});
+            EXPECT_EQ(strips.prepare(), KORVO_STRIP_FAILED);
+            EXPECT_EQ(gZIRUDEROR_Error, KORVO_ERROR_DECODE_FAILED) << sampling << " " << format;
+        }
+    }
 }
 
 TEST(Strips, EndOnCancellationTruncationOrAbort) {
@@ -419,10 +427,15 @@ TEST(Strips, FromMidpointsJoinToTheWholeInAnyOrder) {
                          << coding << ", format " << request.format << ", width " << request.size.width);
             const Bytes whole = wholeDecode(file, request);
             const Strips strips(file, request, KORVO_SOURCE_PATH, midpoints);
+            // The saved midpoints answer once strips have been prepared from them.
+            EXPECT_EQ(ZIRUDEROR_GetJPEGMidPoint(strips.info(), 1, 1), 0);
             ASSERT_EQ(strips.prepare(), KORVO_STRIP_FINISHED);
             EXPECT_EQ(ZIRUDEROR_GetJPEGMidPoint(strips.info(), 1, 0),
                       ZIRUDEROR_GetJPEGMidPoint(strips.info(), 1, 1));
             EXPECT_EQ(ZIRUDEROR_GetJPEGMidPoint(strips.info(), 1, 4), 0);
+            EXPECT_EQ(ZIRUDEROR_GetJPEGMidPoint(strips.info(), 0, 1), 0);
+            EXPECT_EQ(ZIRUDEROR_GetJPEGMidPoint(strips.info(), -2, 1),
+                      -ZIRUDEROR_GetJPEGMidPoint(strips.info(), 2, 1));
 
             std::vector<int> starts = {0};
             for (uint32_t i = 1; i <= 3; ++i)
