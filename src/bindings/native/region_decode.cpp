@@ -47,9 +47,10 @@ bool acceptArguments(const RegionCall& call, RegionInUse& live, const KvDecodePa
     if (param && live) (void)aimBlock(*param, static_cast<ImageTypeCode>(live->type), live->decoder);
     if (param && !live) forgetBlock(*param);
     if (!live || !param) return call.entry.fail(call.argumentPoint, false);
-    // Any other layout would be answered with RGBA8888 bytes.
+    // A region comes in these two layouts alone: any other is refused, never answered in one of them.
     const int32_t format = param->colorFormat;
-    if (format != KORVO_PIXEL_RGBA8888 && format != KORVO_PIXEL_RGB565) return false;
+    if (format != KORVO_PIXEL_RGBA8888 && format != KORVO_PIXEL_RGB565)
+        return call.entry.fail(call.argumentPoint, false);
     const int32_t sampleSize = param->sampleSize;
     if (sampleSize == 0 || !live->decoder) return call.entry.fail(call.decoderPoint, false);
     if (!live.takeTurnToDecode()) return call.entry.fail(call.argumentPoint, false);
@@ -58,10 +59,7 @@ bool acceptArguments(const RegionCall& call, RegionInUse& live, const KvDecodePa
                        call.sampleSizePoint, sampleSize);
         return false;
     }
-    // A region comes in these two layouts alone: any other is refused, never answered in one of them.
-    const int32_t format = param->colorFormat;
-    return format == KORVO_PIXEL_RGBA8888 || format == KORVO_PIXEL_RGB565 ||
-           call.entry.fail(call.argumentPoint, false);
+    return true;
 }
 
 // Nothing when a side does not fit.
