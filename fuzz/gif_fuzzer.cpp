@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ZIRUDERORI_DecodeAGIF(info.get(), out.data(), request.width, request.height);
         if (input.flag()) resize(input, info.get(), request);
     }
-    ZIRUDERORI_DecodeGIF(info.get(), out.data(), request.width, request.height);
-    fuzz::require(!info->formatState);
+    // A still takes the state with it, but for one refused once frames have begun, which leaves the
+    // animation's state to the handle's release.
+    const int still = ZIRUDERORI_DecodeGIF(info.get(), out.data(), request.width, request.height);
+    fuzz::require(still == 0 || !info->formatState);
     return 0;
 }
