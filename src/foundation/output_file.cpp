@@ -24,7 +24,7 @@ constexpr mode_t kPermissionBits = 07777;
 constexpr mode_t kNewFileMode = 0666;  // less the umask, as fopen gives
 constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-static_assert(sizeof(kTemporaryPrefix) + kRandomCharacters <= 16, "the member that holds the name");
+static_assert(sizeof(kTemporaryPrefix) + kRandomCharacters <= kTemporaryNameBytes);
 
 // Sixty-four bits that differ between calls, threads and processes: the names need not be secret, for the
 // exclusive create refuses any name that is taken.
@@ -41,7 +41,7 @@ uint64_t freshBits() {
     return bits ^ (bits >> 31);
 }
 
-void makeName(char (&name)[16]) {
+void makeName(char (&name)[kTemporaryNameBytes]) {
     std::memcpy(name, kTemporaryPrefix, sizeof(kTemporaryPrefix) - 1);
     uint64_t bits = freshBits();
     char* letter = name + sizeof(kTemporaryPrefix) - 1;
@@ -52,7 +52,7 @@ void makeName(char (&name)[16]) {
 
 // A new file under a random name in `folder`, or -1 with errno saying why and no name, for the names tried
 // are others'.
-int createIn(int folder, char (&name)[16]) {
+int createIn(int folder, char (&name)[kTemporaryNameBytes]) {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         makeName(name);
         const int fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, kNewFileMode);

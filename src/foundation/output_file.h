@@ -3,9 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdio>
 
 namespace korvo {
+
+// Room for the name of a new file beside the path: its prefix, its random characters and the terminator.
+inline constexpr size_t kTemporaryNameBytes = 16;
 
 // Where the path is free or names a regular file, the bytes go to a new file in the same folder, which takes
 // the path's place by a rename only when commit() succeeds: until then, and after any failure, the path keeps
@@ -47,9 +51,9 @@ private:
     void abandon();
 
     FILE* file_ = nullptr;
-    int folder_ = kNoFolder;      // open while a new file waits beside the path
-    const char* name_ = nullptr;  // the path's last component, within the caller's path
-    char temporary_[16] = {};     // the new file's name in the folder
+    int folder_ = kNoFolder;                    // open while a new file waits beside the path
+    const char* name_ = nullptr;                // the path's last component, within the caller's path
+    char temporary_[kTemporaryNameBytes] = {};  // the new file's name in the folder
 };
 
 }  // namespace korvo

@@ -12,6 +12,7 @@ namespace korvo {
 inline constexpr int kRgb565Bytes = 2;
 inline constexpr int kRgbBytes = 3;
 inline constexpr int kRgbaBytes = 4;
+inline constexpr int kAlphaByte = 3;  // of an RGBA8888 or BGRA8888 pixel
 inline constexpr uint8_t kNeutralChroma = 128;
 
 // Bytes per pixel of a format whose pixels are all alike; 0 for the YUV formats and for unknown codes.

@@ -10,6 +10,7 @@
 
 #include "bindings/convenience/image_source.h"
 #include "foundation/live_handles.h"
+#include "foundation/pixel_format.h"
 
 using namespace korvo;
 
@@ -79,7 +80,8 @@ void servedAs(DngLayout layout, void* picture, const KvDecodeParam& param) {
     if (layout != DngLayout::Bgra || !picture) return;
     const Size size = roundedSize({param.width, param.height}, std::max(param.sampleSize, 1));
     auto* pixel = static_cast<uint8_t*>(picture);
-    for (const uint8_t* end = pixel + size.area() * 4; pixel < end; pixel += 4) std::swap(pixel[0], pixel[2]);
+    for (const uint8_t* end = pixel + size.area() * kRgbaBytes; pixel < end; pixel += kRgbaBytes)
+        std::swap(pixel[0], pixel[2]);  // red and blue
 }
 
 template <class Decode>

@@ -21,7 +21,6 @@ using namespace korvo;
 
 namespace {
 
-constexpr int kAlphaByte = 3;                                      // of an RGBA8888 pixel
 constexpr uint16_t kConvertedWhite = 0xFFFF, kWbmpWhite = 0xFFDF;  // in RGB565
 
 struct RegionCall {

@@ -96,7 +96,7 @@ Buffer<uint16_t> decodeRgb565(const KvRegionHandle& handle) {
         return {};
     const auto* rgba = static_cast<const uint8_t*>(handle.wholeImage);
     for (size_t i = 0; i < picture.size(); ++i, rgba += kRgbaBytes) {
-        if (rgba[3] != 0 && packRgb565(rgba[0], rgba[1], rgba[2]) != picture.data()[i]) return {};
+        if (rgba[kAlphaByte] != 0 && packRgb565(rgba[0], rgba[1], rgba[2]) != picture.data()[i]) return {};
     }
     return picture;
 }
